@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds the manager and its tests into build/ (or $BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+WERROR=OFF
+if [ "${CI:-}" = "true" ] || [ "${VESTRANT_WERROR:-}" = "1" ]; then WERROR=ON; fi
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DVESTRANT_WERROR="$WERROR" "$@"
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"

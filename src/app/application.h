@@ -1,0 +1,50 @@
+#pragma once
+// The composition root of the core: one object that owns every piece of the
+// manager's state and wires the subsystems together. A front end creates it
+// once its window exists and forwards clicks, keys and timer ticks to it.
+#include <memory>
+#include <vector>
+
+#include "app/shell.h"
+#include "base/clock.h"
+#include "base/poster.h"
+#include "base/run_dir.h"
+#include "base/tick_timer.h"
+#include "base/ui.h"
+#include "config/settings.h"
+#include "server/console_process.h"
+
+namespace vestrant {
+
+class Application {
+ public:
+  Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The main window's "created" event.
+  void OnCreated();
+
+  // Every timer of the main window, for the front end to drive.
+  std::vector<TickTimer*> Timers();
+
+  const RunDir& Dir() const { return run_dir_; }
+  Ui& GetUi() { return ui_; }
+  Poster& GetPoster() { return poster_; }
+  Clock& GetClock() { return clock_; }
+  ConsoleProcess& Console() { return console_; }
+  Settings& GetSettings() { return settings_; }
+  Shell& GetShell() { return shell_; }
+
+ private:
+  RunDir run_dir_;
+  Ui& ui_;
+  Poster& poster_;
+  Clock& clock_;
+  ConsoleProcess console_;
+  Settings settings_;
+  Shell shell_;
+};
+
+}  // namespace vestrant

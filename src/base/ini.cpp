@@ -1,0 +1,193 @@
+#include "base/ini.h"
+
+#include <optional>
+
+#include "base/bytes.h"
+#include "platform/fs.h"
+
+namespace vestrant::ini {
+namespace {
+
+struct Line {
+  std::size_t begin;    // first byte
+  std::size_t end;      // one past the content, before "\r\n" or "\n"
+  std::size_t next;     // start of the following line
+};
+
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  std::optional<Line> Next() {
+    if (pos_ >= text_.size()) return std::nullopt;
+    Line line{pos_, 0, 0};
+    std::size_t nl = text_.find('\n', pos_);
+    if (nl == std::string_view::npos) {
+      line.end = text_.size();
+      line.next = text_.size();
+    } else {
+      line.end = (nl > pos_ && text_[nl - 1] == '\r') ? nl - 1 : nl;
+      line.next = nl + 1;
+    }
+    pos_ = line.next;
+    return line;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// A section header's name, when the line is one.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  std::string_view t = TrimBlanks(line);
+  if (t.empty() || t.front() != '[') return std::nullopt;
+  std::size_t close = t.rfind(']');
+  if (close == std::string_view::npos || close == 0) return std::nullopt;
+  return TrimBlanks(t.substr(1, close - 1));
+}
+
+struct KeyLine {
+  std::string_view name;
+  std::string_view value;
+};
+
+std::optional<KeyLine> ParseKey(std::string_view line) {
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  std::string_view name = TrimBlanks(line.substr(0, eq));
+  if (name.empty()) return std::nullopt;
+  return KeyLine{name, TrimBlanks(line.substr(eq + 1))};
+}
+
+std::string_view StripQuotes(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    return v.substr(1, v.size() - 2);
+  }
+  return v;
+}
+
+std::string_view LineEndOf(std::string_view text, std::string_view fallback) {
+  std::size_t nl = text.find('\n');
+  if (nl == std::string_view::npos) return fallback;
+  return (nl > 0 && text[nl - 1] == '\r') ? std::string_view("\r\n") : std::string_view("\n");
+}
+
+}  // namespace
+
+std::string GetValue(std::string_view text, std::string_view section, std::string_view key,
+                     std::string_view def) {
+  Lines lines(text);
+  bool in_section = false;
+  bool seen_section = false;
+  while (auto line = lines.Next()) {
+    std::string_view content = text.substr(line->begin, line->end - line->begin);
+    if (auto name = SectionName(content)) {
+      if (seen_section && in_section) break;  // the first matching section decides
+      in_section = EqualsIgnoreCaseAscii(*name, section);
+      seen_section = seen_section || in_section;
+      continue;
+    }
+    if (!in_section) continue;
+    if (auto kv = ParseKey(content); kv && EqualsIgnoreCaseAscii(kv->name, key)) {
+      return std::string(StripQuotes(kv->value));
+    }
+  }
+  return std::string(def);
+}
+
+bool IsStorableSection(std::string_view section) {
+  return section.find_first_of(std::string_view("\r\n]\0", 4)) == std::string_view::npos &&
+         !TrimBlanks(section).empty();
+}
+
+bool IsStorableKey(std::string_view key) {
+  return key.find_first_of(std::string_view("\r\n=\0", 4)) == std::string_view::npos &&
+         !TrimBlanks(key).empty();
+}
+
+bool IsStorableValue(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
+                     std::string_view value, std::string_view new_line_end) {
+  const std::string_view eol = LineEndOf(text, new_line_end);
+  Lines lines(text);
+  bool in_section = false;
+  bool found_section = false;
+  std::optional<Line> last_content;  // last non-blank line of the matching section
+  while (auto line = lines.Next()) {
+    std::string_view content = text.substr(line->begin, line->end - line->begin);
+    if (auto name = SectionName(content)) {
+      if (in_section) break;
+      if (!found_section && EqualsIgnoreCaseAscii(*name, section)) {
+        in_section = found_section = true;
+        last_content = line;
+      }
+      continue;
+    }
+    if (!in_section) continue;
+    if (auto kv = ParseKey(content); kv && EqualsIgnoreCaseAscii(kv->name, key)) {
+      std::string out;
+      out.reserve(text.size() + value.size());
+      out.append(text.substr(0, line->begin));
+      out.append(kv->name);
+      out.push_back('=');
+      out.append(value);
+      out.append(text.substr(line->end));
+      return out;
+    }
+    if (!TrimBlanks(content).empty()) last_content = line;
+  }
+
+  std::string entry;
+  entry.append(key);
+  entry.push_back('=');
+  entry.append(value);
+  entry.append(eol);
+
+  std::string out;
+  if (found_section) {
+    // Insert after the section's last non-blank line, keeping blank lines
+    // that separate it from the next section.
+    std::size_t at = last_content->next;
+    out.append(text.substr(0, at));
+    if (last_content->next == last_content->end) out.append(eol);  // last line had no line end
+    out.append(entry);
+    out.append(text.substr(at));
+    return out;
+  }
+  out.append(text);
+  if (!out.empty() && out.back() != '\n') out.append(eol);
+  out.push_back('[');
+  out.append(section);
+  out.push_back(']');
+  out.append(eol);
+  out.append(entry);
+  return out;
+}
+
+}  // namespace vestrant::ini
+
+namespace vestrant {
+
+bool IniFile::Exists() const { return platform::IsRegularFile(path_); }
+
+std::string IniFile::Read(std::string_view section, std::string_view key, std::string_view def) const {
+  std::string text;
+  if (!platform::ReadWholeFile(path_, text)) return std::string(def);
+  return ini::GetValue(text, section, key, def);
+}
+
+bool IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {
+  if (!ini::IsStorableSection(section) || !ini::IsStorableKey(key) || !ini::IsStorableValue(value)) {
+    return false;
+  }
+  std::string text;
+  if (platform::PathExists(path_) && !platform::ReadWholeFile(path_, text)) return false;
+  return platform::WriteFileAtomic(path_, ini::SetValue(text, section, key, value, platform::NativeLineEnd()));
+}
+
+bool IniFile::Remove() const { return platform::RemoveFile(path_); }
+
+}  // namespace vestrant

@@ -1,0 +1,50 @@
+#pragma once
+// INI files with the semantics of the Windows profile-string functions, as a
+// user's file sees them: section and key names match without regard to case;
+// a missing file, section or key gives the default; a write changes only its
+// own line, creates what is missing and keeps every other byte of the file.
+#include <string>
+#include <string_view>
+
+namespace vestrant::ini {
+
+// The value of `key` in `section` of an INI text, or `def`. Blanks around
+// names and values are ignored and one pair of enclosing quotes is removed.
+std::string GetValue(std::string_view text, std::string_view section, std::string_view key,
+                     std::string_view def);
+
+// Whether a name or value can be stored: no line break, no NUL byte; a key
+// is not empty and holds no "="; a section holds no "]".
+bool IsStorableSection(std::string_view section);
+bool IsStorableKey(std::string_view key);
+bool IsStorableValue(std::string_view value);
+
+// The text after writing key=value. The text keeps its own line end; an
+// empty or single-line text gets `new_line_end`. Callers check the names and
+// the value with the IsStorable functions first.
+std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
+                     std::string_view value, std::string_view new_line_end);
+
+}  // namespace vestrant::ini
+
+namespace vestrant {
+
+// One INI file on disk. Every call goes to the file: nothing is cached.
+class IniFile {
+ public:
+  explicit IniFile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& Path() const { return path_; }
+  bool Exists() const;
+  std::string Read(std::string_view section, std::string_view key, std::string_view def = {}) const;
+  // False, with the file untouched, when a name or the value cannot be stored
+  // (see ini::IsStorable*) or the file cannot be written. The file is replaced
+  // atomically.
+  bool Write(std::string_view section, std::string_view key, std::string_view value) const;
+  bool Remove() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace vestrant

@@ -1,0 +1,68 @@
+#pragma once
+// What the core asks of a front end. Controls are addressed by the names the
+// product gives them ("开服", "信息EX", ...); texts are bytes in the system's
+// narrow code page. Every call is made on the GUI thread.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vestrant {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// Message box flags and answers, with the values of the Windows API.
+namespace mb {
+inline constexpr unsigned kOk = 0x0;
+inline constexpr unsigned kOkCancel = 0x1;
+inline constexpr unsigned kYesNo = 0x4;
+inline constexpr unsigned kIconError = 0x10;
+inline constexpr unsigned kIconQuestion = 0x20;
+inline constexpr unsigned kIconWarning = 0x30;
+inline constexpr unsigned kIconInformation = 0x40;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+}  // namespace mb
+
+// The name the main window itself answers to.
+inline constexpr std::string_view kMainWindow = "主窗口";
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+
+  virtual void SetText(std::string_view control, const std::string& text) = 0;
+  virtual std::string Text(std::string_view control) const = 0;
+  virtual void SetEnabled(std::string_view control, bool enabled) = 0;
+  virtual bool IsEnabled(std::string_view control) const = 0;
+  virtual void SetVisible(std::string_view control, bool visible) = 0;
+  virtual bool IsVisible(std::string_view control) const = 0;
+  virtual void SetChecked(std::string_view control, bool checked) = 0;
+  virtual bool IsChecked(std::string_view control) const = 0;
+  // Selection of a combo box, list box or list view, or the page of a tab
+  // control; -1 for none.
+  virtual void SetCurrentIndex(std::string_view control, int index) = 0;
+  virtual int CurrentIndex(std::string_view control) const = 0;
+  virtual void SetWidth(std::string_view control, int width) = 0;
+  virtual void SetFillColor(std::string_view control, Rgb colour) = 0;
+  // Lines of a list box; rows of a list view, cells separated by "\t".
+  virtual void SetItems(std::string_view control, const std::vector<std::string>& items) = 0;
+  virtual std::vector<std::string> Items(std::string_view control) const = 0;
+
+  // Window opacity, 0 (invisible) to 255 (opaque).
+  virtual void SetOpacity(int alpha) = 0;
+  // A modal message box; returns mb::kIdOk, kIdCancel, kIdYes or kIdNo.
+  virtual int MessageBox(const std::string& text, const std::string& title, unsigned flags) = 0;
+  // The small non-modal notice window, closing itself; a new one replaces it.
+  virtual void ShowNotice(const std::string& text) = 0;
+  virtual void Beep() = 0;
+  // Ends the process at once.
+  virtual void EndProcess(int code) = 0;
+};
+
+}  // namespace vestrant

@@ -1,0 +1,83 @@
+#pragma once
+// The settings store: "vestrant.cfg" (INI) and "VestrantRun.txt" (the custom
+// launch line) in the run directory. Every read and write goes to the file.
+#include <string>
+#include <string_view>
+
+#include "base/ini.h"
+#include "base/run_dir.h"
+#include "base/ui.h"
+
+namespace vestrant {
+
+namespace cfg {
+inline constexpr std::string_view kFile = "vestrant.cfg";
+inline constexpr std::string_view kCustomArgsFile = "VestrantRun.txt";
+
+inline constexpr std::string_view kMain = "Vestrant";
+inline constexpr std::string_view kJava = "java";
+inline constexpr std::string_view kName = "name";
+inline constexpr std::string_view kXmx1 = "xmx1";
+inline constexpr std::string_view kXmx2 = "xmx2";
+inline constexpr std::string_view kAutoStart = "St";
+inline constexpr std::string_view kCrashRestart = "Res";
+inline constexpr std::string_view kPlayerList = "PlayerList";
+
+inline constexpr std::string_view kMemory = "VestrantNei";
+inline constexpr std::string_view kAlarmOn = "Nei";
+inline constexpr std::string_view kAlarmThreshold = "NeiInt";
+inline constexpr std::string_view kAlarmAction = "X";
+
+inline constexpr std::string_view kDefaultXmx1 = "1024";
+inline constexpr std::string_view kDefaultXmx2 = "512";
+
+inline constexpr std::string_view kOn = "T";
+inline constexpr std::string_view kOff = "F";
+inline constexpr std::string_view kPlayerListShown = "Y";
+}  // namespace cfg
+
+// A flag counts as on only when it is exactly the "on" text.
+inline bool FlagIsOn(std::string_view value, std::string_view on = cfg::kOn) { return value == on; }
+
+struct LaunchConfig {
+  std::string java;
+  std::string name;
+  std::string xmx1 = std::string(cfg::kDefaultXmx1);  // maximum heap, MB
+  std::string xmx2 = std::string(cfg::kDefaultXmx2);  // initial heap, MB
+};
+
+class Settings {
+ public:
+  explicit Settings(const RunDir& run_dir);
+
+  std::string ReadSetting(std::string_view section, std::string_view key, std::string_view def = {}) const;
+  // False when the value cannot be stored (a line break, a NUL) or the file
+  // cannot be written; the file is then unchanged.
+  bool WriteSetting(std::string_view section, std::string_view key, std::string_view value) const;
+  bool FileExists() const;
+  const std::string& FilePath() const { return ini_.Path(); }
+
+  // The in-memory launch record; refreshed by LoadLaunchConfig.
+  LaunchConfig& Launch() { return launch_; }
+  const LaunchConfig& Launch() const { return launch_; }
+  void LoadLaunchConfig();
+
+  // The whole custom-argument file; empty when it is missing.
+  std::string ReadCustomArgs() const;
+  bool WriteCustomArgs(std::string_view text) const;
+  const std::string& CustomArgsPath() const { return custom_args_path_; }
+
+  // The settings reset of the system-settings page.
+  void ResetSettings(Ui& ui);
+  // The reset of the custom-argument page.
+  void ResetCustomArgs(Ui& ui);
+  // The recommended memory sizes, into the boxes only.
+  static void RecommendMemory(Ui& ui);
+
+ private:
+  IniFile ini_;
+  std::string custom_args_path_;
+  LaunchConfig launch_;
+};
+
+}  // namespace vestrant

@@ -1,0 +1,74 @@
+#pragma once
+// The borderless main window: navigation labels on the left, the page
+// control "主要" on the right. It draws and forwards; the rules are the core's.
+#include <QLabel>
+#include <QTabWidget>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/application.h"
+#include "gui/qt/qt_ui.h"
+
+namespace vestrant::qt {
+
+// Runs posted closures on the GUI thread, in order; dropped once the window is gone.
+class QtPoster final : public Poster {
+ public:
+  explicit QtPoster(QObject* context) : context_(context) {}
+  void Post(std::function<void()> task) override;
+
+ private:
+  QObject* context_;
+};
+
+// A navigation label: reports hover and left presses.
+class NavLabel : public QLabel {
+  Q_OBJECT
+ public:
+  NavLabel(const QString& name, const QString& caption, QWidget* parent);
+
+ signals:
+  void hovered();
+  void pressed();
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MainWindow(const std::string& run_dir, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  Application& App() { return *app_; }
+  QtUi& GetUi() { return *ui_; }
+  QTabWidget* Pages() const { return pages_; }
+  // Called once, at the first paint (for start-up measurements).
+  void SetFirstPaintHook(std::function<void()> hook) { first_paint_hook_ = std::move(hook); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void BuildShell();
+  void BuildPages();
+  void BindTimers();
+  void StartDrag();
+
+  std::unique_ptr<QtUi> ui_;
+  std::unique_ptr<QtPoster> poster_;
+  std::unique_ptr<Application> app_;
+  QTabWidget* pages_ = nullptr;
+  QLabel* background_ = nullptr;
+  QLabel* title_ = nullptr;
+  std::function<void()> first_paint_hook_;
+};
+
+}  // namespace vestrant::qt

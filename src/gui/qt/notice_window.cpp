@@ -1,0 +1,38 @@
+#include "gui/qt/notice_window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace vestrant::qt {
+
+NoticeWindow::NoticeWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("通知窗口"));
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white;"));
+  auto* layout = new QVBoxLayout(this);
+  label_ = new QLabel(this);
+  label_->setObjectName(QStringLiteral("通知内容"));
+  label_->setWordWrap(true);
+  label_->setAlignment(Qt::AlignCenter);
+  QFont f = label_->font();
+  f.setPointSize(11);
+  label_->setFont(f);
+  layout->addWidget(label_);
+  setFixedSize(300, 90);
+  close_timer_.setSingleShot(true);
+  connect(&close_timer_, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void NoticeWindow::ShowText(const QString& text) {
+  label_->setText(text);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.right() - width() - 16, area.bottom() - height() - 16);
+  }
+  show();
+  raise();
+  close_timer_.start(kShowMs);
+}
+
+}  // namespace vestrant::qt

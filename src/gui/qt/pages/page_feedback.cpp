@@ -1,0 +1,14 @@
+#include <QLabel>
+
+#include "gui/qt/pages/pages.h"
+
+namespace vestrant::qt {
+
+QWidget* BuildFeedbackPage(PageContext& /*ctx*/) {
+  auto* page = new QWidget();
+  auto* title = new QLabel(QStringLiteral(u"意见反馈"), page);
+  title->setGeometry(16, 12, 400, 24);
+  return page;
+}
+
+}  // namespace vestrant::qt

@@ -1,0 +1,14 @@
+#include <QLabel>
+
+#include "gui/qt/pages/pages.h"
+
+namespace vestrant::qt {
+
+QWidget* BuildResourcesPage(PageContext& /*ctx*/) {
+  auto* page = new QWidget();
+  auto* title = new QLabel(QStringLiteral(u"资源下载"), page);
+  title->setGeometry(16, 12, 400, 24);
+  return page;
+}
+
+}  // namespace vestrant::qt

@@ -1,0 +1,223 @@
+#include "gui/qt/qt_ui.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/qt/notice_window.h"
+
+namespace vestrant::qt {
+
+QString FromBytes(std::string_view bytes) {
+  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToBytes(const QString& text) {
+  QByteArray b = text.toLocal8Bit();
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+QtUi::QtUi(QWidget* window) : window_(window) {}
+QtUi::~QtUi() { delete notice_; }
+
+QWidget* QtUi::Find(std::string_view control) const {
+  if (control == kMainWindow) return window_;
+  return window_->findChild<QWidget*>(FromBytes(control));
+}
+
+void QtUi::SetText(std::string_view control, const std::string& text) {
+  QWidget* w = Find(control);
+  const QString t = FromBytes(text);
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+    e->setPlainText(t);
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(t);
+  } else if (auto* le = qobject_cast<QLineEdit*>(w)) {
+    le->setText(t);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setText(t);
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    g->setTitle(t);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (c->isEditable()) c->setEditText(t);
+  } else if (w) {
+    w->setWindowTitle(t);
+  }
+}
+
+std::string QtUi::Text(std::string_view control) const {
+  QWidget* w = Find(control);
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ToBytes(e->toPlainText());
+  if (auto* l = qobject_cast<QLabel*>(w)) return ToBytes(l->text());
+  if (auto* le = qobject_cast<QLineEdit*>(w)) return ToBytes(le->text());
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return ToBytes(b->text());
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return ToBytes(g->title());
+  if (auto* c = qobject_cast<QComboBox*>(w)) return ToBytes(c->currentText());
+  if (w) return ToBytes(w->windowTitle());
+  return {};
+}
+
+void QtUi::SetEnabled(std::string_view control, bool enabled) {
+  if (QWidget* w = Find(control)) w->setEnabled(enabled);
+}
+
+bool QtUi::IsEnabled(std::string_view control) const {
+  QWidget* w = Find(control);
+  return w && w->isEnabled();
+}
+
+void QtUi::SetVisible(std::string_view control, bool visible) {
+  if (QWidget* w = Find(control)) w->setVisible(visible);
+}
+
+bool QtUi::IsVisible(std::string_view control) const {
+  QWidget* w = Find(control);
+  // A control counts as shown when it is not hidden itself, whatever page holds it.
+  return w && !w->isHidden();
+}
+
+void QtUi::SetChecked(std::string_view control, bool checked) {
+  if (auto* b = qobject_cast<QAbstractButton*>(Find(control))) {
+    QSignalBlocker block(b);  // the core sets state; it does not click
+    b->setChecked(checked);
+  }
+}
+
+bool QtUi::IsChecked(std::string_view control) const {
+  auto* b = qobject_cast<QAbstractButton*>(Find(control));
+  return b && b->isChecked();
+}
+
+void QtUi::SetCurrentIndex(std::string_view control, int index) {
+  QWidget* w = Find(control);
+  if (auto* t = qobject_cast<QTabWidget*>(w)) {
+    t->setCurrentIndex(index);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    QSignalBlocker block(c);
+    c->setCurrentIndex(index);
+  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+    l->setCurrentRow(index);
+  } else if (auto* tr = qobject_cast<QTreeWidget*>(w)) {
+    tr->setCurrentItem(index >= 0 ? tr->topLevelItem(index) : nullptr);
+  }
+}
+
+int QtUi::CurrentIndex(std::string_view control) const {
+  QWidget* w = Find(control);
+  if (auto* t = qobject_cast<QTabWidget*>(w)) return t->currentIndex();
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
+  if (auto* l = qobject_cast<QListWidget*>(w)) {
+    return l->currentItem() && l->currentItem()->isSelected() ? l->currentRow() : -1;
+  }
+  if (auto* tr = qobject_cast<QTreeWidget*>(w)) {
+    QTreeWidgetItem* item = tr->currentItem();
+    return item && item->isSelected() ? tr->indexOfTopLevelItem(item) : -1;
+  }
+  return -1;
+}
+
+void QtUi::SetWidth(std::string_view control, int width) {
+  if (QWidget* w = Find(control)) w->resize(width, w->height());
+}
+
+void QtUi::SetFillColor(std::string_view control, Rgb colour) {
+  QWidget* w = Find(control);
+  if (!w) return;
+  const QColor c(colour.r, colour.g, colour.b);
+  w->setProperty("fillColour", c);
+  w->setStyleSheet(QStringLiteral("background-color: %1;").arg(c.name()));
+}
+
+void QtUi::SetItems(std::string_view control, const std::vector<std::string>& items) {
+  QWidget* w = Find(control);
+  if (auto* l = qobject_cast<QListWidget*>(w)) {
+    l->clear();
+    for (const std::string& item : items) l->addItem(FromBytes(item));
+  } else if (auto* tr = qobject_cast<QTreeWidget*>(w)) {
+    tr->clear();
+    for (const std::string& row : items) {
+      tr->addTopLevelItem(new QTreeWidgetItem(FromBytes(row).split(QLatin1Char('\t'))));
+    }
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    QSignalBlocker block(c);
+    c->clear();
+    for (const std::string& item : items) c->addItem(FromBytes(item));
+  }
+}
+
+std::vector<std::string> QtUi::Items(std::string_view control) const {
+  std::vector<std::string> out;
+  QWidget* w = Find(control);
+  if (auto* l = qobject_cast<QListWidget*>(w)) {
+    for (int i = 0; i < l->count(); ++i) out.push_back(ToBytes(l->item(i)->text()));
+  } else if (auto* tr = qobject_cast<QTreeWidget*>(w)) {
+    for (int i = 0; i < tr->topLevelItemCount(); ++i) {
+      QStringList cells;
+      QTreeWidgetItem* item = tr->topLevelItem(i);
+      for (int c = 0; c < item->columnCount(); ++c) cells << item->text(c);
+      out.push_back(ToBytes(cells.join(QLatin1Char('\t'))));
+    }
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    for (int i = 0; i < c->count(); ++i) out.push_back(ToBytes(c->itemText(i)));
+  }
+  return out;
+}
+
+void QtUi::SetOpacity(int alpha) {
+  window_->setWindowOpacity(qBound(0, alpha, 255) / 255.0);
+}
+
+int QtUi::MessageBox(const std::string& text, const std::string& title, unsigned flags) {
+  QMessageBox box(window_->isVisible() ? window_ : nullptr);
+  box.setObjectName(QStringLiteral("messageBox"));
+  box.setText(FromBytes(text));
+  box.setWindowTitle(title.empty() ? QStringLiteral("Vestrant") : FromBytes(title));
+  switch (flags & 0xF0) {
+    case mb::kIconError: box.setIcon(QMessageBox::Critical); break;
+    case mb::kIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case mb::kIconWarning: box.setIcon(QMessageBox::Warning); break;
+    case mb::kIconInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  switch (flags & 0x0F) {
+    case mb::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case mb::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok: return mb::kIdOk;
+    case QMessageBox::Yes: return mb::kIdYes;
+    case QMessageBox::No: return mb::kIdNo;
+    default: return (flags & 0x0F) == mb::kYesNo ? mb::kIdNo : mb::kIdCancel;
+  }
+}
+
+void QtUi::ShowNotice(const std::string& text) {
+  if (!notice_) notice_ = new NoticeWindow();
+  notice_->ShowText(FromBytes(text));
+}
+
+void QtUi::Beep() { QApplication::beep(); }
+
+void QtUi::EndProcess(int code) {
+  if (end_process_hook_) {
+    end_process_hook_(code);
+    return;
+  }
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace vestrant::qt

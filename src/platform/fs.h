@@ -1,0 +1,40 @@
+#pragma once
+// Files and folders, as the manager needs them. Paths are byte strings in the
+// system's narrow code page.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vestrant::platform {
+
+// The separator between a folder and a name: "\\" on Windows, "/" elsewhere.
+std::string_view PathSeparator();
+// The line end a new text file gets: "\r\n" on Windows, "\n" elsewhere.
+std::string_view NativeLineEnd();
+
+// Whether anything (file or folder) exists under that name.
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool IsRegularFile(const std::string& path);
+// Creates one folder level; true when it exists afterwards.
+bool MakeDirectory(const std::string& path);
+// Removes a file; true when it is gone afterwards.
+bool RemoveFile(const std::string& path);
+
+// Reads the whole file. False when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+// Replaces the file with exactly these bytes: written beside it, flushed to
+// disk, then renamed over it, so the old content stays whole on any failure.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// The names of the entries of a folder (not "." or ".."), in the order the
+// file system returns them.
+std::vector<std::string> ListDirectory(const std::string& dir);
+
+// The folder of the running executable, without a trailing separator.
+std::string ExecutableDirectory();
+
+// A test seam: when set, WriteFileAtomic fails for paths that contain the text.
+void SetWriteFailureForTesting(std::string path_part);
+
+}  // namespace vestrant::platform

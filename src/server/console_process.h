@@ -1,0 +1,49 @@
+#pragma once
+// The server console: the one runner of the server child, alive for the whole
+// run of the manager. Whether the server runs is always asked of it.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/child_process.h"
+
+namespace vestrant {
+
+class ConsoleProcess {
+ public:
+  ConsoleProcess() = default;
+  ConsoleProcess(const ConsoleProcess&) = delete;
+  ConsoleProcess& operator=(const ConsoleProcess&) = delete;
+
+  // Starts the command line with `workdir` as its directory. The pipes of an
+  // earlier child are let go first. Returns whether the child was created.
+  bool Start(const std::string& command_line, const std::string& workdir, int show_window);
+  // The text and "\r\n" into the child's standard input; ignored when no
+  // child is there.
+  void WriteLine(std::string_view text);
+  bool PostTextToWindow(std::uintptr_t window, std::string_view text);
+  bool IsRunning();
+  // The id of the last child started; 0 before any.
+  std::int64_t GetProcessId();
+  std::uintptr_t GetMainWindow();
+  // One blocking read of at most `max_bytes` of output; empty at the end of
+  // the output, on failure, and when no child was started.
+  std::string Read(std::size_t max_bytes);
+
+  // The child of the last successful start (null otherwise). A reader holds
+  // on to it so that it never reads from a later child's pipe.
+  std::shared_ptr<platform::ChildProcess> Current();
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<platform::ChildProcess> child_;
+  std::int64_t last_pid_ = 0;
+};
+
+// Sends one console command line to the server: the text and "\r\n". No check
+// that a server runs; a send to no server does nothing.
+void SendConsoleCommand(ConsoleProcess& console, std::string_view text);
+
+}  // namespace vestrant

@@ -1,0 +1,147 @@
+#include "app/shell.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_clock.h"
+#include "support/fake_ui.h"
+
+namespace vestrant {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeUi;
+
+class ShellTest : public ::testing::Test {
+ protected:
+  ShellTest() : shell(ui, clock, [this](std::string_view t) { sent.emplace_back(t); }) {}
+
+  int LabelsWithColour(Rgb colour) const {
+    int n = 0;
+    for (const auto& l : kNavLabels) n += ui.Get(l.name).fill == colour ? 1 : 0;
+    return n;
+  }
+
+  FakeUi ui;
+  FakeClock clock;
+  std::vector<std::string> sent;
+  Shell shell;
+};
+
+TEST_F(ShellTest, FadeInEndsOpaqueAndEnabledAfterSeventeenTicks) {
+  shell.BeginCreated();
+  EXPECT_EQ(ui.opacity, std::vector<int>{0});
+  EXPECT_FALSE(ui.IsEnabled(kMainWindow));
+  EXPECT_TRUE(shell.IsCurrent("首页"));
+  EXPECT_EQ(ui.Get("首页").fill, kCurrentColour);
+  shell.StartFadeIn();
+  EXPECT_EQ(shell.FadeTimer().Interval(), 50);
+  int ticks = 0;
+  while (shell.FadeTimer().Running()) {
+    EXPECT_FALSE(ui.IsEnabled(kMainWindow)) << "input refused while fading";
+    shell.FadeTimer().Tick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 17);
+  EXPECT_EQ(ui.opacity.back(), 255);
+  EXPECT_EQ(ui.opacity[1], 15);
+  EXPECT_EQ(ui.opacity[16], 240);
+  EXPECT_TRUE(ui.IsEnabled(kMainWindow));
+}
+
+TEST_F(ShellTest, HoverShowsColourAndSurfaceClearsIt) {
+  shell.BeginCreated();
+  ui.fill_changes.clear();
+  shell.OnSurfaceMouseMove();
+  EXPECT_TRUE(ui.fill_changes.empty()) << "no highlight showing: no colour changes";
+
+  shell.OnNavHover("控制台");
+  EXPECT_EQ(ui.Get("控制台").fill, kHoverColour);
+  EXPECT_TRUE(shell.HighlightShowing());
+  shell.OnNavHover("系统设置");
+  EXPECT_EQ(ui.Get("控制台").fill, kNormalColour);
+  EXPECT_EQ(ui.Get("系统设置").fill, kHoverColour);
+  shell.OnSurfaceMouseMove();
+  EXPECT_FALSE(shell.HighlightShowing());
+  EXPECT_EQ(ui.Get("系统设置").fill, kNormalColour);
+  EXPECT_EQ(ui.Get("首页").fill, kCurrentColour) << "the current page keeps its colour";
+
+  ui.fill_changes.clear();
+  shell.OnNavHover("首页");  // the current page gets no hover colour
+  EXPECT_EQ(ui.Get("首页").fill, kCurrentColour);
+  EXPECT_FALSE(shell.HighlightShowing());
+}
+
+TEST_F(ShellTest, EveryClickLeavesExactlyOneCurrentLabelAndShowsItsPage) {
+  shell.BeginCreated();
+  for (const auto& label : kNavLabels) {
+    shell.OnNavClick(label.name);
+    EXPECT_EQ(ui.CurrentIndex(kTabs), label.page) << label.name;
+    EXPECT_EQ(LabelsWithColour(kCurrentColour), 1) << label.name;
+    EXPECT_EQ(ui.Get(label.name).fill, kCurrentColour);
+    EXPECT_TRUE(shell.IsCurrent(label.name));
+  }
+  // Again on the page already showing.
+  shell.OnNavClick("计划任务z");
+  EXPECT_EQ(ui.CurrentIndex(kTabs), 7);
+  EXPECT_EQ(ui.Get("计划任务z").fill, kCurrentColour);
+  EXPECT_EQ(LabelsWithColour(kCurrentColour), 1);
+}
+
+TEST_F(ShellTest, ClickRunsPageWorkInOrder) {
+  std::vector<std::string> order;
+  shell.SetNavWork(
+      "操作控制", [&] { order.push_back(shell.IsCurrent("操作控制") ? "before:current" : "before"); },
+      [&] { order.push_back(ui.CurrentIndex(kTabs) == 6 ? "after:shown" : "after"); });
+  shell.OnNavClick("操作控制");
+  EXPECT_EQ(order, (std::vector<std::string>{"before", "after"}));
+  EXPECT_EQ(ui.CurrentIndex(kTabs), 6);
+}
+
+TEST_F(ShellTest, CancelLeavesEverythingUntouched) {
+  shell.BeginCreated();
+  ui.opacity.clear();
+  ui.answers = {mb::kIdCancel, mb::kIdCancel};
+  shell.OnCloseControl();
+  EXPECT_FALSE(shell.OnCloseQuery());
+  EXPECT_EQ(ui.boxes.size(), 2u);
+  EXPECT_TRUE(ui.opacity.empty());
+  EXPECT_TRUE(ui.IsVisible(kMainWindow));
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(ui.ended_with.empty());
+  EXPECT_EQ(ui.beeps, 1);
+}
+
+TEST_F(ShellTest, CloseControlFadesOutStopsSixTimesWaitsAndEnds) {
+  shell.OnCloseControl();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].title, "Vestrant - 退出");
+  EXPECT_EQ(ui.boxes[0].flags, 0x21u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序");
+  EXPECT_EQ(ui.beeps, 1);
+  std::vector<int> expected;
+  for (int a = 255; a > 0; a -= 15) expected.push_back(a);
+  EXPECT_EQ(ui.opacity, expected);
+  EXPECT_EQ(ui.opacity.size(), 17u);
+  EXPECT_FALSE(ui.IsVisible(kMainWindow));
+  EXPECT_EQ(sent, std::vector<std::string>(6, "stop"));
+  std::vector<int> sleeps(17, 40);
+  sleeps.push_back(5000);
+  EXPECT_EQ(clock.Sleeps(), sleeps);
+  EXPECT_EQ(ui.ended_with, std::vector<int>{0});
+}
+
+TEST_F(ShellTest, CloseQueryFadesOutStopsFiveTimesWaitsAndEnds) {
+  EXPECT_FALSE(shell.OnCloseQuery());
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "您正在关闭本程序，请在关闭之前确定您的服务器已关闭！\r\n - 如没有关闭请去控制台关闭。");
+  EXPECT_EQ(ui.beeps, 0);
+  EXPECT_EQ(ui.opacity.size(), 17u);
+  EXPECT_EQ(sent, std::vector<std::string>(5, "stop"));
+  EXPECT_EQ(clock.Sleeps().back(), 6000);
+  EXPECT_EQ(ui.ended_with, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace vestrant

@@ -1,0 +1,145 @@
+#include "base/ini.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace vestrant {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct ReadCase {
+  const char* what;
+  std::string text;
+  const char* section;
+  const char* key;
+  const char* expected;
+  friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class IniRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniRead, GivesValueOrDefault) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(ini::GetValue(c.text, c.section, c.key, "DEF"), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniRead,
+    ::testing::Values(
+        ReadCase{"plain", "[Vestrant]\njava=/usr/bin/java\n", "Vestrant", "java", "/usr/bin/java"},
+        ReadCase{"crlf", "[Vestrant]\r\njava=C:\\J\\javaw.exe\r\n", "Vestrant", "java", "C:\\J\\javaw.exe"},
+        ReadCase{"names ignore case", "[vestrant]\nJAVA=x\n", "Vestrant", "java", "x"},
+        ReadCase{"blanks around names and value", "  [ Vestrant ]  \n  java  =  x y  \n", "Vestrant", "java", "x y"},
+        ReadCase{"enclosing quotes removed", "[S]\nk=\"a b\"\n", "S", "k", "a b"},
+        ReadCase{"single quote kept", "[S]\nk=\"a\n", "S", "k", "\"a"},
+        ReadCase{"missing key", "[S]\nother=1\n", "S", "k", "DEF"},
+        ReadCase{"missing section", "[T]\nk=1\n", "S", "k", "DEF"},
+        ReadCase{"key in another section", "[T]\nk=1\n[S]\nj=2\n", "S", "k", "DEF"},
+        ReadCase{"empty value is a value", "[S]\nk=\n", "S", "k", ""},
+        ReadCase{"first of duplicate keys", "[S]\nk=1\nk=2\n", "S", "k", "1"},
+        ReadCase{"first of duplicate sections", "[S]\nk=1\n[S]\nk=2\n", "S", "k", "1"},
+        ReadCase{"value holds =", "[S]\nk=a=b\n", "S", "k", "a=b"},
+        ReadCase{"no trailing line end", "[S]\nk=last", "S", "k", "last"},
+        ReadCase{"unclosed section header is no header", "[S]\n[T\nk=1\n", "S", "k", "1"},
+        ReadCase{"garbage lines skipped", "\x01\x02 junk\n[S]\n!!!\nk=1\n", "S", "k", "1"},
+        ReadCase{"NUL byte in another value", std::string("[S]\na=x\0y\nk=1\n", 15), "S", "k", "1"},
+        ReadCase{"key before any section", "k=0\n[S]\nk=1\n", "S", "k", "1"},
+        ReadCase{"GBK value bytes", "[S]\nk=\xB7\xFE\xCE\xF1\n", "S", "k", "\xB7\xFE\xCE\xF1"}));
+
+struct WriteCase {
+  const char* what;
+  std::string before;
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string after;
+  friend void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class IniWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWrite, ChangesOnlyItsOwnLine) {
+  const WriteCase& c = GetParam();
+  EXPECT_EQ(ini::SetValue(c.before, c.section, c.key, c.value, "\n"), c.after) << c.what;
+  EXPECT_EQ(ini::GetValue(c.after, c.section, c.key, "DEF"), c.value) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWrite,
+    ::testing::Values(
+        WriteCase{"new file", "", "Vestrant", "java", "/j", "[Vestrant]\njava=/j\n"},
+        WriteCase{"replace keeps comments and spelling",
+                  "; mine\n[vestrant]\n  Java = old \n# keep\nname=s.jar\n", "Vestrant", "java", "new",
+                  "; mine\n[vestrant]\nJava=new\n# keep\nname=s.jar\n"},
+        WriteCase{"crlf file keeps crlf", "[S]\r\na=1\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
+        WriteCase{"added after last key, before blank line", "[S]\na=1\n\n[T]\nx=1\n", "S", "b", "2",
+                  "[S]\na=1\nb=2\n\n[T]\nx=1\n"},
+        WriteCase{"new section appended", "[S]\na=1\n", "T", "b", "2", "[S]\na=1\n[T]\nb=2\n"},
+        WriteCase{"no trailing line end, new key", "[S]\na=1", "S", "b", "2", "[S]\na=1\nb=2\n"},
+        WriteCase{"no trailing line end, new section", "[S]\na=1", "T", "b", "2", "[S]\na=1\n[T]\nb=2\n"},
+        WriteCase{"no trailing line end, replace", "[S]\na=1", "S", "a", "9", "[S]\na=9"},
+        WriteCase{"empty section at end", "[S]\n", "S", "a", "1", "[S]\na=1\n"},
+        WriteCase{"garbage and NUL survive", std::string("\x01junk\n[S]\nz=\0\na=1\n", 19), "S", "a", "2",
+                  std::string("\x01junk\n[S]\nz=\0\na=2\n", 19)},
+        WriteCase{"unclosed header is kept", "[S]\n[T\na=1\n", "S", "a", "2", "[S]\n[T\na=2\n"}));
+
+TEST(IniStorable, RefusesWhatWouldBreakTheFile) {
+  EXPECT_TRUE(ini::IsStorableValue("C:\\Program Files\\Java\\bin\\javaw.exe"));
+  EXPECT_TRUE(ini::IsStorableValue(""));
+  EXPECT_FALSE(ini::IsStorableValue("a\nb"));
+  EXPECT_FALSE(ini::IsStorableValue("a\rb"));
+  EXPECT_FALSE(ini::IsStorableValue(std::string("a\0b", 3)));
+  EXPECT_FALSE(ini::IsStorableKey("a=b"));
+  EXPECT_FALSE(ini::IsStorableKey(""));
+  EXPECT_FALSE(ini::IsStorableSection("a]b"));
+  EXPECT_FALSE(ini::IsStorableSection("a\nb"));
+}
+
+TEST(IniFileTest, MissingFileReadsDefaultAndWriteCreatesIt) {
+  TempDir dir;
+  IniFile f(dir.File("x.cfg"));
+  EXPECT_FALSE(f.Exists());
+  EXPECT_EQ(f.Read("S", "k", "d"), "d");
+  ASSERT_TRUE(f.Write("S", "k", "v"));
+  EXPECT_TRUE(f.Exists());
+  EXPECT_EQ(ReadFile(f.Path()), "[S]\nk=v\n");
+  EXPECT_EQ(f.Read("S", "k", "d"), "v");
+}
+
+TEST(IniFileTest, RefusedValueLeavesFileUntouched) {
+  TempDir dir;
+  IniFile f(dir.File("x.cfg"));
+  WriteFile(f.Path(), "[S]\r\nk=old\r\n");
+  EXPECT_FALSE(f.Write("S", "k", "two\r\nlines"));
+  EXPECT_FALSE(f.Write("S", "bad=key", "v"));
+  EXPECT_EQ(ReadFile(f.Path()), "[S]\r\nk=old\r\n");
+}
+
+TEST(IniFileTest, DamagedFileIsReadAndNotDamagedFurther) {
+  TempDir dir;
+  IniFile f(dir.File("x.cfg"));
+  std::string big(1 << 20, 'v');
+  std::string damaged = std::string("\xff\xfe garbage\n[Unclosed\n[S]\nbig=") + big + "\nnul=a" +
+                        std::string(1, '\0') + "b\nk=1";  // no trailing line end
+  WriteFile(f.Path(), damaged);
+  EXPECT_EQ(f.Read("S", "big"), big);
+  EXPECT_EQ(f.Read("S", "k"), "1");
+  ASSERT_TRUE(f.Write("T", "other", "x"));
+  std::string after = ReadFile(f.Path());
+  EXPECT_EQ(after.substr(0, damaged.size()), damaged);
+  EXPECT_EQ(after.substr(damaged.size()), "\n[T]\nother=x\n");
+  EXPECT_EQ(f.Read("S", "big"), big);
+}
+
+TEST(IniFileTest, RemoveOfMissingFileIsFine) {
+  TempDir dir;
+  IniFile f(dir.File("none.cfg"));
+  EXPECT_TRUE(f.Remove());
+}
+
+}  // namespace
+}  // namespace vestrant

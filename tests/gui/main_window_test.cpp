@@ -1,0 +1,116 @@
+// The real main window on the offscreen platform.
+#include "gui/qt/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "support/temp_dir.h"
+
+namespace vestrant::qt {
+namespace {
+
+using vestrant::testing::TempDir;
+
+QColor FillOf(QWidget& window, const char16_t* name) {
+  QWidget* w = window.findChild<QWidget*>(QString::fromUtf16(name));
+  return w ? w->property("fillColour").value<QColor>() : QColor();
+}
+
+void Press(QWidget* w) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
+
+// Answers the next message box with the given button once it is open.
+void AnswerNextBox(QMessageBox::StandardButton button) {
+  QTimer::singleShot(0, [button] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        box->button(button)->click();
+        return;
+      }
+    }
+  });
+}
+
+TEST(MainWindowTest, OpensFadesInAndSwitchesPages) {
+  TempDir dir;
+  MainWindow window(dir.Path());
+  window.show();
+  EXPECT_EQ(window.geometry(), QRect(50, 50, 1002, 520));
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(window.isEnabled());
+  QTabWidget* pages = window.findChild<QTabWidget*>(QStringLiteral(u"主要"));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->count(), 10);
+  EXPECT_EQ(pages->currentIndex(), 0);
+
+  QElapsedTimer t;
+  t.start();
+  while (!window.isEnabled() && t.elapsed() < 5000) QTest::qWait(20);
+  EXPECT_TRUE(window.isEnabled());
+  EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
+  EXPECT_EQ(FillOf(window, u"首页"), QColor(2, 158, 229));
+
+  window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/main_window_page0.png"));
+
+  struct Nav {
+    const char16_t* name;
+    int page;
+  };
+  for (Nav nav : {Nav{u"控制台", 1}, Nav{u"文件配置", 2}, Nav{u"系统设置", 3}, Nav{u"资源下载", 4},
+                  Nav{u"意见反馈", 5}, Nav{u"操作控制", 6}, Nav{u"计划任务z", 7}, Nav{u"首页", 0}}) {
+    QWidget* label = window.findChild<QWidget*>(QString::fromUtf16(nav.name));
+    ASSERT_NE(label, nullptr);
+    Press(label);
+    EXPECT_EQ(pages->currentIndex(), nav.page);
+    EXPECT_EQ(FillOf(window, nav.name), QColor(2, 158, 229));
+    EXPECT_EQ(FillOf(window, nav.name == std::u16string_view(u"首页") ? u"控制台" : u"首页"),
+              QColor(255, 255, 255));
+  }
+}
+
+TEST(MainWindowTest, CloseQueryAsksAndCancelKeepsTheWindow) {
+  TempDir dir;
+  MainWindow window(dir.Path());
+  window.show();
+  int ended = -1;
+  window.GetUi().SetEndProcessHook([&](int code) { ended = code; });
+  AnswerNextBox(QMessageBox::Cancel);
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(ended, -1);
+}
+
+TEST(MainWindowTest, NoticeShowsTextAndClosesItself) {
+  TempDir dir;
+  MainWindow window(dir.Path());
+  window.GetUi().ShowNotice("第一");
+  window.GetUi().ShowNotice("保存正常。");
+  ASSERT_NE(window.GetUi().Notice(), nullptr);
+  EXPECT_TRUE(window.GetUi().Notice()->isVisible());
+  EXPECT_EQ(window.GetUi().Notice()->CurrentText(), QStringLiteral(u"保存正常。"));
+  QElapsedTimer t;
+  t.start();
+  while (window.GetUi().Notice()->isVisible() && t.elapsed() < NoticeWindow::kShowMs + 3000) QTest::qWait(50);
+  EXPECT_FALSE(window.GetUi().Notice()->isVisible());
+}
+
+}  // namespace
+}  // namespace vestrant::qt
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

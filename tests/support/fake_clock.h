@@ -1,0 +1,33 @@
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "base/clock.h"
+
+namespace vestrant::testing {
+
+// Sleeping advances the time at once and is remembered.
+class FakeClock : public Clock {
+ public:
+  std::int64_t NowMs() override { return now_.load(); }
+  void SleepMs(int ms) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      sleeps_.push_back(ms);
+    }
+    now_ += ms;
+  }
+  void Advance(int ms) { now_ += ms; }
+  std::vector<int> Sleeps() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sleeps_;
+  }
+
+ private:
+  std::atomic<std::int64_t> now_{0};
+  std::mutex mutex_;
+  std::vector<int> sleeps_;
+};
+
+}  // namespace vestrant::testing
