@@ -61,6 +61,11 @@ class Ui {
   // The small non-modal notice window, closing itself; a new one replaces it.
   virtual void ShowNotice(const std::string& text) = 0;
   virtual void Beep() = 0;
+  // Pops up a menu at the mouse cursor and waits until it closes; the index
+  // of the chosen entry, or -1. An empty entry is a separator.
+  virtual int PopupMenu(std::string_view menu, const std::vector<std::string>& entries) = 0;
+  // The common file-open dialog; the chosen path, or empty.
+  virtual std::string ChooseFile(const std::string& title, const std::string& filter) = 0;
   // Ends the process at once.
   virtual void EndProcess(int code) = 0;
 };

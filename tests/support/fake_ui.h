@@ -2,6 +2,7 @@
 // A recording Ui for core tests: controls are plain state, dialogs are
 // answered from a script and remembered.
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +62,18 @@ class FakeUi : public Ui {
   }
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
   void Beep() override { ++beeps; }
+  int PopupMenu(std::string_view menu, const std::vector<std::string>& entries) override {
+    menus.push_back({std::string(menu), entries});
+    if (on_menu) on_menu();
+    if (menu_choices.empty()) return -1;
+    int c = menu_choices.front();
+    menu_choices.pop_front();
+    return c;
+  }
+  std::string ChooseFile(const std::string& title, const std::string& filter) override {
+    file_dialogs.push_back(title + "|" + filter);
+    return chosen_file;
+  }
   void EndProcess(int code) override { ended_with.push_back(code); }
 
   const Control& Get(std::string_view c) const {
@@ -77,6 +90,15 @@ class FakeUi : public Ui {
   std::vector<std::string> fill_changes;
   std::vector<int> ended_with;
   int beeps = 0;
+  struct ShownMenu {
+    std::string menu;
+    std::vector<std::string> entries;
+  };
+  std::vector<ShownMenu> menus;
+  std::deque<int> menu_choices;
+  std::function<void()> on_menu;  // runs while the menu is open
+  std::vector<std::string> file_dialogs;
+  std::string chosen_file;
 };
 
 }  // namespace vestrant::testing

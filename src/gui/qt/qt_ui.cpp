@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMenu>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +213,24 @@ void QtUi::ShowNotice(const std::string& text) {
 }
 
 void QtUi::Beep() { QApplication::beep(); }
+
+int QtUi::PopupMenu(std::string_view menu, const std::vector<std::string>& entries) {
+  QMenu popup(window_);
+  popup.setObjectName(FromBytes(menu));
+  std::vector<QAction*> actions;
+  for (const std::string& entry : entries) {
+    actions.push_back(entry.empty() ? popup.addSeparator() : popup.addAction(FromBytes(entry)));
+  }
+  QAction* chosen = popup.exec(QCursor::pos());
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (chosen && actions[i] == chosen) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string QtUi::ChooseFile(const std::string& title, const std::string& filter) {
+  return ToBytes(QFileDialog::getOpenFileName(window_, FromBytes(title), QString(), FromBytes(filter)));
+}
 
 void QtUi::EndProcess(int code) {
   if (end_process_hook_) {

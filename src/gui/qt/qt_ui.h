@@ -35,6 +35,8 @@ class QtUi final : public Ui {
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
   void ShowNotice(const std::string& text) override;
   void Beep() override;
+  int PopupMenu(std::string_view menu, const std::vector<std::string>& entries) override;
+  std::string ChooseFile(const std::string& title, const std::string& filter) override;
   void EndProcess(int code) override;
 
   QWidget* Find(std::string_view control) const;
