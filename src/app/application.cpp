@@ -8,7 +8,13 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       poster_(poster),
       clock_(clock),
       settings_(run_dir_),
-      shell_(ui_, clock_, [this](std::string_view text) { SendConsoleCommand(console_, text); }) {}
+      shell_(ui_, clock_, [this](std::string_view text) { SendConsoleCommand(console_, text); }) {
+  restart_once_.SetHandler([this] {
+    if (console_.IsRunning()) return;
+    LaunchServer();
+    restart_once_.SetInterval(0);
+  });
+}
 
 Application::~Application() = default;
 
@@ -18,6 +24,10 @@ void Application::OnCreated() {
   shell_.StartFadeIn();
 }
 
-std::vector<TickTimer*> Application::Timers() { return {&shell_.FadeTimer()}; }
+void Application::LaunchServer() {
+  // The launch routine arrives with the server-control work.
+}
+
+std::vector<TickTimer*> Application::Timers() { return {&shell_.FadeTimer(), &restart_once_}; }
 
 }  // namespace vestrant

@@ -26,6 +26,12 @@ class Application {
   // The main window's "created" event.
   void OnCreated();
 
+  // Starts the server: the launch routine every caller goes through.
+  void LaunchServer();
+  // Once a second while started: when the server is not running, launch it
+  // and stop. Started after a "stop" by the memory alarm and restart tasks.
+  TickTimer& RestartOnceTimer() { return restart_once_; }
+
   // Every timer of the main window, for the front end to drive.
   std::vector<TickTimer*> Timers();
 
@@ -45,6 +51,7 @@ class Application {
   ConsoleProcess console_;
   Settings settings_;
   Shell shell_;
+  TickTimer restart_once_{"服务器重启时钟"};
 };
 
 }  // namespace vestrant
