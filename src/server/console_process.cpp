@@ -55,6 +55,14 @@ std::string ConsoleProcess::Read(std::size_t max_bytes) {
   return child ? child->Read(max_bytes) : std::string();
 }
 
-void SendConsoleCommand(ConsoleProcess& console, std::string_view text) { console.WriteLine(text); }
+bool IsSingleCommandLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool SendConsoleCommand(ConsoleProcess& console, std::string_view text) {
+  if (!IsSingleCommandLine(text)) return false;
+  console.WriteLine(text);
+  return true;
+}
 
 }  // namespace vestrant

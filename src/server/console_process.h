@@ -43,7 +43,10 @@ class ConsoleProcess {
 };
 
 // Sends one console command line to the server: the text and "\r\n". No check
-// that a server runs; a send to no server does nothing.
-void SendConsoleCommand(ConsoleProcess& console, std::string_view text);
+// that a server runs; a send to no server does nothing. A text holding a line
+// break or a NUL byte would reach the server as more than one command: it is
+// not sent, and the result is false.
+bool SendConsoleCommand(ConsoleProcess& console, std::string_view text);
+bool IsSingleCommandLine(std::string_view text);
 
 }  // namespace vestrant
