@@ -13,6 +13,8 @@
 #include "base/ui.h"
 #include "config/settings.h"
 #include "server/console_process.h"
+#include "server/console_text.h"
+#include "server/server_control.h"
 
 namespace vestrant {
 
@@ -32,6 +34,11 @@ class Application {
   // and stop. Started after a "stop" by the memory alarm and restart tasks.
   TickTimer& RestartOnceTimer() { return restart_once_; }
 
+  // "玩家列表判断时钟", "重启机制时钟", "内存警报时钟".
+  TickTimer& PlayerListTimer() { return player_list_timer_; }
+  TickTimer& CrashWatchdogTimer() { return crash_watchdog_timer_; }
+  TickTimer& MemoryAlarmTimer() { return memory_alarm_timer_; }
+
   // Every timer of the main window, for the front end to drive.
   std::vector<TickTimer*> Timers();
 
@@ -41,6 +48,8 @@ class Application {
   Clock& GetClock() { return clock_; }
   ConsoleProcess& Console() { return console_; }
   Settings& GetSettings() { return settings_; }
+  ConsoleText& GetConsoleText() { return console_text_; }
+  ServerControl& Server() { return *server_; }
   Shell& GetShell() { return shell_; }
 
  private:
@@ -52,6 +61,11 @@ class Application {
   Settings settings_;
   Shell shell_;
   TickTimer restart_once_{"服务器重启时钟"};
+  TickTimer player_list_timer_{"玩家列表判断时钟"};
+  TickTimer crash_watchdog_timer_{"重启机制时钟"};
+  TickTimer memory_alarm_timer_{"内存警报时钟"};
+  ConsoleText console_text_;
+  std::unique_ptr<ServerControl> server_;
 };
 
 }  // namespace vestrant

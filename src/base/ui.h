@@ -37,6 +37,8 @@ class Ui {
   virtual ~Ui() = default;
 
   virtual void SetText(std::string_view control, const std::string& text) = 0;
+  // Adds the text at the end of an edit box and scrolls to it.
+  virtual void AppendText(std::string_view control, const std::string& text) = 0;
   virtual std::string Text(std::string_view control) const = 0;
   virtual void SetEnabled(std::string_view control, bool enabled) = 0;
   virtual bool IsEnabled(std::string_view control) const = 0;

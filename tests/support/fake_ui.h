@@ -32,6 +32,7 @@ struct ShownBox {
 class FakeUi : public Ui {
  public:
   void SetText(std::string_view c, const std::string& t) override { controls[std::string(c)].text = t; }
+  void AppendText(std::string_view c, const std::string& t) override { controls[std::string(c)].text += t; }
   std::string Text(std::string_view c) const override { return Get(c).text; }
   void SetEnabled(std::string_view c, bool e) override { controls[std::string(c)].enabled = e; }
   bool IsEnabled(std::string_view c) const override { return Get(c).enabled; }

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -32,6 +33,16 @@ std::string ToBytes(const QString& text) {
   return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
+namespace {
+// The console shows "\r\n" and "\n" alike as one line break.
+QString ForDisplay(std::string_view bytes) {
+  QString t = FromBytes(bytes);
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return t;
+}
+}  // namespace
+
 QtUi::QtUi(QWidget* window) : window_(window) {}
 QtUi::~QtUi() { delete notice_; }
 
@@ -44,7 +55,9 @@ void QtUi::SetText(std::string_view control, const std::string& text) {
   QWidget* w = Find(control);
   const QString t = FromBytes(text);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-    e->setPlainText(t);
+    e->setPlainText(ForDisplay(text));
+    e->moveCursor(QTextCursor::End);
+    e->ensureCursorVisible();
   } else if (auto* l = qobject_cast<QLabel*>(w)) {
     l->setText(t);
   } else if (auto* le = qobject_cast<QLineEdit*>(w)) {
@@ -57,6 +70,19 @@ void QtUi::SetText(std::string_view control, const std::string& text) {
     if (c->isEditable()) c->setEditText(t);
   } else if (w) {
     w->setWindowTitle(t);
+  }
+}
+
+void QtUi::AppendText(std::string_view control, const std::string& text) {
+  QWidget* w = Find(control);
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+    QTextCursor cursor = e->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(ForDisplay(text));
+    e->setTextCursor(cursor);
+    e->ensureCursorVisible();
+  } else {
+    SetText(control, Text(control) + text);
   }
 }
 

@@ -18,6 +18,7 @@ class QtUi final : public Ui {
   ~QtUi() override;
 
   void SetText(std::string_view control, const std::string& text) override;
+  void AppendText(std::string_view control, const std::string& text) override;
   std::string Text(std::string_view control) const override;
   void SetEnabled(std::string_view control, bool enabled) override;
   bool IsEnabled(std::string_view control) const override;

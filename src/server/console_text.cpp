@@ -1,0 +1,86 @@
+#include "server/console_text.h"
+
+#include "base/text.h"
+#include "platform/codepage.h"
+
+namespace vestrant {
+
+ConsoleText::ConsoleText(Ui& ui, Poster& poster) : ui_(ui), poster_(poster) {
+  refresh_timer_.SetHandler([this] { Refresh(); });
+}
+
+void ConsoleText::Append(std::string_view bytes) {
+  if (bytes.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_.append(bytes);
+  }
+  RequestRefresh();
+}
+
+void ConsoleText::Set(std::string_view bytes) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_.assign(bytes);
+    ++generation_;
+  }
+  RequestRefresh();
+}
+
+void ConsoleText::ClearIfFull(std::size_t limit) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (text_.size() < limit) return;
+    text_.clear();
+    ++generation_;
+  }
+  RequestRefresh();
+}
+
+std::string ConsoleText::Snapshot() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+std::size_t ConsoleText::Size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_.size();
+}
+
+void ConsoleText::RequestRefresh() {
+  if (refresh_requested_.exchange(true)) return;
+  poster_.Post([this] {
+    if (!refresh_timer_.Running()) refresh_timer_.SetInterval(kRefreshMs);
+  });
+}
+
+void ConsoleText::Refresh() {
+  refresh_requested_.store(false);
+  std::string update;
+  bool replace = false;
+  bool complete = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool utf8 = platform::NarrowIsUtf8();
+    if (generation_ == shown_generation_ && text_.size() >= shown_size_) {
+      std::string_view fresh = std::string_view(text_).substr(shown_size_);
+      update.assign(fresh.substr(0, WholeCharactersPrefix(fresh, utf8)));
+      shown_size_ += update.size();
+    } else {
+      replace = true;
+      update.assign(text_, 0, WholeCharactersPrefix(text_, utf8));
+      shown_generation_ = generation_;
+      shown_size_ = update.size();
+    }
+    complete = shown_size_ == text_.size();
+  }
+  if (replace) {
+    ui_.SetText(kConsoleBox, update);
+  } else if (!update.empty()) {
+    ui_.AppendText(kConsoleBox, update);
+  }
+  // Stay on while half a character waits for the rest of it.
+  if (complete && !refresh_requested_.load()) refresh_timer_.SetInterval(0);
+}
+
+}  // namespace vestrant

@@ -1,0 +1,301 @@
+#include "server/server_control.h"
+
+#include <future>
+
+#include "base/bytes.h"
+#include "platform/fs.h"
+#include "platform/process_kill.h"
+#include "server/console_output.h"
+
+namespace vestrant {
+
+namespace {
+
+constexpr std::string_view kMissingAdviceHead =
+    "不存在！\r\n解决方法：\r\n - 先确认服务端是否存在\r\n - 不存在的话请去资源中心下载一个服务端\r\n - "
+    "最后单击主界面的运行按钮即可！\r\n";
+constexpr std::string_view kMissingAdviceTail =
+    "错误：无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
+    "如果您没有，请先去资源中心或网络上获取服务端。";
+
+bool IsPositiveDecimal(std::string_view text) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return ToInt(text) > 0;
+}
+
+}  // namespace
+
+std::string BuildLaunchCommandLine(const LaunchConfig& config) {
+  std::string line;
+  line += '"';
+  line += config.java;
+  line += '"';
+  line += " -Xms";
+  line += config.xmx2;
+  line += "M -Xmx";
+  line += config.xmx1;
+  line += "M ";
+  line += "-Djline.terminal=jline.UnsupportedTerminal ";
+  line += "-jar ";
+  line += config.name;
+  return line;
+}
+
+std::string CheckMemorySizes(const LaunchConfig& config) {
+  if (!IsPositiveDecimal(config.xmx1)) {
+    return "最大内存的值“" + config.xmx1 + "”不是大于0的整数（单位MB）";
+  }
+  if (!IsPositiveDecimal(config.xmx2)) {
+    return "最小内存的值“" + config.xmx2 + "”不是大于0的整数（单位MB）";
+  }
+  if (ToInt(config.xmx2) > ToInt(config.xmx1)) {
+    return "最小内存（" + config.xmx2 + "MB）大于最大内存（" + config.xmx1 + "MB）";
+  }
+  return {};
+}
+
+ServerControl::ServerControl(const RunDir& run_dir, Settings& settings, ConsoleProcess& console,
+                             ConsoleText& console_text, Ui& ui, Poster& poster, Clock& clock, Timers timers,
+                             std::string_view plugin_archive)
+    : run_dir_(run_dir),
+      settings_(settings),
+      console_(console),
+      text_(console_text),
+      ui_(ui),
+      poster_(poster),
+      clock_(clock),
+      timers_(timers),
+      plugin_archive_(plugin_archive) {}
+
+ServerControl::~ServerControl() {
+  alive_->store(false);
+  if (auto child = console_.Current()) child->Terminate();
+  JoinWorkers();
+}
+
+void ServerControl::JoinWorkers() {
+  for (Worker& w : workers_) {
+    if (w.thread.joinable()) w.thread.join();
+  }
+  workers_.clear();
+}
+
+void ServerControl::ReapFinishedWorkers() {
+  std::vector<Worker> running;
+  for (Worker& w : workers_) {
+    if (w.done->load()) {
+      w.thread.join();
+    } else {
+      running.push_back(std::move(w));
+    }
+  }
+  workers_ = std::move(running);
+}
+
+void ServerControl::Spawn(std::function<void()> body) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread t([body = std::move(body), done] {
+    body();
+    done->store(true);
+  });
+  workers_.push_back(Worker{std::move(t), done});
+}
+
+void ServerControl::DeployPlugin() {
+  const std::string dir = run_dir_.File("plugins");
+  if (!platform::IsDirectory(dir)) platform::MakeDirectory(dir);
+  platform::WriteFileAtomic(run_dir_.File(kPluginFile), plugin_archive_);
+}
+
+void ServerControl::ApplyCrashWatchdogRule() {
+  if (ui_.IsChecked("重启机制")) {
+    timers_.crash_watchdog.SetInterval(3000);
+    ui_.SetVisible("自动崩溃启动", true);
+  } else {
+    timers_.crash_watchdog.SetInterval(0);
+    ui_.SetVisible("自动崩溃启动", false);
+  }
+}
+
+void ServerControl::Launch() {
+  ReapFinishedWorkers();
+  // A second server in the same folder would fight the first over its worlds.
+  if (console_.IsRunning()) {
+    text_.Append("\r\n[开服器信息] 服务器已经在运行中，不能重复开启。如需重新开启，请先关闭服务器。\r\n");
+    return;
+  }
+
+  ui_.SetText("状态", std::string(kStatusStarting));
+  ui_.SetEnabled("开服", false);
+  ui_.SetEnabled("关服", true);
+  ui_.SetEnabled("强关", true);
+
+  DeployPlugin();
+  timers_.player_list.SetInterval(3000);
+
+  const std::string custom = settings_.ReadCustomArgs();
+  std::string command_line;
+  if (!custom.empty()) {
+    text_.Append("成功获取至用户所设置的自定义启动参数。\r\n");
+    text_.Append("用户自定义的启动参数为：\r\n" + custom + "\r\n");
+    text_.Append("自定义参数开服器将忽略所有自动选项，直接由此参数直接启动服务器。\r\n");
+    text_.Append("正在运行自定义参数........\r\n");
+    text_.Append("正在启动服务器,如果长期无响应请重新启动服务器或确认自定义参数......\r\n");
+    command_line = custom;
+  } else {
+    settings_.LoadLaunchConfig();
+    const LaunchConfig& cfg = settings_.Launch();
+    const std::string sep(platform::PathSeparator());
+    const std::string jar_path = run_dir_.Path() + sep + cfg.name;
+    if (cfg.name.empty() || !platform::PathExists(jar_path)) {
+      if (cfg.name.empty()) {
+        ui_.MessageBox(
+            "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
+            "如果您没有，请先去资源中心或网络上获取服务端。",
+            "", mb::kIconError);
+        text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
+      } else {
+        ui_.MessageBox("开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name +
+                           "\"未找到，请确认您的服务端是否存在.详情看控制台！",
+                       "", mb::kIconError);
+        text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
+      }
+      ui_.SetEnabled("开服", true);
+      ui_.SetEnabled("关服", true);
+      return;
+    }
+    if (std::string problem = CheckMemorySizes(cfg); !problem.empty()) {
+      ui_.MessageBox("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！", "",
+                     mb::kIconError);
+      text_.Set("开启服务器失败：" + problem + "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
+                "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
+      ui_.SetEnabled("开服", true);
+      ui_.SetEnabled("关服", true);
+      return;
+    }
+    text_.Set("");
+    text_.Set("正在检测所需信息.....\r\n");
+    text_.Append(" - java文件路径：" + cfg.java + "\r\n");
+    text_.Append(" - 服务端文件名：" + cfg.name + "\r\n");
+    text_.Append(" - 最大内存：" + cfg.xmx1 + "\r\n");
+    text_.Append(" - 最小内存：" + cfg.xmx2 + "\r\n");
+    text_.Append("\r\n已将开服器辅助插件装载到服务器........");
+    command_line = BuildLaunchCommandLine(cfg);
+    text_.Append("\r\n启动服务器参数：" + command_line + "\r\n\r\n");
+    text_.Append("正在启动服务器,如果长期无响应请重新启动服务器......\r\n");
+  }
+
+  if (!console_.Start(command_line, run_dir_.Path(), 0)) {
+    // The start itself failed: say so instead of leaving the console silent.
+    text_.Append("[开服器信息] 无法启动服务器进程，请确认java路径、服务端文件名或自定义参数是否正确。\r\n");
+  }
+  StartWorkers();
+  ApplyCrashWatchdogRule();
+}
+
+void ServerControl::StartWorkers() {
+  std::shared_ptr<platform::ChildProcess> child = console_.Current();
+  Spawn([this, child] { ReaderLoop(child); });
+  Spawn([this, child] { WatcherLoop(child); });
+}
+
+void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
+  const std::string_view line_end = platform::NativeLineEnd();
+  bool full = false;
+  for (;;) {
+    // A server that writes faster than one read per pause is read at once
+    // again, so it never blocks on a full pipe.
+    if (!full) clock_.SleepMs(kReaderPauseMs);
+    std::string chunk = child ? child->Read(kReadSize) : std::string();
+    full = chunk.size() == kReadSize;
+    if (chunk != "\b") {
+      ChunkResult r = InterpretChunk(chunk, line_end);
+      if (r.port_in_use) {
+        // Reading pauses until the user has closed the box.
+        auto closed = std::make_shared<std::promise<void>>();
+        std::future<void> wait = closed->get_future();
+        auto alive = alive_;
+        poster_.Post([this, closed, alive] {
+          if (alive->load()) {
+            ui_.MessageBox(std::string(kPortInUseMessage), "", mb::kIconError);
+            ui_.SetEnabled("开服", true);
+            ui_.SetEnabled("关服", true);
+          }
+          closed->set_value();
+        });
+        while (wait.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+          if (!alive_->load()) break;
+        }
+      }
+      if (r.stopping) {
+        auto alive = alive_;
+        poster_.Post([this, alive] {
+          if (!alive->load()) return;
+          ui_.SetEnabled("开服", true);
+          ui_.SetEnabled("关服", true);
+        });
+      }
+      if (r.show) text_.Append(r.text);
+      text_.ClearIfFull(kConsoleLimit);
+    }
+    if (!child || !child->IsRunning()) {
+      // Whatever the server wrote before it went is still shown.
+      if (chunk.empty()) break;
+      full = true;
+    }
+  }
+}
+
+void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child) {
+  auto alive = alive_;
+  while (child && child->IsRunning() && alive->load()) {
+    poster_.Post([this, alive] {
+      if (!alive->load()) return;
+      if (ui_.Text("状态") != kStatusRunning) ui_.SetText("状态", std::string(kStatusRunning));
+    });
+    clock_.SleepMs(kWatcherPauseMs);
+  }
+  poster_.Post([this, alive] {
+    if (!alive->load()) return;
+    ui_.SetText("状态", std::string(kStatusStopped));
+    ui_.SetEnabled("开服", true);
+  });
+}
+
+void ServerControl::Stop() {
+  ui_.SetText("状态", std::string(kStatusStopped));
+  ui_.SetItems("列表框1", {});
+  SendConsoleCommand(console_, "stop");
+  ui_.SetEnabled("开服", true);
+  ApplyCrashWatchdogRule();
+}
+
+void ServerControl::ForceKill() {
+  int answer = ui_.MessageBox("强制关闭服务器可能会使服务器有所损失，请谨慎选择。", "", 0x34);
+  if (answer != mb::kIdYes) return;
+  // Our own server first, with every process it started; a server we did not
+  // start is found by its name.
+  auto child = console_.Current();
+  if (!(child && child->IsRunning() && child->Terminate())) {
+    for (const std::string& name : platform::JavaProcessNames()) platform::KillProcessByName(name);
+  }
+  ui_.MessageBox("已强制关闭服务器！服务器可能会有所损失！", "", mb::kIconInformation);
+}
+
+void ServerControl::OnCommandBoxFocus() {
+  if (ui_.Text("命令框") == kCommandPlaceholder) ui_.SetText("命令框", "");
+}
+
+void ServerControl::OnCommandBoxKey(int key_code) {
+  if (key_code == 13) SendFromCommandBox();
+}
+
+void ServerControl::SendFromCommandBox() {
+  SendConsoleCommand(console_, ui_.Text("命令框"));
+  ui_.SetText("命令框", "");
+}
+
+}  // namespace vestrant

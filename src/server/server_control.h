@@ -1,0 +1,99 @@
+#pragma once
+// Starting, watching, commanding and stopping the server: the launch routine,
+// the console reader and status watcher, the command box, the orderly stop
+// and the forced kill.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/poster.h"
+#include "base/run_dir.h"
+#include "base/tick_timer.h"
+#include "base/ui.h"
+#include "config/settings.h"
+#include "server/console_process.h"
+#include "server/console_text.h"
+
+namespace vestrant {
+
+inline constexpr std::string_view kCommandPlaceholder = "<输入指令到控制台，Enter键确定>";
+inline constexpr std::string_view kPluginFile = "plugins/[MC]Vestrant.jar";
+
+// The launch line built from the launch settings.
+std::string BuildLaunchCommandLine(const LaunchConfig& config);
+// Empty when the memory sizes make a sound launch line; otherwise what is wrong.
+std::string CheckMemorySizes(const LaunchConfig& config);
+
+class ServerControl {
+ public:
+  struct Timers {
+    TickTimer& player_list;     // "玩家列表判断时钟"
+    TickTimer& crash_watchdog;  // "重启机制时钟"
+  };
+
+  ServerControl(const RunDir& run_dir, Settings& settings, ConsoleProcess& console, ConsoleText& console_text,
+                Ui& ui, Poster& poster, Clock& clock, Timers timers, std::string_view plugin_archive);
+  // Waits for the worker threads; a server still running is ended first.
+  ~ServerControl();
+  ServerControl(const ServerControl&) = delete;
+  ServerControl& operator=(const ServerControl&) = delete;
+
+  // "开服" and every other launch. GUI thread.
+  void Launch();
+  // "关服".
+  void Stop();
+  // "强关".
+  void ForceKill();
+
+  // The command box "命令框".
+  void OnCommandBoxFocus();
+  void OnCommandBoxKey(int key_code);
+  // "发送", and Enter in the command box.
+  void SendFromCommandBox();
+
+  // The crash watchdog follows "重启机制": armed with its label shown, or stopped.
+  void ApplyCrashWatchdogRule();
+
+  // How long the reader pauses when the server is quiet, and how much one
+  // read takes.
+  static constexpr int kReaderPauseMs = 50;
+  static constexpr std::size_t kReadSize = 260;
+  static constexpr int kWatcherPauseMs = 80;
+
+  // Waits until every worker thread has ended (tests).
+  void JoinWorkers();
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  void DeployPlugin();
+  void StartWorkers();
+  void ReaderLoop(std::shared_ptr<platform::ChildProcess> child);
+  void WatcherLoop(std::shared_ptr<platform::ChildProcess> child);
+  void Spawn(std::function<void()> body);
+  void ReapFinishedWorkers();
+
+  const RunDir& run_dir_;
+  Settings& settings_;
+  ConsoleProcess& console_;
+  ConsoleText& text_;
+  Ui& ui_;
+  Poster& poster_;
+  Clock& clock_;
+  Timers timers_;
+  std::string_view plugin_archive_;
+  std::vector<Worker> workers_;
+  // Set while the object lives; posted closures check it.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+};
+
+}  // namespace vestrant

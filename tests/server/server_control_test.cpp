@@ -1,0 +1,300 @@
+#include "server/server_control.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/fs.h"
+#include "server/console_output.h"
+#include "support/fake_ui.h"
+#include "support/inline_poster.h"
+#include "support/temp_dir.h"
+
+namespace vestrant {
+namespace {
+
+using testing::FakeUi;
+using testing::QueuePoster;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::string kChild = VESTRANT_TEST_CHILD;
+constexpr std::string_view kArchive = "PK-test-archive";
+
+class ServerControlTest : public ::testing::Test {
+ protected:
+  ServerControlTest()
+      : run_dir(dir.Path()),
+        settings(run_dir),
+        text(ui, poster),
+        control(run_dir, settings, console, text, ui, poster, SystemClock(),
+                ServerControl::Timers{player_list, crash}, kArchive) {
+    ui.SetEnabled("开服", true);
+    ui.SetEnabled("关服", false);
+    ui.SetEnabled("强关", false);
+  }
+
+  // Runs the GUI side until the predicate holds or time runs out.
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+      poster.Drain();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    poster.Drain();
+    return done();
+  }
+
+  bool WaitStopped() {
+    return PumpUntil([&] { return !console.IsRunning() && ui.Text("状态") == kStatusStopped && ui.IsEnabled("开服"); });
+  }
+
+  void UseCustomLine(const std::string& args) { ASSERT_TRUE(settings.WriteCustomArgs("\"" + kChild + "\" " + args)); }
+
+  TempDir dir;
+  RunDir run_dir;
+  Settings settings;
+  ConsoleProcess console;
+  FakeUi ui;
+  QueuePoster poster;
+  TickTimer player_list{"玩家列表判断时钟"};
+  TickTimer crash{"重启机制时钟"};
+  ConsoleText text;
+  ServerControl control;
+};
+
+TEST(LaunchLineTest, BuiltExactlyWithInitialHeapFirst) {
+  LaunchConfig cfg;
+  cfg.java = "C:\\J\\bin\\javaw.exe";
+  cfg.name = "server.jar";
+  EXPECT_EQ(BuildLaunchCommandLine(cfg),
+            "\"C:\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar server.jar");
+  EXPECT_EQ(BuildLaunchCommandLine(LaunchConfig{}),
+            "\"\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar ");
+}
+
+TEST(LaunchLineTest, MemorySizesMustMakeASoundLine) {
+  struct Case {
+    const char* xmx1;
+    const char* xmx2;
+    bool ok;
+  };
+  for (Case c : {Case{"1024", "512", true}, Case{"1024", "1024", true}, Case{"1G", "512", false},
+                 Case{"1024", "", false}, Case{"0", "0", false}, Case{"512", "1024", false},
+                 Case{"-5", "1", false}, Case{"99999999999", "1", false}}) {
+    LaunchConfig cfg;
+    cfg.xmx1 = c.xmx1;
+    cfg.xmx2 = c.xmx2;
+    EXPECT_EQ(CheckMemorySizes(cfg).empty(), c.ok) << c.xmx1 << " / " << c.xmx2;
+  }
+}
+
+TEST_F(ServerControlTest, MissingJarWithoutNameShowsBothMessagesAndStartsNothing) {
+  crash.SetInterval(3000);
+  control.Launch();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
+            "如果您没有，请先去资源中心或网络上获取服务端。");
+  const std::string console_text = text.Snapshot();
+  EXPECT_EQ(console_text.rfind("用户设置的" + dir.Path() + "/不存在！\r\n解决方法：", 0), 0u);
+  EXPECT_NE(console_text.find("\r\n错误：无法找到服务端文件！"), std::string::npos);
+  EXPECT_TRUE(ui.IsEnabled("开服"));
+  EXPECT_TRUE(ui.IsEnabled("关服"));
+  EXPECT_FALSE(console.IsRunning());
+  EXPECT_EQ(console.GetProcessId(), 0);
+  EXPECT_EQ(crash.Interval(), 3000) << "watchdog untouched";
+}
+
+TEST_F(ServerControlTest, MissingJarWithNameNamesItInQuotes) {
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
+  control.Launch();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "开启服务器失败！原因是：\r\n服务器目录下的\"server.jar\"未找到，请确认您的服务端是否存在.详情看控制台！");
+  EXPECT_NE(text.Snapshot().find("用户设置的" + dir.Path() + "/server.jar不存在！"), std::string::npos);
+  EXPECT_NE(text.Snapshot().find("\r\n 错误：无法找到服务端文件！"), std::string::npos);
+  EXPECT_FALSE(console.IsRunning());
+}
+
+TEST_F(ServerControlTest, BrokenMemorySizesAreReportedNotLaunched) {
+  WriteFile(dir.File("server.jar"), "jar");
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "1G"));
+  control.Launch();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find("最大内存的值“1G”"), std::string::npos);
+  EXPECT_NE(text.Snapshot().find("最大内存的值“1G”"), std::string::npos);
+  EXPECT_FALSE(console.IsRunning());
+  EXPECT_TRUE(ui.IsEnabled("开服"));
+}
+
+TEST_F(ServerControlTest, CustomLineIsUsedWholeAndOutputShown) {
+  UseCustomLine("text \"started ok\"");
+  control.Launch();
+  EXPECT_FALSE(ui.IsEnabled("开服"));
+  EXPECT_TRUE(ui.IsEnabled("关服"));
+  EXPECT_TRUE(ui.IsEnabled("强关"));
+  EXPECT_EQ(player_list.Interval(), 3000);
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  const std::string shown = text.Snapshot();
+  const std::string custom = settings.ReadCustomArgs();
+  EXPECT_EQ(shown.rfind("成功获取至用户所设置的自定义启动参数。\r\n用户自定义的启动参数为：\r\n" + custom +
+                           "\r\n自定义参数开服器将忽略所有自动选项，直接由此参数直接启动服务器。\r\n"
+                           "正在运行自定义参数........\r\n"
+                           "正在启动服务器,如果长期无响应请重新启动服务器或确认自定义参数......\r\n",
+                       0),
+            0u);
+  EXPECT_TRUE(shown.ends_with("started ok\r\n")) << shown;
+  EXPECT_EQ(ui.Text("状态"), kStatusStopped);
+}
+
+TEST_F(ServerControlTest, PluginIsWrittenAtEveryLaunch) {
+  UseCustomLine("exit 0");
+  control.Launch();
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(ReadFile(dir.File("plugins/[MC]Vestrant.jar")), kArchive);
+  WriteFile(dir.File("plugins/[MC]Vestrant.jar"), "stale");
+  control.Launch();
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(ReadFile(dir.File("plugins/[MC]Vestrant.jar")), kArchive);
+}
+
+TEST_F(ServerControlTest, CustomLineOfOnlyALineBreakIsUsedAndItsFailureSaid) {
+  ASSERT_TRUE(settings.WriteCustomArgs("\r\n"));
+  control.Launch();
+  EXPECT_NE(text.Snapshot().find("用户自定义的启动参数为：\r\n\r\n\r\n"), std::string::npos);
+  EXPECT_NE(text.Snapshot().find("无法启动服务器进程"), std::string::npos);
+  ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(ServerControlTest, LaunchArmsOrStopsTheCrashWatchdog) {
+  UseCustomLine("exit 0");
+  crash.SetInterval(3000);
+  ui.SetVisible("自动崩溃启动", true);
+  control.Launch();
+  EXPECT_EQ(crash.Interval(), 0);
+  EXPECT_FALSE(ui.IsVisible("自动崩溃启动"));
+  ASSERT_TRUE(WaitStopped());
+  ui.SetChecked("重启机制", true);
+  control.Launch();
+  EXPECT_EQ(crash.Interval(), 3000);
+  EXPECT_TRUE(ui.IsVisible("自动崩溃启动"));
+  ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(ServerControlTest, SecondLaunchWhileRunningIsRefused) {
+  UseCustomLine("echo \"" + dir.File("stdin.txt") + "\"");
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
+  const auto pid = console.GetProcessId();
+  control.Launch();
+  EXPECT_EQ(console.GetProcessId(), pid);
+  EXPECT_NE(text.Snapshot().find("服务器已经在运行中"), std::string::npos);
+  control.Stop();
+  ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {
+  const std::string in = dir.File("stdin.txt");
+  UseCustomLine("echo \"" + in + "\"");
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
+  ui.SetItems("列表框1", {"A", "B"});
+  ui.SetChecked("重启机制", true);
+  control.Stop();
+  EXPECT_EQ(ui.Text("状态"), kStatusStopped);
+  EXPECT_TRUE(ui.Items("列表框1").empty());
+  EXPECT_TRUE(ui.IsEnabled("开服"));
+  EXPECT_EQ(crash.Interval(), 3000);
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(ReadFile(in), "stop\r\n");
+}
+
+TEST_F(ServerControlTest, CommandBoxPlaceholderEnterAndSend) {
+  const std::string in = dir.File("stdin.txt");
+  UseCustomLine("echo \"" + in + "\"");
+  control.Launch();
+  ui.SetText("命令框", std::string(kCommandPlaceholder));
+  control.OnCommandBoxFocus();
+  EXPECT_EQ(ui.Text("命令框"), "");
+  ui.SetText("命令框", "say hi");
+  control.OnCommandBoxFocus();
+  EXPECT_EQ(ui.Text("命令框"), "say hi") << "a second focus keeps the user's text";
+  control.OnCommandBoxKey(65);
+  EXPECT_EQ(ui.Text("命令框"), "say hi");
+  control.OnCommandBoxKey(13);
+  EXPECT_EQ(ui.Text("命令框"), "");
+  control.OnCommandBoxKey(13);  // an empty box sends an empty line
+  ui.SetText("命令框", "stop");
+  control.SendFromCommandBox();
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(ReadFile(in), "say hi\r\n\r\nstop\r\n");
+}
+
+TEST_F(ServerControlTest, ForceKillAsksFirstThenEndsOwnServer) {
+  UseCustomLine("sleep 60000");
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return console.IsRunning(); }));
+  ui.answers = {mb::kIdNo};
+  control.ForceKill();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "强制关闭服务器可能会使服务器有所损失，请谨慎选择。");
+  EXPECT_EQ(ui.boxes[0].flags, 0x34u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(console.IsRunning()) << "No leaves the server alone";
+
+  ui.answers = {mb::kIdYes};
+  control.ForceKill();
+  ASSERT_EQ(ui.boxes.size(), 3u);
+  EXPECT_EQ(ui.boxes[2].text, "已强制关闭服务器！服务器可能会有所损失！");
+  EXPECT_EQ(ui.boxes[2].flags, 0x40u);
+  ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(ServerControlTest, PortInUseShowsModalBoxAndBringsButtonsBack) {
+  UseCustomLine("text \"[1 WARN]: Perhaps a server is already running on that port?\\n\"");
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
+  EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
+  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_TRUE(ui.IsEnabled("关服"));
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  EXPECT_NE(text.Snapshot().find("服务器端口或ip冲突"), std::string::npos);
+}
+
+TEST_F(ServerControlTest, FloodLargerThanTheLimitClearsTheConsole) {
+  UseCustomLine("flood 100000");
+  control.Launch();
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  EXPECT_LT(text.Size(), kConsoleLimit + 300);
+}
+
+TEST_F(ServerControlTest, ConsoleBoxIsRefreshedWithWholeCharacters) {
+  text.Set("服");
+  text.Append("务器");
+  poster.Drain();
+  EXPECT_TRUE(text.RefreshTimer().Running());
+  text.RefreshTimer().Tick();
+  EXPECT_EQ(ui.Text("信息EX"), "服务器");
+  EXPECT_FALSE(text.RefreshTimer().Running());
+  const std::string han = "端";
+  text.Append(han.substr(0, 1));
+  poster.Drain();
+  text.RefreshTimer().Tick();
+  EXPECT_EQ(ui.Text("信息EX"), "服务器") << "half a character waits";
+  text.Append(han.substr(1));
+  poster.Drain();
+  text.RefreshTimer().Tick();
+  EXPECT_EQ(ui.Text("信息EX"), "服务器端");
+}
+
+}  // namespace
+}  // namespace vestrant
