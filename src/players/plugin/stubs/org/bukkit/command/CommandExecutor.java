@@ -1,0 +1,6 @@
+package org.bukkit.command;
+
+// Compile-only.
+public interface CommandExecutor {
+    boolean onCommand(CommandSender sender, Command command, String label, String[] args);
+}

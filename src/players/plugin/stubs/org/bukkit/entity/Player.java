@@ -1,0 +1,6 @@
+package org.bukkit.entity;
+
+// Compile-only.
+public interface Player {
+    String getName();
+}
