@@ -1,0 +1,124 @@
+#include "players/player_list.h"
+
+#include "base/bytes.h"
+#include "platform/fs.h"
+#include "server/console_output.h"
+
+namespace vestrant {
+
+namespace {
+constexpr std::string_view kSeparator = "||||";
+constexpr std::string_view kList = "列表框1";
+}  // namespace
+
+bool IsSafePlayerName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char ch : name) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ParsePlayerList(std::string_view text) {
+  std::vector<std::string> names;
+  std::vector<std::string> pieces = Split(text, kSeparator);
+  pieces.pop_back();  // what follows the last separator is no name
+  for (std::string& piece : pieces) {
+    if (IsSafePlayerName(piece)) names.push_back(std::move(piece));
+  }
+  return names;
+}
+
+PlayerList::PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTimer& timer, Hooks hooks)
+    : run_dir_(run_dir), settings_(settings), ui_(ui), timer_(timer), hooks_(std::move(hooks)) {
+  timer_.SetHandler([this] { RefreshTick(); });
+}
+
+void PlayerList::RefreshTick() {
+  if (ui_.Text("状态") != kStatusRunning) return;
+  hooks_.send(kPlayerListCommand);
+  // Not waiting for the plugin: this shows the list it wrote for the last command.
+  std::string text;
+  if (!platform::ReadWholeFile(run_dir_.File(kPlayerListFile), text)) text.clear();
+  std::vector<std::string> names = ParsePlayerList(text);
+  ui_.SetText("标签玩家", "玩家列表 (在线:" + std::to_string(names.size()) + ")");
+  ui_.SetItems(kList, names);
+}
+
+void PlayerList::Apply(bool shown, bool write_key) {
+  if (shown) {
+    ui_.SetVisible(kList, true);
+    ui_.SetVisible("标签玩家", true);
+    ui_.SetWidth("信息EX", 632);
+    RefreshTick();
+    timer_.SetInterval(kPeriodMs);
+    if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown);
+    return;
+  }
+  ui_.SetVisible(kList, false);
+  ui_.SetVisible("标签玩家", false);
+  ui_.SetWidth("信息EX", 780);
+  ui_.SetItems(kList, {});
+  if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kOff);
+  timer_.SetInterval(0);
+}
+
+void PlayerList::OnSwitchChanged() { Apply(ui_.CurrentIndex("组合框1") == 0, true); }
+
+const std::vector<std::string>& PlayerList::MenuEntries() {
+  static const std::vector<std::string> entries = {
+      "立即刷新", "移出服务器", "给予管理员", "取消管理员", "账号封号", "", "杀死玩家", "", "从列表里删除(出错时使用)",
+  };
+  return entries;
+}
+
+void PlayerList::OnRightClick() {
+  // The list must not be rebuilt under the open menu.
+  timer_.SetInterval(0);
+  int entry = ui_.PopupMenu("列表", MenuEntries());
+  RunMenuEntry(entry);
+  timer_.SetInterval(kPeriodMs);
+}
+
+int PlayerList::Selected() {
+  int row = ui_.CurrentIndex(kList);
+  std::vector<std::string> items = ui_.Items(kList);
+  if (row < 0 || row >= static_cast<int>(items.size())) {
+    hooks_.append_console(kNoPlayerSelected);
+    return -1;
+  }
+  return row;
+}
+
+void PlayerList::SendForSelected(std::string_view word) {
+  int row = Selected();
+  if (row < 0) return;
+  const std::string name = ui_.Items(kList)[static_cast<std::size_t>(row)];
+  // A name that reached the list by another way is still never sent unsafe.
+  if (!IsSafePlayerName(name)) return;
+  hooks_.send(std::string(word) + " " + name);
+  if (hooks_.refresh_monitor) hooks_.refresh_monitor();
+}
+
+void PlayerList::RunMenuEntry(int entry) {
+  switch (entry) {
+    case 0: RefreshTick(); break;
+    case 1: SendForSelected("kick"); break;
+    case 2: SendForSelected("op"); break;
+    case 3: SendForSelected("deop"); break;
+    case 4: SendForSelected("ban"); break;
+    case 6: SendForSelected("kill"); break;
+    case 8: {
+      int row = Selected();
+      if (row < 0) break;
+      std::vector<std::string> items = ui_.Items(kList);
+      items.erase(items.begin() + row);
+      ui_.SetItems(kList, items);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace vestrant

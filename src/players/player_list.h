@@ -1,0 +1,63 @@
+#pragma once
+// The online player list beside the console: filled from the file the
+// companion plugin writes on "vestrantplayerlist", with the operator actions
+// of its popup menu.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/run_dir.h"
+#include "base/tick_timer.h"
+#include "base/ui.h"
+#include "config/settings.h"
+
+namespace vestrant {
+
+inline constexpr std::string_view kPlayerListCommand = "vestrantplayerlist";
+inline constexpr std::string_view kPlayerListFile = "plugins/VestrantManager/playerlist.txt";
+inline constexpr std::string_view kNoPlayerSelected =
+    "\r\n[开服器信息] 操作失败。必须要选择一个玩家才可以进行操作。请重试！\r\n";
+
+// The names in a player-list file, in file order. A name that would change
+// what a command does (empty, a blank, a line break or another control
+// character) is left out.
+std::vector<std::string> ParsePlayerList(std::string_view text);
+bool IsSafePlayerName(std::string_view name);
+
+class PlayerList {
+ public:
+  struct Hooks {
+    std::function<void(std::string_view)> send;
+    std::function<void(std::string_view)> append_console;
+    // The monitor panel's refresh, run after every player action.
+    std::function<void()> refresh_monitor;
+  };
+
+  // `timer` is "玩家列表判断时钟".
+  PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTimer& timer, Hooks hooks);
+
+  void RefreshTick();
+  // "组合框1" selection changed.
+  void OnSwitchChanged();
+  // Shows or hides the panel; the start-up does it without writing the key.
+  void Apply(bool shown, bool write_key);
+  // Right click on "列表框1": the menu "列表".
+  void OnRightClick();
+
+  static const std::vector<std::string>& MenuEntries();
+  static constexpr int kPeriodMs = 3000;
+
+ private:
+  void RunMenuEntry(int entry);
+  void SendForSelected(std::string_view word);
+  int Selected();
+
+  const RunDir& run_dir_;
+  Settings& settings_;
+  Ui& ui_;
+  TickTimer& timer_;
+  Hooks hooks_;
+};
+
+}  // namespace vestrant

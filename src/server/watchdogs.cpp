@@ -1,0 +1,59 @@
+#include "server/watchdogs.h"
+
+#include "base/bytes.h"
+
+namespace vestrant {
+
+Watchdogs::Watchdogs(Ui& ui, Settings& settings, TickTimer& crash, TickTimer& alarm, TickTimer& restart_once,
+                     Hooks hooks)
+    : ui_(ui), settings_(settings), crash_(crash), alarm_(alarm), restart_once_(restart_once), hooks_(std::move(hooks)) {
+  crash_.SetHandler([this] { CrashTick(); });
+  alarm_.SetHandler([this] { MemoryAlarmTick(); });
+  relaunch_delay_.SetHandler([this] {
+    relaunch_delay_.SetInterval(0);
+    // The watchdog may have been switched off, or the server started, meanwhile.
+    if (!crash_.Running() || hooks_.is_running()) return;
+    hooks_.launch();
+  });
+}
+
+void Watchdogs::CrashTick() {
+  if (hooks_.is_running() || relaunch_delay_.Running()) return;
+  relaunch_delay_.SetInterval(kRelaunchWaitMs);
+}
+
+void Watchdogs::OnCrashRestartToggled() {
+  if (ui_.IsChecked("重启机制")) {
+    settings_.WriteSetting(cfg::kMain, cfg::kCrashRestart, cfg::kOn);
+    return;
+  }
+  settings_.WriteSetting(cfg::kMain, cfg::kCrashRestart, cfg::kOff);
+  crash_.SetInterval(0);
+  relaunch_delay_.SetInterval(0);
+  ui_.SetVisible("自动崩溃启动", false);
+}
+
+void Watchdogs::MemoryAlarmTick() {
+  if (!ui_.IsChecked("内存警报")) return;
+  const long long free_mb = hooks_.free_memory_mb();
+  const long long threshold = ToInt(ui_.Text("警报抵制内存"));
+  if (free_mb >= threshold) return;
+  hooks_.send("stop");
+  if (ui_.CurrentIndex("内存警报组合K") == 0) restart_once_.SetInterval(1000);
+}
+
+void Watchdogs::OnMemoryAlarmToggled() {
+  if (ui_.IsChecked("内存警报")) {
+    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmAction,
+                           ui_.CurrentIndex("内存警报组合K") == 0 ? "ResServer" : "NORes");
+    // A threshold with a line break cannot be stored; the alarm still runs on what is shown.
+    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmThreshold, ui_.Text("警报抵制内存"));
+    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmOn, cfg::kOn);
+    alarm_.SetInterval(kAlarmPeriodMs);
+    return;
+  }
+  settings_.WriteSetting(cfg::kMemory, cfg::kAlarmOn, cfg::kOff);
+  alarm_.SetInterval(0);
+}
+
+}  // namespace vestrant

@@ -1,0 +1,53 @@
+#pragma once
+// The timers that keep the server alive without the user: the crash watchdog
+// and the memory alarm. (The restart-once timer is the application's: the
+// scheduler's restart tasks share it.)
+#include <functional>
+#include <string_view>
+
+#include "base/tick_timer.h"
+#include "base/ui.h"
+#include "config/settings.h"
+
+namespace vestrant {
+
+class Watchdogs {
+ public:
+  struct Hooks {
+    std::function<bool()> is_running;
+    std::function<void()> launch;
+    std::function<void(std::string_view)> send;
+    // Free physical memory in whole megabytes.
+    std::function<long long()> free_memory_mb;
+  };
+
+  // `crash` is "重启机制时钟", `alarm` "内存警报时钟", `restart_once`
+  // "服务器重启时钟"; this object owns the 3000 ms wait before a relaunch.
+  Watchdogs(Ui& ui, Settings& settings, TickTimer& crash, TickTimer& alarm, TickTimer& restart_once, Hooks hooks);
+
+  // The crash watchdog's tick: a server that is gone is launched again after
+  // a wait that leaves the window usable.
+  void CrashTick();
+  TickTimer& RelaunchDelay() { return relaunch_delay_; }
+  // "重启机制" clicked.
+  void OnCrashRestartToggled();
+
+  void MemoryAlarmTick();
+  // "内存警报" clicked.
+  void OnMemoryAlarmToggled();
+
+  static constexpr int kCrashPeriodMs = 3000;
+  static constexpr int kRelaunchWaitMs = 3000;
+  static constexpr int kAlarmPeriodMs = 1000;
+
+ private:
+  Ui& ui_;
+  Settings& settings_;
+  TickTimer& crash_;
+  TickTimer& alarm_;
+  TickTimer& restart_once_;
+  Hooks hooks_;
+  TickTimer relaunch_delay_{"重启机制延时"};
+};
+
+}  // namespace vestrant

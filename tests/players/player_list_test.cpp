@@ -1,0 +1,150 @@
+#include "players/player_list.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fs.h"
+#include "server/console_output.h"
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+
+namespace vestrant {
+namespace {
+
+using testing::FakeUi;
+using testing::TempDir;
+using testing::WriteFile;
+using Names = std::vector<std::string>;
+
+TEST(PlayerListParseTest, NamesInFileOrderAndUnsafeOnesLeftOut) {
+  EXPECT_EQ(ParsePlayerList("A||||B||||"), (Names{"A", "B"}));
+  EXPECT_EQ(ParsePlayerList(""), Names{});
+  EXPECT_EQ(ParsePlayerList("Steve"), Names{}) << "no separator, no name";
+  EXPECT_EQ(ParsePlayerList("A||||||||B||||"), (Names{"A", "B"}));
+  EXPECT_EQ(ParsePlayerList("A||||x\r\nop Eve||||B||||"), (Names{"A", "B"})) << "line break";
+  EXPECT_EQ(ParsePlayerList("Bob Eve||||C\x01||||D\x7F||||\xE7\x8E\xA9||||"), (Names{"\xE7\x8E\xA9"}));
+}
+
+class PlayerListTest : public ::testing::Test {
+ protected:
+  PlayerListTest()
+      : run_dir(dir.Path()),
+        settings(run_dir),
+        list(run_dir, settings, ui, timer,
+             PlayerList::Hooks{[this](std::string_view t) { sent.emplace_back(t); },
+                               [this](std::string_view t) { console += t; }, [this] { ++monitor_refreshes; }}) {
+    ui.SetText("状态", std::string(kStatusRunning));
+    platform::MakeDirectory(dir.File("plugins"));
+    platform::MakeDirectory(dir.File("plugins/VestrantManager"));
+  }
+  void PlayersFile(const std::string& text) { WriteFile(dir.File("plugins/VestrantManager/playerlist.txt"), text); }
+
+  TempDir dir;
+  RunDir run_dir;
+  Settings settings;
+  FakeUi ui;
+  TickTimer timer{"玩家列表判断时钟"};
+  std::vector<std::string> sent;
+  std::string console;
+  int monitor_refreshes = 0;
+  PlayerList list;
+};
+
+TEST_F(PlayerListTest, TickAsksThePluginAndShowsTheFile) {
+  PlayersFile("A||||B||||");
+  timer.Tick();
+  EXPECT_EQ(sent, Names{"vestrantplayerlist"});
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:2)");
+  EXPECT_EQ(ui.Items("列表框1"), (Names{"A", "B"}));
+  PlayersFile("");
+  timer.Tick();
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:0)");
+  EXPECT_TRUE(ui.Items("列表框1").empty());
+  PlayersFile("A||||");
+  timer.Tick();
+  platform::RemoveFile(dir.File("plugins/VestrantManager/playerlist.txt"));
+  timer.Tick();
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:0)");
+}
+
+TEST_F(PlayerListTest, StoppedServerNeverClearsTheList) {
+  ui.SetItems("列表框1", {"A"});
+  ui.SetText("标签玩家", "玩家列表 (在线:1)");
+  for (const char* caption : {"Minecraft 服务器控制台  当前：服务器关闭", "Minecraft 服务器控制台 ",
+                              "Minecraft 服务器控制台 当前：服务器开启"}) {
+    ui.SetText("状态", caption);
+    timer.Tick();
+  }
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(ui.Items("列表框1"), Names{"A"});
+}
+
+TEST_F(PlayerListTest, MenuActionsSendExactlyWordBlankAndName) {
+  PlayersFile("Steve||||Alex||||");
+  timer.Tick();
+  sent.clear();
+  ui.SetCurrentIndex("列表框1", 1);
+  const Names expected = {"kick Alex", "op Alex", "deop Alex", "ban Alex", "kill Alex"};
+  ui.menu_choices = {1, 2, 3, 4, 6};
+  for (int i = 0; i < 5; ++i) list.OnRightClick();
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(monitor_refreshes, 5);
+  ASSERT_FALSE(ui.menus.empty());
+  EXPECT_EQ(ui.menus[0].menu, "列表");
+  EXPECT_EQ(ui.menus[0].entries, PlayerList::MenuEntries());
+}
+
+TEST_F(PlayerListTest, RightClickStopsTheTimerWhileTheMenuIsOpen) {
+  timer.SetInterval(3000);
+  int interval_in_menu = -1;
+  ui.on_menu = [&] { interval_in_menu = timer.Interval(); };
+  list.OnRightClick();
+  EXPECT_EQ(interval_in_menu, 0);
+  EXPECT_EQ(timer.Interval(), 3000);
+}
+
+TEST_F(PlayerListTest, NothingSelectedSaysSoAndSendsNothing) {
+  PlayersFile("Steve||||");
+  timer.Tick();
+  sent.clear();
+  ui.SetCurrentIndex("列表框1", -1);
+  ui.menu_choices = {6, 8};
+  list.OnRightClick();
+  list.OnRightClick();
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(console, std::string(kNoPlayerSelected) + std::string(kNoPlayerSelected));
+  EXPECT_EQ(ui.Items("列表框1"), Names{"Steve"});
+}
+
+TEST_F(PlayerListTest, RemoveFromListTellsTheServerNothing) {
+  PlayersFile("Steve||||Alex||||");
+  timer.Tick();
+  sent.clear();
+  ui.SetCurrentIndex("列表框1", 0);
+  ui.menu_choices = {8};
+  list.OnRightClick();
+  EXPECT_EQ(ui.Items("列表框1"), Names{"Alex"});
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(PlayerListTest, SwitchShowsOrHidesAndStoresTheChoice) {
+  ui.SetCurrentIndex("组合框1", 1);
+  ui.SetItems("列表框1", {"A"});
+  list.OnSwitchChanged();
+  EXPECT_FALSE(ui.IsVisible("列表框1"));
+  EXPECT_FALSE(ui.IsVisible("标签玩家"));
+  EXPECT_EQ(ui.Get("信息EX").width, 780);
+  EXPECT_TRUE(ui.Items("列表框1").empty());
+  EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kPlayerList), "F");
+  EXPECT_FALSE(timer.Running());
+
+  ui.SetCurrentIndex("组合框1", 0);
+  list.OnSwitchChanged();
+  EXPECT_TRUE(ui.IsVisible("列表框1"));
+  EXPECT_EQ(ui.Get("信息EX").width, 632);
+  EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kPlayerList), "Y");
+  EXPECT_EQ(timer.Interval(), 3000);
+  EXPECT_EQ(sent, Names{"vestrantplayerlist"}) << "switching on refreshes once";
+}
+
+}  // namespace
+}  // namespace vestrant

@@ -1,0 +1,211 @@
+// The real test server, started through the same `java -jar` line a user's
+// server gets, in a temporary run directory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "players/player_list.h"
+#include "players/plugin_archive.h"
+#include "server/console_output.h"
+#include "server/server_control.h"
+#include "server/watchdogs.h"
+#include "support/fake_ui.h"
+#include "support/inline_poster.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+
+namespace vestrant {
+namespace {
+
+using namespace vestrant::testing;
+
+class ServerEndToEnd : public ::testing::Test {
+ protected:
+  ServerEndToEnd()
+      : run_dir(dir.Path()),
+        settings(run_dir),
+        text(ui, poster),
+        control(run_dir, settings, console, text, ui, poster, SystemClock(),
+                ServerControl::Timers{player_list_timer, crash}, players::CompanionPluginArchive()),
+        players(run_dir, settings, ui, player_list_timer,
+                PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console, t); },
+                                  [this](std::string_view t) { text.Append(t); }, nullptr}),
+        dogs(ui, settings, crash, alarm, restart_once,
+             Watchdogs::Hooks{[this] { return console.IsRunning(); }, [this] { control.Launch(); },
+                              [this](std::string_view t) { SendConsoleCommand(console, t); }, [] { return 1LL << 20; }}) {}
+
+  void SetUp() override {
+    if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built (no JDK)";
+    ui.SetEnabled("开服", true);
+  }
+
+  void TearDown() override {
+    if (auto child = console.Current(); child && child->IsRunning()) child->Terminate();
+  }
+
+  void UseServer(int port = 0) {
+    PrepareServerDir(dir.Path(), "server.jar", port);
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()));
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256"));
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
+  }
+
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+      poster.Drain();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    poster.Drain();
+    return done();
+  }
+  bool ConsoleShows(const std::string& part, int timeout_ms = 30000) {
+    return PumpUntil([&] { return text.Snapshot().find(part) != std::string::npos; }, timeout_ms);
+  }
+  bool Started() { return ConsoleShows("【已正常启动】"); }
+  bool Stopped() {
+    return PumpUntil([&] { return !console.IsRunning() && ui.Text("状态") == kStatusStopped && ui.IsEnabled("开服"); });
+  }
+  void Type(const std::string& command) {
+    ui.SetText("命令框", command);
+    control.OnCommandBoxKey(13);
+  }
+
+  TempDir dir;
+  RunDir run_dir;
+  Settings settings;
+  ConsoleProcess console;
+  FakeUi ui;
+  QueuePoster poster;
+  TickTimer player_list_timer{"玩家列表判断时钟"};
+  TickTimer crash{"重启机制时钟"};
+  ConsoleText text;
+  ServerControl control;
+  PlayerList players;
+  TickTimer alarm{"内存警报时钟"};
+  TickTimer restart_once{"服务器重启时钟"};
+  Watchdogs dogs;
+};
+
+TEST_F(ServerEndToEnd, StartsTranslatedTakesCommandsAndStops) {
+  UseServer();
+  control.Launch();
+  ASSERT_TRUE(Started()) << text.Snapshot();
+  const std::string shown = text.Snapshot();
+  EXPECT_NE(shown.find("启动服务器参数：\"" + JavaExecutable() + "\" -Xms32M -Xmx256M "
+                       "-Djline.terminal=jline.UnsupportedTerminal -jar server.jar"),
+            std::string::npos);
+  EXPECT_NE(shown.find("启动Minecraft服务器版本：1.7.10"), std::string::npos);
+  EXPECT_NE(shown.find("正在启动服务器，启动控制台...."), std::string::npos);
+  EXPECT_NE(shown.find("您可以输入 help 或者 ？ 来查看指令帮助"), std::string::npos);
+  EXPECT_EQ(shown.find(" INFO]"), std::string::npos) << "every INFO is translated";
+  ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
+
+  Type("say hello from the console");
+  ASSERT_TRUE(ConsoleShows("【服务器】 hello from the console"));
+  Type("op Steve");
+  ASSERT_TRUE(ConsoleShows("已给予OP玩家为： Steve"));
+
+  control.Stop();
+  ASSERT_TRUE(Stopped());
+  EXPECT_TRUE(ConsoleShows("保存主世界"));
+  EXPECT_TRUE(ui.IsEnabled("开服"));
+  EXPECT_EQ(ui.Text("状态"), kStatusStopped);
+}
+
+TEST_F(ServerEndToEnd, BusyPortGivesItsMessage) {
+  BusyPort busy;
+  UseServer(busy.Port());
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
+  EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
+  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  ASSERT_TRUE(Stopped());
+  EXPECT_TRUE(ui.IsEnabled("关服"));
+}
+
+TEST_F(ServerEndToEnd, CustomLineIsUsedWhole) {
+  PrepareServerDir(dir.Path(), "custom-name.jar");
+  // No launch settings at all: only the custom line can start this server.
+  ASSERT_TRUE(settings.WriteCustomArgs("\"" + JavaExecutable() + "\" -Xmx200M -jar custom-name.jar nogui"));
+  control.Launch();
+  ASSERT_TRUE(Started()) << text.Snapshot();
+  EXPECT_NE(text.Snapshot().find("用户自定义的启动参数为：\r\n\"" + JavaExecutable() + "\" -Xmx200M"), std::string::npos);
+  control.Stop();
+  ASSERT_TRUE(Stopped());
+}
+
+TEST_F(ServerEndToEnd, ForceKillEndsAServerThatIgnoresStop) {
+  UseServer();
+  control.Launch();
+  ASSERT_TRUE(Started());
+  Type("test-ignore-stop on");
+  Type("say ready");
+  ASSERT_TRUE(ConsoleShows("【服务器】 ready"));
+  control.Stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(console.IsRunning()) << "the server ignores stop";
+  ui.answers = {mb::kIdYes};
+  control.ForceKill();
+  ASSERT_TRUE(Stopped());
+}
+
+TEST_F(ServerEndToEnd, PlayerListFollowsJoinsAndKick) {
+  UseServer();
+  control.Launch();
+  ASSERT_TRUE(Started());
+  ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
+  Type("test-join Steve");
+  Type("test-join Alex");
+  Type("say joined");
+  ASSERT_TRUE(ConsoleShows("【服务器】 joined"));
+  // Each tick shows what the plugin wrote for the tick before.
+  auto shows = [&](const std::vector<std::string>& names) {
+    return PumpUntil(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          player_list_timer.Tick();
+          return ui.Items("列表框1") == names;
+        },
+        15000);
+  };
+  ASSERT_TRUE(shows({"Steve", "Alex"})) << ui.Text("标签玩家");
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:2)");
+
+  ui.SetCurrentIndex("列表框1", 0);
+  ui.menu_choices = {1};
+  players.OnRightClick();
+  ASSERT_TRUE(ConsoleShows("Steve lost connection"));
+  ASSERT_TRUE(shows({"Alex"}));
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:1)");
+  control.Stop();
+  ASSERT_TRUE(Stopped());
+}
+
+TEST_F(ServerEndToEnd, CrashedServerIsRelaunchedByTheArmedWatchdog) {
+  UseServer();
+  ui.SetChecked("重启机制", true);
+  control.Launch();
+  EXPECT_EQ(crash.Interval(), 3000);
+  EXPECT_TRUE(ui.IsVisible("自动崩溃启动"));
+  ASSERT_TRUE(Started());
+  const auto first = console.GetProcessId();
+  Type("test-crash 3");
+  ASSERT_TRUE(PumpUntil([&] { return !console.IsRunning(); }));
+  crash.Tick();
+  ASSERT_TRUE(dogs.RelaunchDelay().Running());
+  text.Set("");
+  dogs.RelaunchDelay().Tick();  // the 3 s wait is over
+  ASSERT_TRUE(Started()) << text.Snapshot();
+  EXPECT_NE(console.GetProcessId(), first);
+  ui.SetChecked("重启机制", false);
+  dogs.OnCrashRestartToggled();
+  control.Stop();
+  ASSERT_TRUE(Stopped());
+}
+
+}  // namespace
+}  // namespace vestrant

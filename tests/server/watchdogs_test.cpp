@@ -1,0 +1,128 @@
+#include "server/watchdogs.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+
+namespace vestrant {
+namespace {
+
+using testing::FakeUi;
+using testing::TempDir;
+
+class WatchdogsTest : public ::testing::Test {
+ protected:
+  WatchdogsTest()
+      : run_dir(dir.Path()),
+        settings(run_dir),
+        dogs(ui, settings, crash, alarm, restart_once,
+             Watchdogs::Hooks{[this] { return running; }, [this] { ++launches; },
+                              [this](std::string_view t) { sent.emplace_back(t); }, [this] { return free_mb; }}) {
+    restart_once.SetHandler([this] {
+      if (running) return;
+      ++launches;
+      restart_once.SetInterval(0);
+    });
+  }
+
+  TempDir dir;
+  RunDir run_dir;
+  Settings settings;
+  FakeUi ui;
+  TickTimer crash{"重启机制时钟"};
+  TickTimer alarm{"内存警报时钟"};
+  TickTimer restart_once{"服务器重启时钟"};
+  bool running = true;
+  int launches = 0;
+  long long free_mb = 4000;
+  std::vector<std::string> sent;
+  Watchdogs dogs;
+};
+
+TEST_F(WatchdogsTest, ServerThatExitsIsLaunchedAgainAfterTheWait) {
+  crash.SetInterval(3000);
+  crash.Tick();
+  EXPECT_FALSE(dogs.RelaunchDelay().Running()) << "a running server is left alone";
+  running = false;
+  crash.Tick();
+  EXPECT_EQ(dogs.RelaunchDelay().Interval(), 3000);
+  EXPECT_EQ(launches, 0) << "the wait comes first";
+  crash.Tick();  // a tick during the wait does not start a second one
+  dogs.RelaunchDelay().Tick();
+  EXPECT_EQ(launches, 1);
+  EXPECT_FALSE(dogs.RelaunchDelay().Running());
+}
+
+TEST_F(WatchdogsTest, UncheckingDuringTheWaitCancelsTheRelaunch) {
+  ui.SetChecked("重启机制", true);
+  dogs.OnCrashRestartToggled();
+  EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kCrashRestart), "T");
+  crash.SetInterval(3000);
+  running = false;
+  crash.Tick();
+  ui.SetChecked("重启机制", false);
+  dogs.OnCrashRestartToggled();
+  EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kCrashRestart), "F");
+  EXPECT_FALSE(crash.Running());
+  dogs.RelaunchDelay().Tick();
+  EXPECT_EQ(launches, 0);
+}
+
+TEST_F(WatchdogsTest, LowMemoryWithRestartSendsStopAndRelaunchesAfterExit) {
+  ui.SetChecked("内存警报", true);
+  ui.SetText("警报抵制内存", "100");
+  ui.SetCurrentIndex("内存警报组合K", 0);
+  free_mb = 99;
+  alarm.Tick();
+  EXPECT_EQ(sent, std::vector<std::string>{"stop"});
+  EXPECT_EQ(restart_once.Interval(), 1000);
+  restart_once.Tick();
+  EXPECT_EQ(launches, 0) << "still running";
+  running = false;
+  restart_once.Tick();
+  EXPECT_EQ(launches, 1);
+  EXPECT_FALSE(restart_once.Running());
+}
+
+TEST_F(WatchdogsTest, AlarmCases) {
+  struct Case {
+    bool checked;
+    const char* threshold;
+    long long free_mb;
+    int selection;
+    bool stop;
+    bool restart;
+  };
+  for (Case c : {Case{false, "100", 10, 0, false, false}, Case{true, "100", 100, 0, false, false},
+                 Case{true, "100", 10, 1, true, false}, Case{true, "abc", 0, 0, false, false},
+                 Case{true, "200MB", 150, 0, true, true}}) {
+    sent.clear();
+    restart_once.SetInterval(0);
+    ui.SetChecked("内存警报", c.checked);
+    ui.SetText("警报抵制内存", c.threshold);
+    ui.SetCurrentIndex("内存警报组合K", c.selection);
+    free_mb = c.free_mb;
+    alarm.Tick();
+    EXPECT_EQ(!sent.empty(), c.stop) << c.threshold << " " << c.free_mb;
+    EXPECT_EQ(restart_once.Running(), c.restart) << c.threshold << " " << c.free_mb;
+  }
+}
+
+TEST_F(WatchdogsTest, EnablingTheAlarmStoresItsSettingsAndStartsIt) {
+  ui.SetChecked("内存警报", true);
+  ui.SetText("警报抵制内存", "256");
+  ui.SetCurrentIndex("内存警报组合K", 1);
+  dogs.OnMemoryAlarmToggled();
+  EXPECT_EQ(settings.ReadSetting(cfg::kMemory, cfg::kAlarmAction), "NORes");
+  EXPECT_EQ(settings.ReadSetting(cfg::kMemory, cfg::kAlarmThreshold), "256");
+  EXPECT_EQ(settings.ReadSetting(cfg::kMemory, cfg::kAlarmOn), "T");
+  EXPECT_EQ(alarm.Interval(), 1000);
+  ui.SetChecked("内存警报", false);
+  dogs.OnMemoryAlarmToggled();
+  EXPECT_EQ(settings.ReadSetting(cfg::kMemory, cfg::kAlarmOn), "F");
+  EXPECT_FALSE(alarm.Running());
+}
+
+}  // namespace
+}  // namespace vestrant

@@ -1,0 +1,49 @@
+#include "support/test_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "support/temp_dir.h"
+
+#ifndef VESTRANT_TESTSERVER_JAR
+#define VESTRANT_TESTSERVER_JAR ""
+#endif
+#ifndef VESTRANT_JAVA_EXECUTABLE
+#define VESTRANT_JAVA_EXECUTABLE "java"
+#endif
+
+namespace vestrant::testing {
+
+std::string TestServerJar() { return VESTRANT_TESTSERVER_JAR; }
+std::string JavaExecutable() { return VESTRANT_JAVA_EXECUTABLE; }
+
+void PrepareServerDir(const std::string& run_dir, const std::string& jar_name, int port) {
+  std::filesystem::copy_file(TestServerJar(), run_dir + "/" + jar_name,
+                             std::filesystem::copy_options::overwrite_existing);
+  WriteFile(run_dir + "/server.properties", "server-port=" + std::to_string(port) + "\n");
+}
+
+BusyPort::BusyPort() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 1) != 0) {
+    throw std::runtime_error("cannot hold a loopback port");
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+}
+
+BusyPort::~BusyPort() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace vestrant::testing

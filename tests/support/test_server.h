@@ -1,0 +1,31 @@
+#pragma once
+// Setting up a run directory that holds the Java test server in place of a
+// game server, as a user's server folder does.
+#include <string>
+
+namespace vestrant::testing {
+
+// Empty when the test server was not built (no JDK).
+std::string TestServerJar();
+std::string JavaExecutable();
+
+// Copies the test server into `run_dir` as `jar_name` and writes a
+// server.properties with the given port (0: any free port).
+void PrepareServerDir(const std::string& run_dir, const std::string& jar_name, int port = 0);
+
+// A TCP port on 127.0.0.1 that is held open (bound and listening) while the
+// object lives.
+class BusyPort {
+ public:
+  BusyPort();
+  ~BusyPort();
+  BusyPort(const BusyPort&) = delete;
+  BusyPort& operator=(const BusyPort&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace vestrant::testing
