@@ -29,6 +29,9 @@ class ChildProcess {
   // One blocking read of at most `max_bytes`; empty at the end of the output
   // (the child has exited and everything was read) or on failure.
   std::string Read(std::size_t max_bytes);
+  // Waits until output is waiting to be read, the output has ended, or the
+  // time is up; whether output (or its end) is there.
+  bool WaitReadable(int timeout_ms);
   // Until the child has exited (it is reaped then; no zombie stays).
   bool IsRunning();
   std::int64_t Pid() const;

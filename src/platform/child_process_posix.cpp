@@ -1,6 +1,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
@@ -132,6 +133,15 @@ std::string ChildProcess::Read(std::size_t max_bytes) {
     if (n <= 0) return {};
     buf.resize(static_cast<std::size_t>(n));
     return buf;
+  }
+}
+
+bool ChildProcess::WaitReadable(int timeout_ms) {
+  pollfd p{impl_->out_read, POLLIN, 0};
+  for (;;) {
+    int r = ::poll(&p, 1, timeout_ms);
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
   }
 }
 

@@ -56,10 +56,28 @@ const std::array<TranslationRule, 47> kTranslationRules = {{
     {"Loading libraries, please wait", "正在启动服务器，启动控制台...."},
 }};
 
+namespace {
+
+// Whether `english` occurs in `text`. Most texts start with the blank that
+// ends a log prefix; blanks are everywhere, so look for what follows it and
+// check the blank afterwards.
+bool Occurs(std::string_view text, std::string_view english) {
+  std::size_t lead = 0;
+  while (lead < english.size() && english[lead] == ' ') ++lead;
+  if (lead == 0 || lead == english.size()) return text.find(english) != std::string_view::npos;
+  std::string_view rest = english.substr(lead);
+  for (std::size_t at = text.find(rest, lead); at != std::string_view::npos; at = text.find(rest, at + 1)) {
+    if (text.substr(at - lead, lead) == english.substr(0, lead)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string TranslateChunk(std::string_view chunk) {
   std::string text(chunk);
   for (const TranslationRule& rule : kTranslationRules) {
-    if (text.find(rule.english) == std::string::npos) continue;
+    if (!Occurs(text, rule.english)) continue;
     text = ReplaceAll(text, rule.english, rule.chinese);
   }
   return text;

@@ -206,11 +206,12 @@ void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
   const std::string_view line_end = platform::NativeLineEnd();
   bool full = false;
   for (;;) {
-    // A server that writes faster than one read per pause is read at once
-    // again, so it never blocks on a full pipe.
-    if (!full) clock_.SleepMs(kReaderPauseMs);
+    // A quiet server gets a pause between reads; one that writes fast is
+    // read again as soon as output waits, so it never blocks on a full pipe.
+    if (!full && child) child->WaitReadable(kReaderPauseMs);
     std::string chunk = child ? child->Read(kReadSize) : std::string();
     full = chunk.size() == kReadSize;
+    if (observer_ && !chunk.empty()) observer_(chunk);
     if (chunk != "\b") {
       ChunkResult r = InterpretChunk(chunk, line_end);
       if (r.port_in_use) {

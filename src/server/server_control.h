@@ -68,6 +68,9 @@ class ServerControl {
 
   // Waits until every worker thread has ended (tests).
   void JoinWorkers();
+  // Sees every raw chunk the reader takes, on the reader's thread (tests and
+  // benchmarks). Set before a launch.
+  void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
 
  private:
   struct Worker {
@@ -92,6 +95,7 @@ class ServerControl {
   Timers timers_;
   std::string_view plugin_archive_;
   std::vector<Worker> workers_;
+  std::function<void(std::string_view)> observer_;
   // Set while the object lives; posted closures check it.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

@@ -1,0 +1,152 @@
+#pragma once
+// Small pieces shared by the benchmark drivers.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/poster.h"
+#include "base/ui.h"
+
+namespace vestrant::bench {
+
+// A Ui that remembers texts and answers every box with OK.
+class NullUi : public Ui {
+ public:
+  void SetText(std::string_view c, const std::string& t) override {
+    std::lock_guard<std::mutex> l(m_);
+    texts_[std::string(c)] = t;
+  }
+  void AppendText(std::string_view c, const std::string& t) override {
+    std::lock_guard<std::mutex> l(m_);
+    texts_[std::string(c)] += t;
+  }
+  std::string Text(std::string_view c) const override {
+    std::lock_guard<std::mutex> l(m_);
+    auto it = texts_.find(std::string(c));
+    return it == texts_.end() ? std::string() : it->second;
+  }
+  void SetEnabled(std::string_view, bool) override {}
+  bool IsEnabled(std::string_view) const override { return true; }
+  void SetVisible(std::string_view, bool) override {}
+  bool IsVisible(std::string_view) const override { return true; }
+  void SetChecked(std::string_view, bool) override {}
+  bool IsChecked(std::string_view) const override { return false; }
+  void SetCurrentIndex(std::string_view, int) override {}
+  int CurrentIndex(std::string_view) const override { return -1; }
+  void SetWidth(std::string_view, int) override {}
+  void SetFillColor(std::string_view, Rgb) override {}
+  void SetItems(std::string_view, const std::vector<std::string>&) override {}
+  std::vector<std::string> Items(std::string_view) const override { return {}; }
+  void SetOpacity(int) override {}
+  int MessageBox(const std::string&, const std::string&, unsigned) override { return mb::kIdOk; }
+  void ShowNotice(const std::string&) override {}
+  void Beep() override {}
+  int PopupMenu(std::string_view, const std::vector<std::string>&) override { return -1; }
+  std::string ChooseFile(const std::string&, const std::string&) override { return {}; }
+  void EndProcess(int) override {}
+
+ private:
+  mutable std::mutex m_;
+  std::map<std::string, std::string> texts_;
+};
+
+// Runs posted closures on a thread of its own, standing in for the GUI thread.
+class ThreadPoster : public Poster {
+ public:
+  ThreadPoster() : thread_([this] { Run(); }) {}
+  ~ThreadPoster() override {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  void Post(std::function<void()> task) override {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      tasks_.push_back(std::move(task));
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      cv_.wait(l, [this] { return stop_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      l.unlock();
+      task();
+      l.lock();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> tasks_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// Watches a byte stream for the test server's "Flood done: N bytes in M ms"
+// and its start-up line, across chunk boundaries.
+class FloodWatch {
+ public:
+  void Feed(std::string_view chunk) {
+    std::lock_guard<std::mutex> l(m_);
+    tail_.append(chunk);
+    if (!started_ && tail_.find("Done (") != std::string::npos) started_ = true;
+    auto at = tail_.find("Flood done: ");
+    if (at != std::string::npos) {
+      auto end = tail_.find(" ms", at);
+      if (end != std::string::npos) {
+        long long bytes = 0, ms = 0;
+        if (std::sscanf(tail_.c_str() + at, "Flood done: %lld bytes in %lld ms", &bytes, &ms) == 2) {
+          bytes_ = bytes;
+          ms_ = ms;
+          done_ = true;
+        }
+      }
+    }
+    if (tail_.size() > 400) tail_.erase(0, tail_.size() - 400);
+    cv_.notify_all();
+  }
+  bool WaitStarted(int seconds) {
+    std::unique_lock<std::mutex> l(m_);
+    return cv_.wait_for(l, std::chrono::seconds(seconds), [this] { return started_; });
+  }
+  bool WaitDone(int seconds) {
+    std::unique_lock<std::mutex> l(m_);
+    return cv_.wait_for(l, std::chrono::seconds(seconds), [this] { return done_; });
+  }
+  bool Done() {
+    std::lock_guard<std::mutex> l(m_);
+    return done_;
+  }
+  long long Ms() {
+    std::lock_guard<std::mutex> l(m_);
+    return ms_;
+  }
+  long long Bytes() {
+    std::lock_guard<std::mutex> l(m_);
+    return bytes_;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::string tail_;
+  bool started_ = false;
+  bool done_ = false;
+  long long bytes_ = 0, ms_ = 0;
+};
+
+}  // namespace vestrant::bench

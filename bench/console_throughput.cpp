@@ -1,0 +1,141 @@
+// How fast the manager takes a server's console output.
+//   A: the test server floods 20 MB of log lines while the manager's reader,
+//      interpretation and console text take them (the flood's own write time);
+//   B: the same flood read by a plain reader that discards it, as
+//      `cat >/dev/null` does (64 KiB reads);
+//   and the interpretation pipeline alone, fed 260-byte chunks in memory.
+// usage: console_throughput JAVA TESTSERVER_JAR [MB] [RUNS]
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "platform/child_process.h"
+#include "platform/fs.h"
+#include "players/plugin_archive.h"
+#include "server/console_output.h"
+#include "server/console_text.h"
+#include "server/server_control.h"
+
+using namespace vestrant;
+using namespace vestrant::bench;
+
+namespace {
+
+std::string MakeRunDir(const std::string& jar) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vestrant-bench-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) std::exit(1);
+  std::filesystem::copy_file(jar, tmpl + "/server.jar");
+  std::ofstream(tmpl + "/server.properties") << "server-port=0\n";
+  return tmpl;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// B: a reader that only discards; returns the flood's write time in ms, and
+// keeps the bytes of the flood for the in-memory figure.
+double PlainReader(const std::string& java, const std::string& jar, int mb, std::string* capture) {
+  const std::string dir = MakeRunDir(jar);
+  auto child = platform::ChildProcess::Start(
+      "\"" + java + "\" -Xms32M -Xmx256M -Djline.terminal=jline.UnsupportedTerminal -jar server.jar", dir, 0);
+  if (!child) std::exit(1);
+  FloodWatch watch;
+  std::thread reader([&] {
+    for (;;) {
+      std::string chunk = child->Read(65536);
+      if (chunk.empty()) break;
+      if (capture && capture->size() < static_cast<std::size_t>(mb) << 20) capture->append(chunk);
+      watch.Feed(chunk);
+    }
+  });
+  if (!watch.WaitStarted(60)) std::exit(1);
+  child->Write("test-flood " + std::to_string(mb) + "\r\n");
+  if (!watch.WaitDone(300)) std::exit(1);
+  child->Write("stop\r\n");
+  reader.join();
+  std::filesystem::remove_all(dir);
+  return static_cast<double>(watch.Ms());
+}
+
+// A: the manager's own launch, reader, interpretation and console text.
+double ManagerReader(const std::string& java, const std::string& jar, int mb) {
+  const std::string dir = MakeRunDir(jar);
+  RunDir run_dir(dir);
+  Settings settings(run_dir);
+  settings.WriteSetting(cfg::kMain, cfg::kJava, java);
+  settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar");
+  settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256");
+  settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32");
+  ConsoleProcess console;
+  NullUi ui;
+  ThreadPoster poster;
+  TickTimer players{"玩家列表判断时钟"}, crash{"重启机制时钟"};
+  ConsoleText text(ui, poster);
+  double ms = 0;
+  {
+    ServerControl control(run_dir, settings, console, text, ui, poster, SystemClock(),
+                          ServerControl::Timers{players, crash}, players::CompanionPluginArchive());
+    FloodWatch watch;
+    control.ObserveOutput([&](std::string_view chunk) { watch.Feed(chunk); });
+    control.Launch();
+    if (!watch.WaitStarted(60)) std::exit(1);
+    SendConsoleCommand(console, "test-flood " + std::to_string(mb));
+    if (!watch.WaitDone(300)) std::exit(1);
+    ms = static_cast<double>(watch.Ms());
+    SendConsoleCommand(console, "stop");
+    for (int i = 0; i < 3000 && console.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    control.JoinWorkers();
+  }
+  std::filesystem::remove_all(dir);
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s JAVA TESTSERVER_JAR [MB] [RUNS]\n", argv[0]);
+    return 2;
+  }
+  const std::string java = argv[1], jar = argv[2];
+  const int mb = argc > 3 ? std::atoi(argv[3]) : 20;
+  const int runs = argc > 4 ? std::atoi(argv[4]) : 3;
+
+  std::string flood;
+  std::vector<double> a, b;
+  for (int i = 0; i < runs; ++i) {
+    b.push_back(PlainReader(java, jar, mb, i == 0 ? &flood : nullptr));
+    a.push_back(ManagerReader(java, jar, mb));
+  }
+  const double ma = Median(a), mbm = Median(b);
+  std::printf("flood of %d MB, median of %d runs\n", mb, runs);
+  std::printf("A  manager reader + interpretation + console text: %.0f ms\n", ma);
+  std::printf("B  plain reader (64 KiB reads, discarding):          %.0f ms\n", mbm);
+  std::printf("A/B = %.2f (target <= 1.5)\n", ma / mbm);
+
+  // The pipeline alone, on the captured flood, in 260-byte chunks.
+  NullUi ui;
+  ThreadPoster poster;
+  ConsoleText text(ui, poster);
+  const std::string_view line_end = platform::NativeLineEnd();
+  auto t0 = std::chrono::steady_clock::now();
+  for (std::size_t at = 0; at < flood.size(); at += ServerControl::kReadSize) {
+    std::string_view chunk = std::string_view(flood).substr(at, ServerControl::kReadSize);
+    ChunkResult r = InterpretChunk(chunk, line_end);
+    if (r.show) text.Append(r.text);
+    text.ClearIfFull(kConsoleLimit);
+  }
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("interpretation pipeline alone: %.1f MB/s (%zu bytes in 260-byte chunks)\n",
+              static_cast<double>(flood.size()) / (1 << 20) / secs, flood.size());
+  return 0;
+}

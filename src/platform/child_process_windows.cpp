@@ -1,0 +1,212 @@
+#include "platform/child_process.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <mutex>
+#include <vector>
+
+namespace vestrant::platform {
+
+struct ChildProcess::Impl {
+  HANDLE process = nullptr;
+  DWORD pid = 0;
+  HANDLE in_write = nullptr;  // our end of the child's standard input
+  HANDLE out_read = nullptr;  // our end of the child's standard output and error
+
+  ~Impl() {
+    if (in_write) ::CloseHandle(in_write);
+    if (out_read) ::CloseHandle(out_read);
+    if (process) ::CloseHandle(process);
+  }
+};
+
+namespace {
+
+void CloseIf(HANDLE& h) {
+  if (h) ::CloseHandle(h);
+  h = nullptr;
+}
+
+// Pipe ends are inheritable from CreatePipe until ours are made private
+// again; a start on another thread in that window would hand them to its
+// child too, and then our child never sees the end of its input.
+std::mutex g_start_mutex;
+
+std::uint64_t CreationTime(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// Every process started, directly or further down, by `root`. A parent id
+// may belong to an earlier process that had the same id: a process created
+// before its supposed parent is not its child.
+std::vector<DWORD> Descendants(DWORD root, std::uint64_t root_created) {
+  std::vector<DWORD> found;
+  HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return found;
+  std::vector<PROCESSENTRY32> all;
+  PROCESSENTRY32 e;
+  e.dwSize = sizeof e;
+  for (BOOL more = ::Process32First(snap, &e); more; more = ::Process32Next(snap, &e)) all.push_back(e);
+  ::CloseHandle(snap);
+
+  std::vector<std::pair<DWORD, std::uint64_t>> parents = {{root, root_created}};
+  for (std::size_t i = 0; i < parents.size(); ++i) {
+    for (const PROCESSENTRY32& p : all) {
+      if (p.th32ParentProcessID != parents[i].first || p.th32ProcessID == parents[i].first) continue;
+      HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, p.th32ProcessID);
+      if (!h) continue;
+      std::uint64_t created = CreationTime(h);
+      ::CloseHandle(h);
+      if (created < parents[i].second) continue;
+      bool seen = false;
+      for (DWORD d : found) seen = seen || d == p.th32ProcessID;
+      if (seen) continue;
+      found.push_back(p.th32ProcessID);
+      parents.push_back({p.th32ProcessID, created});
+    }
+  }
+  return found;
+}
+
+struct WindowSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindWindowOf(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (owner != search->pid) return TRUE;
+  search->found = ::GetAncestor(window, GA_ROOTOWNER);
+  return FALSE;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ChildProcess::~ChildProcess() = default;
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& command_line, const std::string& workdir,
+                                                  int show_window) {
+  if (command_line.find_first_not_of(" \t\r\n") == std::string::npos) return nullptr;
+
+  SECURITY_ATTRIBUTES in_sa{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  SECURITY_ATTRIBUTES out_sa{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
+
+  std::lock_guard<std::mutex> lock(g_start_mutex);
+  if (!::CreatePipe(&in_read, &in_write, &in_sa, 0)) return nullptr;
+  if (!::CreatePipe(&out_read, &out_write, &out_sa, 0)) {
+    CloseIf(in_read);
+    CloseIf(in_write);
+    return nullptr;
+  }
+  // Only the child's ends go to the child.
+  ::SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOA si;
+  ::GetStartupInfoA(&si);
+  si.cb = sizeof si;
+  // Our own C runtime's descriptor table is not the child's.
+  si.cbReserved2 = 0;
+  si.lpReserved2 = nullptr;
+  si.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  si.hStdInput = in_read;
+  si.hStdOutput = out_write;
+  si.hStdError = out_write;
+  si.wShowWindow = static_cast<WORD>(show_window);
+
+  PROCESS_INFORMATION pi{};
+  std::string line = command_line;  // CreateProcessA may write into it
+  BOOL created = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  workdir.empty() ? nullptr : workdir.c_str(), &si, &pi);
+  // The child's ends are the child's now (or nobody's).
+  CloseIf(in_read);
+  CloseIf(out_write);
+  if (!created) {
+    CloseIf(in_write);
+    CloseIf(out_read);
+    return nullptr;
+  }
+  ::CloseHandle(pi.hThread);
+  auto impl = std::make_unique<Impl>();
+  impl->process = pi.hProcess;
+  impl->pid = pi.dwProcessId;
+  impl->in_write = in_write;
+  impl->out_read = out_read;
+  return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(impl)));
+}
+
+bool ChildProcess::Write(std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD part = left > 0x10000u ? 0x10000u : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!::WriteFile(impl_->in_write, p, part, &written, nullptr) || written == 0) return false;
+    p += written;
+    left -= written;
+  }
+  return true;
+}
+
+std::string ChildProcess::Read(std::size_t max_bytes) {
+  if (max_bytes == 0) return {};
+  std::string buf(max_bytes, '\0');
+  DWORD n = 0;
+  DWORD want = max_bytes > 0x10000000u ? 0x10000000u : static_cast<DWORD>(max_bytes);
+  if (!::ReadFile(impl_->out_read, buf.data(), want, &n, nullptr) || n == 0) return {};
+  buf.resize(n);
+  return buf;
+}
+
+bool ChildProcess::IsRunning() {
+  if (impl_->pid == 0) return false;
+  // We hold the process handle, so its id is not given to another process
+  // while we ask by id.
+  if (::WaitForSingleObject(impl_->process, 0) != WAIT_TIMEOUT) return false;
+  return ::GetProcessVersion(impl_->pid) != 0;
+}
+
+std::int64_t ChildProcess::Pid() const { return impl_->pid; }
+
+bool ChildProcess::Terminate() {
+  if (::WaitForSingleObject(impl_->process, 0) != WAIT_TIMEOUT) return false;
+  std::vector<DWORD> below = Descendants(impl_->pid, CreationTime(impl_->process));
+  bool ok = ::TerminateProcess(impl_->process, 1) != 0;
+  for (DWORD pid : below) {
+    if (HANDLE h = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+      ::TerminateProcess(h, 1);
+      ::CloseHandle(h);
+    }
+  }
+  return ok;
+}
+
+std::uintptr_t ChildProcess::MainWindow() {
+  WindowSearch search{impl_->pid, nullptr};
+  ::EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
+  return reinterpret_cast<std::uintptr_t>(search.found);
+}
+
+bool ChildProcess::PostTextToWindow(std::uintptr_t window, std::string_view text) {
+  if (window == 0) return false;
+  HWND hwnd = reinterpret_cast<HWND>(window);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned code = static_cast<unsigned char>(text[i]);
+    if (code > 0x7F && i + 1 < text.size()) {
+      code += static_cast<unsigned>(static_cast<unsigned char>(text[i + 1])) * 256u;
+      ++i;
+    }
+    ::PostMessageA(hwnd, WM_CHAR, code, 0);
+    ::PostMessageA(hwnd, WM_CHAR, 0, 0);
+  }
+  return true;
+}
+
+}  // namespace vestrant::platform
