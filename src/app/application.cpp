@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "platform/desktop.h"
 #include "players/plugin_archive.h"
 
 namespace vestrant {
@@ -15,6 +16,23 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   server_ = std::make_unique<ServerControl>(run_dir_, settings_, console_, console_text_, ui_, poster_, clock_,
                                             ServerControl::Timers{player_list_timer_, crash_watchdog_timer_},
                                             players::CompanionPluginArchive());
+  players_ = std::make_unique<PlayerList>(
+      run_dir_, settings_, ui_, player_list_timer_,
+      PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console_, t); },
+                        [this](std::string_view t) { console_text_.Append(t); }, nullptr});
+  properties_page_ = std::make_unique<PropertiesPage>(run_dir_, ui_, platform::OpenFileInEditor);
+  shell_.SetNavWork("文件配置", nullptr, [this] { properties_page_->Load(); });
+  tasks_ = std::make_unique<ScheduledTasks>(
+      run_dir_, ui_, [this] { LaunchServer(); },
+      [this](std::string_view text) { return SendConsoleCommand(console_, text); }, restart_once_);
+  shell_.SetNavWork("计划任务z", nullptr, [this] { tasks_->Store().RefreshTaskList(); });
+  settings_page_ = std::make_unique<SettingsPage>(settings_, ui_);
+  startup_ = std::make_unique<StartupSequence>(
+      run_dir_, settings_, ui_, poster_, clock_,
+      StartupSequence::Timers{memory_alarm_timer_, crash_watchdog_timer_, player_list_timer_},
+      StartupSequence::Hooks{nullptr, [this] { players_->RefreshTick(); }, [this] { shell_.ShowAtOnce(); },
+                             [this] { shell_.StartFadeIn(); }, [this] { shell_.OnNavClick("控制台"); },
+                             [this] { LaunchServer(); }});
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;
     LaunchServer();
@@ -26,15 +44,18 @@ Application::~Application() = default;
 
 void Application::OnCreated() {
   shell_.BeginCreated();
-  settings_.LoadLaunchConfig();
-  shell_.StartFadeIn();
+  properties_page_->ShowInitialValues();
+  tasks_->Scheduler().Start();
+  // Ends with the auto-start or the fade-in.
+  startup_->OnMainWindowCreated();
 }
 
 void Application::LaunchServer() { server_->Launch(); }
 
 std::vector<TickTimer*> Application::Timers() {
   return {&shell_.FadeTimer(),    &restart_once_,        &player_list_timer_,
-          &crash_watchdog_timer_, &memory_alarm_timer_, &console_text_.RefreshTimer()};
+          &crash_watchdog_timer_, &memory_alarm_timer_, &console_text_.RefreshTimer(),
+          &tasks_->Scheduler().Timer()};
 }
 
 }  // namespace vestrant

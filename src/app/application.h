@@ -12,9 +12,14 @@
 #include "base/tick_timer.h"
 #include "base/ui.h"
 #include "config/settings.h"
+#include "config/settings_page.h"
+#include "config/startup.h"
+#include "players/player_list.h"
+#include "properties/properties_page.h"
 #include "server/console_process.h"
 #include "server/console_text.h"
 #include "server/server_control.h"
+#include "tasks/scheduled_tasks.h"
 
 namespace vestrant {
 
@@ -50,7 +55,12 @@ class Application {
   Settings& GetSettings() { return settings_; }
   ConsoleText& GetConsoleText() { return console_text_; }
   ServerControl& Server() { return *server_; }
+  PlayerList& Players() { return *players_; }
   Shell& GetShell() { return shell_; }
+  StartupSequence& GetStartup() { return *startup_; }
+  SettingsPage& GetSettingsPage() { return *settings_page_; }
+  ScheduledTasks& Tasks() { return *tasks_; }
+  PropertiesPage& Properties() { return *properties_page_; }
 
  private:
   RunDir run_dir_;
@@ -66,6 +76,12 @@ class Application {
   TickTimer memory_alarm_timer_{"内存警报时钟"};
   ConsoleText console_text_;
   std::unique_ptr<ServerControl> server_;
+  std::unique_ptr<ScheduledTasks> tasks_;
+  std::unique_ptr<PlayerList> players_;
+  std::unique_ptr<PropertiesPage> properties_page_;
+  std::unique_ptr<SettingsPage> settings_page_;
+  // Last, so its worker threads end before anything they post to goes.
+  std::unique_ptr<StartupSequence> startup_;
 };
 
 }  // namespace vestrant

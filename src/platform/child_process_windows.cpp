@@ -165,6 +165,19 @@ std::string ChildProcess::Read(std::size_t max_bytes) {
   return buf;
 }
 
+bool ChildProcess::WaitReadable(int timeout_ms) {
+  // An anonymous pipe has nothing to wait on: look, and nap between looks.
+  const ULONGLONG until = ::GetTickCount64() + static_cast<ULONGLONG>(timeout_ms > 0 ? timeout_ms : 0);
+  for (;;) {
+    DWORD waiting = 0;
+    if (!::PeekNamedPipe(impl_->out_read, nullptr, 0, nullptr, &waiting, nullptr)) return true;  // ended
+    if (waiting > 0) return true;
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= until) return false;
+    ::Sleep(static_cast<DWORD>(until - now < 5 ? until - now : 5));
+  }
+}
+
 bool ChildProcess::IsRunning() {
   if (impl_->pid == 0) return false;
   // We hold the process handle, so its id is not given to another process

@@ -44,6 +44,8 @@ void AnswerNextBox(QMessageBox::StandardButton button) {
 
 TEST(MainWindowTest, OpensFadesInAndSwitchesPages) {
   TempDir dir;
+  // The file-configuration page reads it when its label is pressed.
+  vestrant::testing::WriteFile(dir.File("server.properties"), "server-port=25565\n");
   MainWindow window(dir.Path());
   window.show();
   EXPECT_EQ(window.geometry(), QRect(50, 50, 1002, 520));

@@ -11,7 +11,8 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // `name` under the folder, joined with the system's separator.
+  std::string File(const std::string& name) const;
 
  private:
   std::string path_;

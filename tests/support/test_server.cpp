@@ -1,9 +1,13 @@
 #include "support/test_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <stdexcept>
@@ -28,8 +32,25 @@ void PrepareServerDir(const std::string& run_dir, const std::string& jar_name, i
   WriteFile(run_dir + "/server.properties", "server-port=" + std::to_string(port) + "\n");
 }
 
+#ifdef _WIN32
+namespace {
+using socklen_t = int;
+int close(int fd) { return ::closesocket(static_cast<SOCKET>(fd)); }
+}  // namespace
+#endif
+
 BusyPort::BusyPort() {
+#ifdef _WIN32
+  static const bool started = [] {
+    WSADATA data;
+    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  (void)started;
+  // Socket handles are small numbers in practice; an invalid one becomes -1.
+  fd_ = static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
+#else
   fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+#endif
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -43,7 +64,7 @@ BusyPort::BusyPort() {
 }
 
 BusyPort::~BusyPort() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace vestrant::testing

@@ -64,6 +64,10 @@ QWidget* BuildConsolePage(PageContext& ctx) {
   players_switch->setObjectName(QStringLiteral(u"组合框1"));
   players_switch->addItems({QStringLiteral(u"显示玩家列表"), QStringLiteral(u"取消玩家列表")});
   players_switch->setGeometry(652, 384, 136, 28);
+  QObject::connect(players, &QListWidget::customContextMenuRequested, players,
+                   [&app](const QPoint&) { app.Players().OnRightClick(); });
+  QObject::connect(players_switch, &QComboBox::currentIndexChanged, players_switch,
+                   [&app](int) { app.Players().OnSwitchChanged(); });
 
   auto* command = new QLineEdit(page);
   command->setObjectName(QStringLiteral(u"命令框"));

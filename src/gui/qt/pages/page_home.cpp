@@ -1,13 +1,58 @@
+#include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 
+#include "app/application.h"
 #include "gui/qt/pages/pages.h"
+#include "gui/qt/qt_ui.h"
 
 namespace vestrant::qt {
 
-QWidget* BuildHomePage(PageContext& /*ctx*/) {
+namespace {
+
+// A label that acts on a left press.
+class PressWatcher : public QObject {
+ public:
+  PressWatcher(QObject* parent, std::function<void()> on_press) : QObject(parent), on_press_(std::move(on_press)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      on_press_();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> on_press_;
+};
+
+}  // namespace
+
+QWidget* BuildHomePage(PageContext& ctx) {
+  Application& app = ctx.app;
   auto* page = new QWidget();
-  auto* title = new QLabel(QStringLiteral(u"首页"), page);
-  title->setGeometry(16, 12, 400, 24);
+
+  auto* display = new QLabel(FromBytes("       欢迎使用！Vestrant开服器！"), page);
+  display->setObjectName(QStringLiteral(u"显示"));
+  display->setGeometry(24, 24, 750, 300);
+  display->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  display->setWordWrap(true);
+  display->setTextFormat(Qt::PlainText);
+  QFont big = display->font();
+  big.setPointSize(15);
+  display->setFont(big);
+
+  auto* run = new QLabel(QStringLiteral(u"运行"), page);
+  run->setObjectName(QStringLiteral(u"运行标签"));
+  run->setGeometry(24, 350, 160, 56);
+  run->setAlignment(Qt::AlignCenter);
+  run->setCursor(Qt::PointingHandCursor);
+  run->setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white; font-size: 22px;"));
+  run->installEventFilter(new PressWatcher(run, [&app] { app.GetStartup().RunAutoCheck(); }));
+
+  // The right-hand end of the bottom row is kept free for the "关于" label.
   return page;
 }
 

@@ -1,0 +1,4 @@
+# 64-bit Windows with Debian's mingw-w64 cross compilers.
+set(VESTRANT_MINGW_TRIPLE x86_64-w64-mingw32)
+set(VESTRANT_MINGW_PROCESSOR AMD64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

@@ -1,0 +1,147 @@
+// The Java runtime as the JavaSoft registry keys name it. The manager is a
+// 32-bit program: on 64-bit Windows a 64-bit runtime registers itself only
+// in the 64-bit view, so that view is asked first.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/bytes.h"
+#include "config/java_runtime.h"
+
+namespace vestrant {
+
+namespace {
+
+constexpr const char* kJreKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+constexpr DWORD kValueBufferSize = 1024;
+// KEY_QUERY_VALUE | KEY_WOW64_64KEY.
+constexpr REGSAM kQuery64 = 0x101;
+
+// Functions that older Windows versions lack are looked up when needed, so
+// that the program still starts there.
+template <typename Fn>
+Fn Lookup(HMODULE module, const char* name) {
+  Fn fn = nullptr;
+  if (!module) return fn;
+  FARPROC proc = ::GetProcAddress(module, name);
+  static_assert(sizeof fn == sizeof proc);
+  std::memcpy(&fn, &proc, sizeof fn);
+  return fn;
+}
+
+using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+using DisableRedirectionFn = BOOL(WINAPI*)(PVOID*);
+using RevertRedirectionFn = BOOL(WINAPI*)(PVOID);
+using ReflectionKeyFn = LONG(WINAPI*)(HKEY);
+
+HKEY RootKey(std::string_view name) {
+  const std::string upper = [&] {
+    std::string s(TrimSpaces(name));
+    for (char& c : s) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+  }();
+  if (upper == "HKEY_CLASSES_ROOT") return HKEY_CLASSES_ROOT;
+  if (upper == "HKEY_CURRENT_USER") return HKEY_CURRENT_USER;
+  if (upper == "HKEY_LOCAL_MACHINE") return HKEY_LOCAL_MACHINE;
+  if (upper == "HKEY_USERS") return HKEY_USERS;
+  if (upper == "HKEY_CURRENT_CONFIG") return HKEY_CURRENT_CONFIG;
+  return nullptr;
+}
+
+// The value as text up to its first NUL; empty when it cannot be read.
+std::string QueryString(HKEY key, const std::string& value) {
+  char buffer[kValueBufferSize + 1] = {};
+  DWORD size = kValueBufferSize;
+  if (::RegQueryValueExA(key, value.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) !=
+      ERROR_SUCCESS) {
+    return {};
+  }
+  return std::string(buffer, ::strnlen(buffer, kValueBufferSize));
+}
+
+HMODULE Kernel32() { return ::GetModuleHandleA("kernel32.dll"); }
+HMODULE Advapi32() { return ::GetModuleHandleA("advapi32.dll"); }
+
+}  // namespace
+
+std::string_view JavaLauncherName() { return "javaw.exe"; }
+
+bool IsWow64() {
+  char system_dir[256] = {};
+  const UINT length = ::GetSystemDirectoryA(system_dir, sizeof system_dir);
+  HMODULE module = nullptr;
+  if (length > 0 && length < sizeof system_dir) {
+    module = ::LoadLibraryA((std::string(system_dir) + "\\kernel32.dll").c_str());
+  }
+  if (!module) module = ::LoadLibraryA("kernel32.dll");
+  if (!module) return false;
+  bool result = false;
+  if (auto is_wow64_process = Lookup<IsWow64ProcessFn>(module, "IsWow64Process")) {
+    BOOL flag = FALSE;
+    result = is_wow64_process(::GetCurrentProcess(), &flag) && flag;
+  }
+  ::FreeLibrary(module);
+  return result;
+}
+
+std::string ReadRegistryString64(std::string_view root, std::string_view key, std::string_view value) {
+  HKEY root_key = RootKey(root);
+  if (!root_key) return {};
+
+  auto disable_redirection = Lookup<DisableRedirectionFn>(Kernel32(), "Wow64DisableWow64FsRedirection");
+  auto revert_redirection = Lookup<RevertRedirectionFn>(Kernel32(), "Wow64RevertWow64FsRedirection");
+  PVOID old_redirection = nullptr;
+  if (!disable_redirection || !revert_redirection || !disable_redirection(&old_redirection)) return {};
+
+  std::string result;
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExA(root_key, std::string(key).c_str(), 0, kQuery64, &opened) == ERROR_SUCCESS) {
+    auto disable_reflection = Lookup<ReflectionKeyFn>(Advapi32(), "RegDisableReflectionKey");
+    auto enable_reflection = Lookup<ReflectionKeyFn>(Advapi32(), "RegEnableReflectionKey");
+    if (disable_reflection) disable_reflection(opened);
+    result = QueryString(opened, std::string(value));
+    if (enable_reflection) enable_reflection(opened);
+    ::RegCloseKey(opened);
+  }
+  revert_redirection(old_redirection);
+  return result;
+}
+
+std::string ReadRegistryString32(std::string_view root, std::string_view key, std::string_view value) {
+  HKEY root_key = RootKey(root);
+  if (!root_key) return {};
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExA(root_key, std::string(key).c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return {};
+  std::string result = QueryString(opened, std::string(value));
+  ::RegCloseKey(opened);
+  return result;
+}
+
+JavaRuntimeInfo DetectJavaRuntime() {
+  std::string version;
+  std::string home;
+  if (IsWow64()) {
+    version = ReadRegistryString64("HKEY_LOCAL_MACHINE", kJreKey, "CurrentVersion");
+    home = ReadRegistryString64("HKEY_LOCAL_MACHINE", std::string(kJreKey) + "\\" + version, "JavaHome");
+  }
+  if (TrimSpaces(version).empty()) {
+    version = ReadRegistryString32("HKEY_LOCAL_MACHINE", kJreKey, "CurrentVersion");
+    home = ReadRegistryString32("HKEY_LOCAL_MACHINE", std::string(kJreKey) + "\\" + version, "JavaHome");
+  }
+  if (TrimSpaces(version).empty()) return {};
+  JavaRuntimeInfo info;
+  info.version = std::move(version);
+  info.binDir = home + "\\bin\\";
+  return info;
+}
+
+}  // namespace vestrant

@@ -1,0 +1,87 @@
+#include "config/settings_page.h"
+
+#include "base/ini.h"
+#include "config/java_runtime.h"
+
+namespace vestrant {
+
+namespace {
+
+constexpr std::string_view kTabs = "主要";
+constexpr std::string_view kArgs = "参数";
+
+constexpr std::string_view kSaveIncomplete = "保存失败。请完善所有内容，不能有空。";
+constexpr std::string_view kSaved = "保存正常。数据已成功保存。";
+constexpr std::string_view kArgsSaved = "保存正常。";
+constexpr std::string_view kSaveFailed = "保存异常，数据未成功保存，请确认文件是否被占用。";
+
+}  // namespace
+
+std::string CustomArgsTemplate(const Settings& settings) {
+  const std::string java = settings.ReadSetting(cfg::kMain, cfg::kJava,
+                                                settings.Launch().java.empty() ? "<Java路径>" : "");
+  return "\"" + java + "\" -Xms" + settings.ReadSetting(cfg::kMain, cfg::kXmx2, cfg::kDefaultXmx2) + "M -Xmx" +
+         settings.ReadSetting(cfg::kMain, cfg::kXmx1, cfg::kDefaultXmx1) + "M " +
+         "-Djline.terminal=jline.UnsupportedTerminal " + "-jar " +
+         settings.ReadSetting(cfg::kMain, cfg::kName, "<服务端名.jar>");
+}
+
+SettingsPage::SettingsPage(Settings& settings, Ui& ui) : settings_(settings), ui_(ui) {}
+
+void SettingsPage::Browse() {
+  const std::string chosen =
+      ui_.ChooseFile("选择java路径", "java (" + std::string(JavaLauncherName()) + ");;所有文件 (*)");
+  if (!chosen.empty()) ui_.SetText("编辑j", chosen);
+}
+
+void SettingsPage::ClearJar() { ui_.SetText("编辑d", ""); }
+
+void SettingsPage::Save() {
+  const std::string min = ui_.Text("最小内存");
+  const std::string max = ui_.Text("最大内存");
+  const std::string jar = ui_.Text("编辑d");
+  const std::string java = ui_.Text("编辑j");
+  if (min.empty() || max.empty() || jar.empty() || java.empty()) {
+    ui_.ShowNotice(std::string(kSaveIncomplete));
+    return;
+  }
+  const std::string_view start = ui_.IsChecked("自动启动") ? cfg::kOn : cfg::kOff;
+  // A value the file cannot hold is refused before anything is written.
+  bool ok = ini::IsStorableValue(jar) && ini::IsStorableValue(java) && ini::IsStorableValue(max) &&
+            ini::IsStorableValue(min);
+  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kName, jar);
+  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kJava, java);
+  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kXmx1, max);
+  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kXmx2, min);
+  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kAutoStart, start);
+  if (!ok) {
+    ui_.MessageBox(std::string(kSaveFailed), "", mb::kOk | mb::kIconError);
+    return;
+  }
+  ui_.ShowNotice(std::string(kSaved));
+}
+
+void SettingsPage::RecommendMemory() { Settings::RecommendMemory(ui_); }
+
+void SettingsPage::ResetSettings() { settings_.ResetSettings(ui_); }
+
+void SettingsPage::ViewArguments() {
+  ui_.SetCurrentIndex(kTabs, kCustomArgsPageIndex);
+  ui_.SetText(kArgs, settings_.ReadCustomArgs());
+  if (ui_.Text(kArgs).empty()) ui_.SetText(kArgs, CustomArgsTemplate(settings_));
+}
+
+void SettingsPage::ConfirmArguments() {
+  if (!settings_.WriteCustomArgs(ui_.Text(kArgs))) {
+    ui_.MessageBox(std::string(kSaveFailed), "", mb::kOk | mb::kIconError);
+    return;
+  }
+  ui_.ShowNotice(std::string(kArgsSaved));
+  ui_.SetCurrentIndex(kTabs, kSettingsPageIndex);
+}
+
+void SettingsPage::ResetArguments() { settings_.ResetCustomArgs(ui_); }
+
+void SettingsPage::Back() { ui_.SetCurrentIndex(kTabs, kSettingsPageIndex); }
+
+}  // namespace vestrant

@@ -1,0 +1,370 @@
+#include "config/startup.h"
+
+#include <chrono>
+#include <condition_variable>
+
+#include "base/ini.h"
+#include "platform/fs.h"
+
+namespace vestrant {
+
+namespace {
+
+constexpr std::string_view kHome = "显示";
+constexpr std::string_view kJavaEdit = "编辑j";
+constexpr std::string_view kJarEdit = "编辑d";
+
+constexpr std::string_view kSearching = "部分信息配置还未设置，正在自动开始搜寻所有开服所需文件或信息！";
+constexpr std::string_view kNoJava =
+    "请完善去系统设置完善java路径或服务端名字等信息。\r\n - 如果有安装java请去系统设置里面设置java路径\r\n - "
+    "java如果没有请去下载安装！，恕我无法帮您安装java。";
+constexpr std::string_view kJavaNotFoundNotice = "没有找到您电脑上的java！";
+constexpr std::string_view kNoJarName =
+    "请完善去系统设置完善服务端文件名信息。\r\n - 如果没有服务端可去资源中心面板下载。\r\n - "
+    "服务端也可以使用所有MC版本的服务端";
+constexpr std::string_view kJarNameNotSet =
+    "检测到服务端文件名没有设置，请完善系统设置面板的服务端文件名信息。\r\n - 如果没有服务端可去资源中心面板下载。\r\n - "
+    "服务端也可以使用其他所有MC版本的服务端";
+constexpr std::string_view kNoJarInRunDir = " 没有找到，请去资源中心下载并放到运行目录里面！";
+
+constexpr std::string_view kResServer = "ResServer";
+constexpr std::string_view kDefaultThreshold = "100";
+
+// Set by the worker when the sequence is going away, to end its run.
+struct Stopped {};
+
+// One closure's completion, waited for by the worker.
+class Completion {
+ public:
+  void Set() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cv_.notify_all();
+  }
+  // Until it is set, or `alive` turns false.
+  bool Wait(const std::atomic<bool>& alive) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_) {
+      if (!alive.load()) return false;
+      cv_.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::string FindFileByExtension(const std::string& directory, std::string_view extension) {
+  for (const std::string& name : platform::ListDirectory(directory)) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || std::string_view(name).substr(dot + 1) != extension) continue;
+    if (!platform::IsRegularFile(directory + name)) continue;
+    return name;
+  }
+  return {};
+}
+
+// The auto-check as it runs on its worker thread. Every look at a control or
+// at the launch record and every change to them, the settings file
+// included, is done on the GUI thread, waited for here; only the waits, the
+// Java search and the directory search run on the worker.
+class StartupSequence::AutoCheck {
+ public:
+  explicit AutoCheck(StartupSequence& s) : s_(s), alive_(s.alive_) {}
+
+  void Run() {
+    try {
+      if (s_.settings_.FileExists()) {
+        OnGui([this] {
+          LaunchConfig& lc = s_.settings_.Launch();
+          lc.java = s_.settings_.ReadSetting(cfg::kMain, cfg::kJava);
+          lc.name = s_.settings_.ReadSetting(cfg::kMain, cfg::kName);
+          s_.ui_.SetText(kJarEdit, lc.name);
+          s_.ui_.SetText(kJavaEdit, lc.java);
+        });
+        ShowSummary("\r\n准备完毕！！正在自动打开控制面板！");
+        Wait(2000);
+        SwitchToConsole();
+        bool incomplete = false;
+        OnGui([&] { incomplete = s_.settings_.Launch().java.empty() || s_.settings_.Launch().name.empty(); });
+        if (incomplete) {
+          Show(kSearching);
+          Wait(1000);
+          AutoSearch();
+        }
+        return;
+      }
+      Show(kSearching);
+      Wait(1000);
+      AutoSearch();
+      OnGui([this] {
+        LaunchConfig& lc = s_.settings_.Launch();
+        if (lc.java.empty() || s_.ui_.Text(kJavaEdit).empty()) {
+          lc.java = s_.settings_.ReadSetting(cfg::kMain, cfg::kJava);
+          s_.ui_.SetText(kJavaEdit, lc.java);
+        }
+        if (lc.name.empty() || s_.ui_.Text(kJarEdit).empty()) {
+          lc.name = s_.settings_.ReadSetting(cfg::kMain, cfg::kName);
+          s_.ui_.SetText(kJarEdit, lc.name);
+        }
+      });
+      ShowSummary("\r\n准备完毕！正在自动打开控制台！\r\n");
+      Wait(2000);
+      SwitchToConsole();
+      OnGui([this] {
+        const LaunchConfig& lc = s_.settings_.Launch();
+        if (lc.name.empty()) s_.ui_.SetText(kHome, std::string(kNoJarName));
+        if (lc.java.empty()) s_.ui_.SetText(kHome, std::string(kNoJava));
+      });
+    } catch (const Stopped&) {
+    }
+  }
+
+ private:
+  void AutoSearch() {
+    if (Text(kJavaEdit).empty()) {
+      const JavaRuntimeInfo info = s_.Detect();
+      if (info.binDir.empty()) {
+        OnGui([this] {
+          if (!s_.settings_.Launch().java.empty()) return;
+          s_.ui_.SetText(kHome, std::string(kNoJava));
+          s_.ui_.ShowNotice(std::string(kJavaNotFoundNotice));
+        });
+        Wait(1000);
+        return;
+      }
+      const std::string java = info.binDir + std::string(JavaLauncherName());
+      OnGui([&] {
+        s_.ui_.SetText(kHome, " - java文件路径：" + java + "\r\n");
+        s_.settings_.WriteSetting(cfg::kMain, cfg::kJava, java);
+        s_.settings_.Launch().java = s_.settings_.ReadSetting(cfg::kMain, cfg::kJava);
+      });
+    }
+
+    if (Text(kJarEdit).empty()) {
+      const std::string name =
+          FindFileByExtension(s_.run_dir_.Path() + std::string(platform::PathSeparator()), "jar");
+      // The name is looked for where it was found: in the run directory.
+      if (name.empty() || !platform::PathExists(s_.run_dir_.File(name))) {
+        OnGui([this] {
+          if (s_.settings_.Launch().name.empty()) s_.ui_.SetText(kHome, std::string(kJarNameNotSet));
+        });
+        return;
+      }
+      OnGui([&] {
+        s_.ui_.SetText(kJarEdit, name);
+        s_.ui_.SetText(kHome, "服务端目录里找到jar格式文件：" + name);
+        s_.settings_.Launch().name = name;
+      });
+      Wait(2000);
+      ShowSummary("\r\n准备完毕！正在自动打开控制面板...");
+      Wait(2000);
+      SwitchToConsole();
+      OnGui([this] { s_.settings_.WriteSetting(cfg::kMain, cfg::kName, s_.ui_.Text(kJarEdit)); });
+    }
+
+    OnGui([this] {
+      const std::string jar = s_.ui_.Text(kJarEdit);
+      if (!jar.empty()) s_.settings_.WriteSetting(cfg::kMain, cfg::kName, jar);
+      const std::string java = s_.ui_.Text(kJavaEdit);
+      if (!java.empty()) s_.settings_.WriteSetting(cfg::kMain, cfg::kJava, java);
+    });
+  }
+
+  void ShowSummary(std::string_view ending) {
+    OnGui([this, ending] {
+      const LaunchConfig& lc = s_.settings_.Launch();
+      s_.ui_.SetText(kHome, "java路径：" + s_.ui_.Text(kJavaEdit) + "\r\n服务端文件名：" + lc.name + "\r\n内存：" +
+                                lc.xmx2 + " - " + lc.xmx1 + std::string(ending));
+    });
+  }
+
+  void Show(std::string_view text) {
+    OnGui([this, text] { s_.ui_.SetText(kHome, std::string(text)); });
+  }
+
+  std::string Text(std::string_view control) {
+    std::string out;
+    OnGui([&] { out = s_.ui_.Text(control); });
+    return out;
+  }
+
+  void SwitchToConsole() {
+    OnGui([this] {
+      if (s_.hooks_.switch_to_console) s_.hooks_.switch_to_console();
+    });
+  }
+
+  void Wait(int ms) {
+    if (!alive_->load()) throw Stopped{};
+    s_.clock_.SleepMs(ms);
+    if (!alive_->load()) throw Stopped{};
+  }
+
+  // Runs `fn` on the GUI thread and waits until it has run. A closure left
+  // in the queue when the sequence goes away does nothing.
+  void OnGui(std::function<void()> fn) {
+    auto done = std::make_shared<Completion>();
+    std::shared_ptr<std::atomic<bool>> alive = alive_;
+    s_.poster_.Post([alive, done, fn = std::move(fn)] {
+      if (alive->load()) fn();
+      done->Set();
+    });
+    if (!done->Wait(*alive_)) throw Stopped{};
+  }
+
+  StartupSequence& s_;
+  std::shared_ptr<std::atomic<bool>> alive_;
+};
+
+StartupSequence::StartupSequence(const RunDir& run_dir, Settings& settings, Ui& ui, Poster& poster, Clock& clock,
+                                 Timers timers, Hooks hooks)
+    : run_dir_(run_dir),
+      settings_(settings),
+      ui_(ui),
+      poster_(poster),
+      clock_(clock),
+      timers_(timers),
+      hooks_(std::move(hooks)) {}
+
+StartupSequence::~StartupSequence() {
+  alive_->store(false);
+  JoinWorkers();
+}
+
+JavaRuntimeInfo StartupSequence::Detect() const {
+  return hooks_.detect_java ? hooks_.detect_java() : DetectJavaRuntime();
+}
+
+void StartupSequence::OnMainWindowCreated() {
+  // A runtime found now replaces any saved path.
+  const JavaRuntimeInfo java = Detect();
+  if (!java.binDir.empty()) {
+    settings_.WriteSetting(cfg::kMain, cfg::kJava, java.binDir + std::string(JavaLauncherName()));
+  }
+  settings_.LoadLaunchConfig();
+  ui_.SetText("参数", settings_.ReadCustomArgs());
+
+  // The task store reads its last task number from key "Pro" of section "ID".
+  const std::string task_file = run_dir_.File(kTaskFile);
+  if (!platform::PathExists(task_file)) IniFile(task_file).Write("ID", "Pro", "0");
+
+  const LaunchConfig& lc = settings_.Launch();
+  ui_.SetText("最小内存", lc.xmx2);
+  ui_.SetText("最大内存", lc.xmx1);
+  ui_.SetText(kJarEdit, lc.name);
+  ui_.SetText(kJavaEdit, lc.java);
+
+  if (FlagIsOn(settings_.ReadSetting(cfg::kMemory, cfg::kAlarmOn))) {
+    ui_.SetChecked("内存警报", true);
+    ui_.SetText("警报抵制内存", settings_.ReadSetting(cfg::kMemory, cfg::kAlarmThreshold, kDefaultThreshold));
+    ui_.SetCurrentIndex("内存警报组合K",
+                        settings_.ReadSetting(cfg::kMemory, cfg::kAlarmAction, kResServer) == kResServer ? 0 : 1);
+    timers_.memory_alarm.SetInterval(kAlarmPeriodMs);
+  } else {
+    timers_.memory_alarm.SetInterval(0);
+    ui_.SetChecked("内存警报", false);
+  }
+
+  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown), cfg::kPlayerListShown)) {
+    ui_.SetCurrentIndex("组合框1", 0);
+    ui_.SetVisible("列表框1", true);
+    ui_.SetVisible("标签玩家", true);
+    ui_.SetWidth("信息EX", 632);
+    if (hooks_.refresh_player_list) hooks_.refresh_player_list();
+    timers_.player_list.SetInterval(kPlayerListPeriodMs);
+  } else {
+    // The selector shows the hidden state, so choosing "显示玩家列表" is a change.
+    ui_.SetCurrentIndex("组合框1", 1);
+    ui_.SetVisible("列表框1", false);
+    ui_.SetVisible("标签玩家", false);
+    ui_.SetWidth("信息EX", 780);
+    ui_.SetItems("列表框1", {});
+    timers_.player_list.SetInterval(0);
+  }
+
+  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kCrashRestart))) {
+    ui_.SetChecked("重启机制", true);
+  } else {
+    ui_.SetChecked("重启机制", false);
+    timers_.crash_watchdog.SetInterval(0);
+  }
+
+  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kAutoStart))) {
+    ui_.SetChecked("自动启动", true);
+    if (hooks_.show_at_once) hooks_.show_at_once();
+    if (hooks_.switch_to_console) hooks_.switch_to_console();
+    std::shared_ptr<std::atomic<bool>> alive = alive_;
+    Spawn([this, alive] {
+      poster_.Post([this, alive] {
+        if (alive->load() && hooks_.launch) hooks_.launch();
+      });
+    });
+  } else {
+    ui_.SetChecked("自动启动", false);
+    if (hooks_.start_fade_in) hooks_.start_fade_in();
+  }
+}
+
+void StartupSequence::RunAutoCheck() {
+  Spawn([this] { AutoCheck(*this).Run(); });
+}
+
+void StartupSequence::SearchRunDirectory() {
+  const std::string name = FindFileByExtension(run_dir_.Path() + std::string(platform::PathSeparator()), "jar");
+  // The name is looked for where it was found: in the run directory.
+  if (!name.empty() && platform::PathExists(run_dir_.File(name))) {
+    ui_.SetText(kJarEdit, name);
+    return;
+  }
+  ui_.ShowNotice(std::string(kNoJarInRunDir));
+}
+
+void StartupSequence::Spawn(std::function<void()> body) {
+  ReapFinishedWorkers();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([body = std::move(body), done] {
+    body();
+    done->store(true);
+  });
+  std::lock_guard<std::mutex> lock(workers_mutex_);
+  workers_.push_back({std::move(thread), done});
+}
+
+void StartupSequence::ReapFinishedWorkers() {
+  std::lock_guard<std::mutex> lock(workers_mutex_);
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (it->done->load()) {
+      it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void StartupSequence::JoinWorkers() {
+  std::vector<Worker> workers;
+  {
+    std::lock_guard<std::mutex> lock(workers_mutex_);
+    workers.swap(workers_);
+  }
+  for (Worker& w : workers) w.thread.join();
+}
+
+bool StartupSequence::WorkersDone() {
+  std::lock_guard<std::mutex> lock(workers_mutex_);
+  for (const Worker& w : workers_) {
+    if (!w.done->load()) return false;
+  }
+  return true;
+}
+
+}  // namespace vestrant

@@ -1,0 +1,105 @@
+#pragma once
+// The configuration side of the main window's start-up, the home page's
+// auto-check with its search for what is missing, and the search of the run
+// directory for a server jar.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/poster.h"
+#include "base/run_dir.h"
+#include "base/tick_timer.h"
+#include "base/ui.h"
+#include "config/java_runtime.h"
+#include "config/settings.h"
+
+namespace vestrant {
+
+inline constexpr std::string_view kTaskFile = "MCtime.cfg";
+
+// The first name in `directory` (given with a trailing separator) whose text
+// after its last "." is exactly `extension`, in the order the file system
+// lists them; empty when there is none. Folders do not count.
+std::string FindFileByExtension(const std::string& directory, std::string_view extension);
+
+class StartupSequence {
+ public:
+  struct Timers {
+    TickTimer& memory_alarm;    // "内存警报时钟"
+    TickTimer& crash_watchdog;  // "重启机制时钟"
+    TickTimer& player_list;     // "玩家列表判断时钟"
+  };
+  // What the start-up asks of the rest of the program. All run on the GUI
+  // thread; any may be empty.
+  struct Hooks {
+    // The runtime search; DetectJavaRuntime when empty. Also runs on the
+    // auto-check's worker thread.
+    std::function<JavaRuntimeInfo()> detect_java;
+    // One refresh of the online-player list.
+    std::function<void()> refresh_player_list;
+    // The window enabled and opaque at once (auto-start).
+    std::function<void()> show_at_once;
+    // The fade-in (no auto-start).
+    std::function<void()> start_fade_in;
+    // The console page shown as a click on "控制台" shows it.
+    std::function<void()> switch_to_console;
+    // The launch routine.
+    std::function<void()> launch;
+  };
+
+  StartupSequence(const RunDir& run_dir, Settings& settings, Ui& ui, Poster& poster, Clock& clock, Timers timers,
+                  Hooks hooks);
+  // Waits for the worker threads; each ends after its current wait.
+  ~StartupSequence();
+  StartupSequence(const StartupSequence&) = delete;
+  StartupSequence& operator=(const StartupSequence&) = delete;
+
+  // The configuration steps of the "created" event, from the Java search to
+  // the auto-start or the fade-in. GUI thread.
+  void OnMainWindowCreated();
+
+  // "运行标签" clicked: the auto-check on a worker thread of its own.
+  void RunAutoCheck();
+
+  // "按钮17": a jar of the run directory into "编辑d"; nothing is saved.
+  void SearchRunDirectory();
+
+  static constexpr int kAlarmPeriodMs = 1000;
+  static constexpr int kPlayerListPeriodMs = 3000;
+
+  // Waits until every worker thread has ended (tests).
+  void JoinWorkers();
+  bool WorkersDone();
+
+ private:
+  class AutoCheck;
+
+  JavaRuntimeInfo Detect() const;
+  void Spawn(std::function<void()> body);
+  void ReapFinishedWorkers();
+
+  const RunDir& run_dir_;
+  Settings& settings_;
+  Ui& ui_;
+  Poster& poster_;
+  Clock& clock_;
+  Timers timers_;
+  Hooks hooks_;
+
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex workers_mutex_;
+  std::vector<Worker> workers_;
+  // Cleared when the object goes: workers stop and posted work is dropped.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+};
+
+}  // namespace vestrant

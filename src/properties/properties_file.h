@@ -1,0 +1,50 @@
+#pragma once
+// The server's own "server.properties", edited as one text: values are found
+// and replaced by plain search, so every byte the manager does not touch stays
+// as the server wrote it.
+#include <string>
+#include <string_view>
+
+#include "base/run_dir.h"
+#include "base/ui.h"
+
+namespace vestrant {
+
+inline constexpr std::string_view kPropertiesFileName = "server.properties";
+inline constexpr std::string_view kPropertiesMissingText =
+    "没有找到server.properties文档，请先启动一次服务器，再关闭服务器即可。";
+
+class PropertiesFile {
+ public:
+  PropertiesFile(const RunDir& run_dir, Ui& ui);
+
+  std::string Path() const { return path_; }
+  bool Exists() const;
+
+  // Reads the whole file into the text. A missing or unreadable file shows
+  // the missing-file message and leaves the text as it was; false then.
+  bool LoadProperties();
+  // The raw bytes after the first "key=" that starts a line, up to the next
+  // line end ("\r\n" or "\n"); empty when no line starts with "key=".
+  std::string GetPropertyValue(std::string_view key) const;
+  // Replaces the value GetPropertyValue finds. A key the text lacks is added
+  // as a last line "key=value" with the text's own line end. A value holding
+  // a line break would become two properties: it is refused (false) and the
+  // text is left as it was.
+  bool SetPropertyValue(std::string_view key, std::string_view value);
+  // Writes the text over the file atomically and reports the outcome to the
+  // user; a failed write keeps the old file and the text. True when written.
+  bool SaveProperties();
+
+  const std::string& Text() const { return text_; }
+  void SetText(std::string text) { text_ = std::move(text); }
+
+ private:
+  std::string LineEnd() const;
+
+  std::string path_;
+  Ui& ui_;
+  std::string text_;
+};
+
+}  // namespace vestrant

@@ -1,0 +1,119 @@
+#include "properties/properties_page.h"
+
+#include "base/bytes.h"
+
+namespace vestrant {
+
+namespace {
+constexpr std::string_view kTrue = "true";
+constexpr std::string_view kFalse = "false";
+constexpr std::string_view kSaveFailedTitle = "保存失败！";
+constexpr std::string_view kEditorFailedText = "无法打开server.properties文档，请用文本编辑器直接打开：\r\n";
+
+const std::vector<std::string_view> kYesNoItems = {"是", "否"};
+}  // namespace
+
+const std::array<PropertyField, 15>& PropertyFields() {
+  using M = PropertyMapping;
+  static const std::array<PropertyField, 15> fields = {{
+      {"组合框_地狱", "allow-nether", M::kYesNo, "允许地狱", kYesNoItems, {}, "true"},
+      {"编辑框_端口", "server-port", M::kRaw, "服务器端口", {}, {}, "25565"},
+      {"组合框_飞行", "allow-flight", M::kYesNo, "允许飞行", kYesNoItems, {}, "false"},
+      {"编辑框_地图种子", "level-seed", M::kRaw, "地图种子", {}, {}, ""},
+      {"编辑框_天空高度", "max-build-height", M::kRaw, "最大建筑高度", {}, {}, "256"},
+      {"组合框_npc", "spawn-npcs", M::kYesNo, "生成村民", kYesNoItems, {}, "true"},
+      {"组合框_白名单", "white-list", M::kYesNo, "启用白名单", kYesNoItems, {}, "false"},
+      {"组合框_动物", "spawn-animals", M::kYesNo, "生成动物", kYesNoItems, {}, "true"},
+      {"组合框_极限模式", "hardcore", M::kYesNo, "极限模式", kYesNoItems, {}, "false"},
+      {"组合框_正版", "online-mode", M::kYesNo, "正版验证", kYesNoItems, {}, "true"},
+      {"组合框_PVP", "pvp", M::kYesNo, "允许PVP", kYesNoItems, {}, "true"},
+      {"组合框_难度", "difficulty", M::kIndex, "游戏难度", {"和平", "简单", "普通", "困难"},
+       {"peaceful", "easy", "normal", "hard"}, "1"},
+      {"组合框_服务器模式", "gamemode", M::kIndex, "游戏模式", {"生存", "创造"},
+       {"survival", "creative", "adventure", "spectator"}, "0"},
+      {"编辑框_人数上限", "max-players", M::kRaw, "人数上限", {}, {}, "20"},
+      {"组合框_怪物", "spawn-monsters", M::kYesNo, "生成怪物", kYesNoItems, {}, "true"},
+  }};
+  return fields;
+}
+
+int PropertyItemIndex(const PropertyField& field, std::string_view value) {
+  long long index = -1;
+  switch (field.mapping) {
+    case PropertyMapping::kYesNo:
+      return value == kTrue ? 0 : 1;
+    case PropertyMapping::kIndex: {
+      // Newer servers write names where older ones wrote numbers; a name read
+      // as the number 0 would turn "easy" into peaceful on the next save.
+      index = ToInt(value);
+      for (std::size_t i = 0; i < field.value_names.size(); ++i) {
+        if (value == field.value_names[i]) index = static_cast<long long>(i);
+      }
+      break;
+    }
+    case PropertyMapping::kRaw:
+      return -1;
+  }
+  return index >= 0 && index < static_cast<long long>(field.items.size()) ? static_cast<int>(index) : -1;
+}
+
+PropertiesPage::PropertiesPage(const RunDir& run_dir, Ui& ui, OpenInEditor open_in_editor)
+    : ui_(ui), file_(run_dir, ui), open_in_editor_(std::move(open_in_editor)) {}
+
+void PropertiesPage::Show(const PropertyField& field, std::string_view value) {
+  if (field.mapping == PropertyMapping::kRaw) {
+    ui_.SetText(field.control, std::string(value));
+  } else {
+    ui_.SetCurrentIndex(field.control, PropertyItemIndex(field, value));
+  }
+}
+
+void PropertiesPage::ShowInitialValues() {
+  for (const PropertyField& field : PropertyFields()) Show(field, field.initial);
+}
+
+void PropertiesPage::Load() {
+  if (!file_.LoadProperties()) return;
+  for (const PropertyField& field : PropertyFields()) Show(field, file_.GetPropertyValue(field.key));
+}
+
+void PropertiesPage::Save() {
+  // Check everything before touching the text, so a refused field changes nothing.
+  for (const PropertyField& field : PropertyFields()) {
+    if (field.mapping == PropertyMapping::kRaw && HasLineBreak(ui_.Text(field.control))) {
+      ui_.MessageBox("“" + std::string(field.label) + "”中不能有换行，server.properties没有保存。",
+                     std::string(kSaveFailedTitle), mb::kOk | mb::kIconWarning);
+      return;
+    }
+  }
+  for (const PropertyField& field : PropertyFields()) {
+    const int index = field.mapping == PropertyMapping::kRaw ? -1 : ui_.CurrentIndex(field.control);
+    switch (field.mapping) {
+      case PropertyMapping::kYesNo:
+        file_.SetPropertyValue(field.key, index == 0 ? kTrue : kFalse);
+        break;
+      case PropertyMapping::kIndex:
+        // No item selected: the value in the file names none of them; keep it.
+        if (index >= 0 && index < static_cast<int>(field.items.size())) {
+          file_.SetPropertyValue(field.key, std::to_string(index));
+        }
+        break;
+      case PropertyMapping::kRaw:
+        file_.SetPropertyValue(field.key, ui_.Text(field.control));
+        break;
+    }
+  }
+  file_.SaveProperties();
+}
+
+void PropertiesPage::EditFile() {
+  if (!file_.Exists()) {
+    ui_.MessageBox(std::string(kPropertiesMissingText), "", mb::kOk);
+    return;
+  }
+  if (!open_in_editor_ || !open_in_editor_(file_.Path())) {
+    ui_.MessageBox(std::string(kEditorFailedText) + file_.Path(), "", mb::kOk | mb::kIconWarning);
+  }
+}
+
+}  // namespace vestrant

@@ -1,0 +1,34 @@
+#include "tasks/scheduled_tasks.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vestrant {
+
+ScheduledTasks::ScheduledTasks(const RunDir& run_dir, Ui& ui, std::function<void()> launch,
+                               std::function<bool(std::string_view)> send, TickTimer& restart_once)
+    : ui_(ui),
+      store_(run_dir, ui),
+      editor_(store_, ui),
+      scheduler_(store_, ui, std::move(launch), std::move(send), restart_once) {}
+
+void ScheduledTasks::OnListRightClick() {
+  const std::vector<std::string> entries = {std::string(tasks::kMenuDelete), std::string(tasks::kMenuNew),
+                                            std::string(tasks::kMenuDeleteAll)};
+  switch (ui_.PopupMenu(tasks::kListMenu, entries)) {
+    case 0:
+      store_.DeleteSelectedTask();
+      break;
+    case 1:
+      editor_.OpenBlank();
+      break;
+    case 2:
+      store_.DeleteAllTasks();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vestrant

@@ -1,0 +1,63 @@
+#pragma once
+// Rules of the new-task page: the number proposal, the captions that follow
+// the selections, and the save into the task file.
+#include <string_view>
+
+#include "base/ui.h"
+#include "tasks/task_store.h"
+
+namespace vestrant {
+
+namespace tasks {
+inline constexpr std::string_view kNameBox = "任务名字";
+inline constexpr std::string_view kFunctionBox = "任务功能";
+inline constexpr std::string_view kCommandBox = "任务命令";
+inline constexpr std::string_view kCommandLabel = "BT34";
+inline constexpr std::string_view kKindBox = "任务属性";
+inline constexpr std::string_view kTimeGroup = "T1";
+inline constexpr std::string_view kTimeBefore = "T1前标签";
+inline constexpr std::string_view kTimeAfter = "T1后标签";
+inline constexpr std::string_view kTimeBox = "计划任务时间";
+inline constexpr std::string_view kRemarkBox = "任务备注";
+inline constexpr std::string_view kSaveButton = "按钮19";
+inline constexpr std::string_view kCancelButton = "按钮20";
+
+inline constexpr std::string_view kFunctionItems[] = {"发送指令", "开启服务器", "关闭服务器", "重启服务器"};
+inline constexpr std::string_view kKindItems[] = {"一次性式任务", "周期循环任务"};
+
+struct KindCaptions {
+  std::string_view group, before, after;
+};
+inline constexpr KindCaptions kOneTimeCaptions = {"一次性任务时间设置", "本任务将于", "分钟  执行一次并只会执行一次。"};
+inline constexpr KindCaptions kPeriodicCaptions = {"周期性任务时间设置", "任务将每隔", "分钟  执行一次并周期性循环执行。"};
+
+inline constexpr std::string_view kDuplicateNumberText = "十分抱歉，您的任务序号是重复的，请重新设置。";
+inline constexpr std::string_view kBadNumberText =
+    "任务序号不能含有换行、首尾空格、“]”或“\\\\\\///”，请重新设置。";
+inline constexpr std::string_view kMultiLineText = "命令、时间和备注都只能是一行文字，请去掉其中的换行后再保存。";
+inline constexpr std::string_view kSaveFailedText =
+    "保存失败！无法写入计划任务文件 MCtime.cfg，任务没有保存。请检查磁盘空间和文件权限。";
+inline constexpr std::string_view kSavedNotice = "保存完毕。";
+}  // namespace tasks
+
+class TaskEditor {
+ public:
+  TaskEditor(TaskStore& store, Ui& ui);
+
+  // "新建计划任务": page 9 with the next free number proposed.
+  void OpenNew();
+  // "新增任务" of the list menu: page 9 as it is.
+  void OpenBlank();
+  void OnFunctionChanged(int index);
+  void OnKindChanged(int index);
+  // "取消": back to the list.
+  void Cancel();
+  // "确定". Whether the task was stored.
+  bool Save();
+
+ private:
+  TaskStore& store_;
+  Ui& ui_;
+};
+
+}  // namespace vestrant

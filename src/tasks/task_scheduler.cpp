@@ -1,0 +1,71 @@
+#include "tasks/task_scheduler.h"
+
+#include <string>
+#include <utility>
+
+#include "base/bytes.h"
+
+namespace vestrant {
+
+using namespace tasks;
+
+TaskScheduler::TaskScheduler(TaskStore& store, Ui& ui, std::function<void()> launch,
+                             std::function<bool(std::string_view)> send, TickTimer& restart_once)
+    : store_(store), ui_(ui), launch_(std::move(launch)), send_(std::move(send)), restart_once_(restart_once) {
+  timer_.SetHandler([this] { Tick(); });
+}
+
+void TaskScheduler::Run(const std::string& name) {
+  switch (ToInt(store_.Read(name, kFunctionKey))) {
+    case kSendCommand:
+      send_(store_.Read(name, kCommandKey));
+      break;
+    case kStartServer:
+      launch_();
+      break;
+    case kStopServer:
+      send_("stop");
+      break;
+    case kRestartServer:
+      send_("stop");
+      restart_once_.SetInterval(1000);
+      break;
+    default:
+      break;
+  }
+}
+
+void TaskScheduler::Tick() {
+  // A launch's message box runs a nested event loop; a tick arriving inside
+  // it would run the same due task again.
+  if (ticking_) return;
+  if (!store_.Exists()) return;
+  ticking_ = true;
+  store_.SetTaskNames(store_.ReadTaskNames());
+  // One-time removals change the file, not this copy.
+  const std::vector<std::string> names = store_.TaskNames();
+  bool write_failed = false;
+  for (const std::string& name : names) {
+    const long long left = ToInt(store_.Read(name, kTimeKey));
+    if (left > 1) {
+      write_failed |= !store_.Write(name, kTimeKey, std::to_string(left - 1));
+      continue;
+    }
+    Run(name);
+    switch (ToInt(store_.Read(name, kKindKey))) {
+      case kOneTime:
+        store_.RemoveTaskByName(name);
+        break;
+      case kPeriodic:
+        write_failed |= !store_.Write(name, kTimeKey, store_.Read(name, kIntervalKey));
+        break;
+      default:
+        break;  // due again at the next tick
+    }
+  }
+  if (write_failed) store_.ReportWriteFailure();
+  if (ui_.CurrentIndex(kTabs) == kTaskPage) store_.RefreshTaskList();
+  ticking_ = false;
+}
+
+}  // namespace vestrant

@@ -1,0 +1,39 @@
+#pragma once
+// The one-minute timer that counts the tasks down and runs the due ones.
+// All state lives in the task file, so countdowns survive a restart.
+#include <functional>
+#include <string_view>
+
+#include "base/tick_timer.h"
+#include "base/ui.h"
+#include "tasks/task_store.h"
+
+namespace vestrant {
+
+class TaskScheduler {
+ public:
+  static constexpr int kIntervalMs = 60000;
+
+  // `launch` is the server's launch routine; `send` sends one console
+  // command line; `restart_once` relaunches the server once it has exited.
+  TaskScheduler(TaskStore& store, Ui& ui, std::function<void()> launch,
+                std::function<bool(std::string_view)> send, TickTimer& restart_once);
+
+  TickTimer& Timer() { return timer_; }
+  // From window creation on, for the life of the manager.
+  void Start() { timer_.SetInterval(kIntervalMs); }
+  void Tick();
+
+ private:
+  void Run(const std::string& name);
+
+  TaskStore& store_;
+  Ui& ui_;
+  std::function<void()> launch_;
+  std::function<bool(std::string_view)> send_;
+  TickTimer& restart_once_;
+  TickTimer timer_{"计划任务时钟"};
+  bool ticking_ = false;
+};
+
+}  // namespace vestrant

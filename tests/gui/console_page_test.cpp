@@ -1,0 +1,76 @@
+// The console page of the real window, with the Java test server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "gui/qt/main_window.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+
+namespace vestrant::qt {
+namespace {
+
+using namespace vestrant::testing;
+
+template <typename W>
+W* Child(QWidget& window, const char16_t* name) {
+  return window.findChild<W*>(QString::fromUtf16(name));
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QTest::qWait(20);
+  return done();
+}
+
+TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
+  if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built";
+  TempDir dir;
+  PrepareServerDir(dir.Path(), "server.jar");
+  WriteFile(dir.File("vestrant.cfg"),
+            "[Vestrant]\njava=" + JavaExecutable() + "\nname=server.jar\nxmx1=256\nxmx2=32\nPlayerList=F\n");
+  MainWindow window(dir.Path());
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return window.isEnabled(); }, 5000));
+  window.App().GetShell().OnNavClick("控制台");
+
+  auto* console = Child<QPlainTextEdit>(window, u"信息EX");
+  auto* start = Child<QPushButton>(window, u"开服");
+  auto* stop = Child<QPushButton>(window, u"关服");
+  auto* command = Child<QLineEdit>(window, u"命令框");
+  auto* status = Child<QLabel>(window, u"状态");
+  ASSERT_TRUE(console && start && stop && command && status);
+  EXPECT_EQ(command->text(), QStringLiteral(u"<输入指令到控制台，Enter键确定>"));
+
+  start->click();
+  EXPECT_FALSE(start->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return console->toPlainText().contains(QStringLiteral(u"【已正常启动】")); }))
+      << console->toPlainText().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return status->text() == QStringLiteral(u"Minecraft 服务器控制台  当前：服务器开启"); }));
+  EXPECT_FALSE(console->toPlainText().contains(QLatin1Char('\r')));
+
+  command->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(command->text(), QString()) << "the placeholder goes on focus";
+  command->insert(QStringLiteral(u"say 你好"));
+  QTest::keyClick(command, Qt::Key_Return);
+  EXPECT_EQ(command->text(), QString());
+  ASSERT_TRUE(WaitFor([&] { return console->toPlainText().contains(QStringLiteral(u"【服务器】 你好")); }));
+  window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/main_window_page1.png"));
+
+  stop->click();
+  ASSERT_TRUE(WaitFor([&] {
+    return start->isEnabled() && status->text() == QStringLiteral(u"Minecraft 服务器控制台  当前：服务器关闭") &&
+           !window.App().Console().IsRunning();
+  }));
+}
+
+}  // namespace
+}  // namespace vestrant::qt

@@ -1,0 +1,133 @@
+#include "properties/properties_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fs.h"
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+
+namespace vestrant {
+namespace {
+
+using testing::FakeUi;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct TextCase {
+  const char* name;
+  std::string text;
+  std::string key;
+  std::string old_value;  // what GetPropertyValue finds before the set
+  std::string new_value;
+  std::string expected;  // the whole text afterwards
+};
+
+TEST(PropertiesFileTest, GetAndSetEditOnlyTheValue) {
+  const TextCase cases[] = {
+      {"crlf", "a=1\r\nb=2\r\n", "a", "1", "100", "a=100\r\nb=2\r\n"},
+      {"crlf shorter", "#c\r\na=100\r\nb=2\r\n", "a", "100", "", "#c\r\na=\r\nb=2\r\n"},
+      {"lf keeps lf", "#Minecraft\nmotd=A\nport=1\n", "motd", "A", "B C", "#Minecraft\nmotd=B C\nport=1\n"},
+      {"longer key first", "x-gamemode=5\r\ngamemode=0\r\n", "gamemode", "0", "1",
+       "x-gamemode=5\r\ngamemode=1\r\n"},
+      {"key only inside others", "motd=pvp=true\r\n#pvp=true\r\n", "pvp", "", "false",
+       "motd=pvp=true\r\n#pvp=true\r\npvp=false\r\n"},
+      {"first of two", "a=1\r\na=2\r\n", "a", "1", "3", "a=3\r\na=2\r\n"},
+      {"last line without end", "a=1\r\nb=2", "b", "2", "33", "a=1\r\nb=33"},
+      {"raw spaces and escapes", "motd= A\\:b \r\nx=1\r\n", "motd", " A\\:b ", " z ", "motd= z \r\nx=1\r\n"},
+      {"empty value", "level-seed=\r\npvp=true\r\n", "level-seed", "", "42", "level-seed=42\r\npvp=true\r\n"},
+      {"case sensitive", "PVP=x\r\npvp=true\r\n", "pvp", "true", "false", "PVP=x\r\npvp=false\r\n"},
+      {"missing key crlf", "a=1\r\n", "b", "", "2", "a=1\r\nb=2\r\n"},
+      {"missing key lf", "a=1\n", "b", "", "2", "a=1\nb=2\n"},
+      {"missing key after unended line", "a=1\r\nc=3", "b", "", "2", "a=1\r\nc=3\r\nb=2\r\n"},
+      {"missing key in empty text", "", "b", "", "2",
+       "b=2" + std::string(platform::NativeLineEnd())},
+  };
+  TempDir dir;
+  FakeUi ui;
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PropertiesFile file(RunDir(dir.Path()), ui);
+    file.SetText(c.text);
+    EXPECT_EQ(file.GetPropertyValue(c.key), c.old_value);
+    EXPECT_TRUE(file.SetPropertyValue(c.key, c.new_value));
+    EXPECT_EQ(file.Text(), c.expected);
+    EXPECT_EQ(file.GetPropertyValue(c.key), c.new_value);
+  }
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST(PropertiesFileTest, ValueWithLineBreakIsRefusedAndChangesNothing) {
+  TempDir dir;
+  FakeUi ui;
+  PropertiesFile file(RunDir(dir.Path()), ui);
+  const std::string text = "a=1\r\nb=2\r\n";
+  for (const char* value : {"1\r\nop=evil", "1\nop=evil", "1\r"}) {
+    file.SetText(text);
+    EXPECT_FALSE(file.SetPropertyValue("a", value));
+    EXPECT_FALSE(file.SetPropertyValue("new", value));
+    EXPECT_EQ(file.Text(), text);
+  }
+}
+
+TEST(PropertiesFileTest, LoadReadsTheBytesOrReportsTheMissingFile) {
+  TempDir dir;
+  FakeUi ui;
+  PropertiesFile file(RunDir(dir.Path()), ui);
+  file.SetText("kept=1\r\n");
+  EXPECT_FALSE(file.LoadProperties());
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "没有找到server.properties文档，请先启动一次服务器，再关闭服务器即可。");
+  EXPECT_EQ(file.Text(), "kept=1\r\n");
+
+  const std::string bytes = "#\xB7\xFE\xCE\xF1\xC6\xF7\r\nmotd=\xC4\xE3\xBA\xC3\r\n";  // GBK stays GBK
+  WriteFile(dir.File("server.properties"), bytes);
+  EXPECT_TRUE(file.LoadProperties());
+  EXPECT_EQ(file.Text(), bytes);
+  EXPECT_EQ(file.GetPropertyValue("motd"), "\xC4\xE3\xBA\xC3");
+  EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+TEST(PropertiesFileTest, SaveWritesTheTextAndShowsTheNotice) {
+  TempDir dir;
+  FakeUi ui;
+  PropertiesFile file(RunDir(dir.Path()), ui);
+  WriteFile(dir.File("server.properties"), "#generated\nserver-port=25565\nmotd=x\n");
+  ASSERT_TRUE(file.LoadProperties());
+  file.SetPropertyValue("server-port", "25570");
+  EXPECT_TRUE(file.SaveProperties());
+  EXPECT_EQ(ReadFile(dir.File("server.properties")), "#generated\nserver-port=25570\nmotd=x\n");
+  EXPECT_EQ(ui.notices, std::vector<std::string>{"服务器配置文档已经保存！"});
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST(PropertiesFileTest, FailedSaveKeepsTheOldFileAndTheTextAndSaysSo) {
+  TempDir dir;
+  FakeUi ui;
+  PropertiesFile file(RunDir(dir.Path()), ui);
+  const std::string old = "a=1\r\nb=2\r\n";
+  WriteFile(dir.File("server.properties"), old);
+  ASSERT_TRUE(file.LoadProperties());
+  file.SetPropertyValue("a", "100");
+
+  platform::SetWriteFailureForTesting("server.properties");
+  const bool saved = file.SaveProperties();
+  platform::SetWriteFailureForTesting("");
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFile(dir.File("server.properties")), old);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].title, "保存失败！");
+  EXPECT_EQ(ui.boxes[0].text,
+            "server.properties保存失败！原因可能文档正在被另一个程序调用，请重试几次！ 或者您可以：\r\n"
+            "单击直接修改server.properties文档按钮！");
+  EXPECT_EQ(ui.boxes[0].flags & 0xF0u, mb::kIconError);
+  EXPECT_TRUE(ui.notices.empty());
+
+  // The edit survives, so pressing save again works.
+  EXPECT_TRUE(file.SaveProperties());
+  EXPECT_EQ(ReadFile(dir.File("server.properties")), "a=100\r\nb=2\r\n");
+}
+
+}  // namespace
+}  // namespace vestrant
