@@ -66,7 +66,8 @@ std::string RunVersion(const std::string& java) {
   bool timed_out = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kVersionTimeoutMs);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       timed_out = true;
       break;
@@ -103,7 +104,9 @@ std::string VersionFromOutput(std::string_view output) {
     if (line.empty() || StartsWith(line, "Picked up ")) continue;
     const std::size_t open = line.find('"');
     const std::size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
-    if (close != std::string_view::npos && close > open + 1) return std::string(line.substr(open + 1, close - open - 1));
+    if (close != std::string_view::npos && close > open + 1) {
+      return std::string(line.substr(open + 1, close - open - 1));
+    }
     return std::string(line);
   }
   return {};

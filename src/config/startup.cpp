@@ -1,6 +1,5 @@
 #include "config/startup.h"
 
-#include <chrono>
 #include <condition_variable>
 
 #include "base/ini.h"
