@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "platform/desktop.h"
+#include "platform/memory.h"
 #include "players/plugin_archive.h"
 
 namespace vestrant {
@@ -20,6 +21,11 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       run_dir_, settings_, ui_, player_list_timer_,
       PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console_, t); },
                         [this](std::string_view t) { console_text_.Append(t); }, nullptr});
+  watchdogs_ = std::make_unique<Watchdogs>(
+      ui_, settings_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
+      Watchdogs::Hooks{[this] { return console_.IsRunning(); }, [this] { LaunchServer(); },
+                       [this](std::string_view t) { SendConsoleCommand(console_, t); },
+                       [] { return platform::FreePhysicalMemoryMb(); }});
   properties_page_ = std::make_unique<PropertiesPage>(run_dir_, ui_, platform::OpenFileInEditor);
   shell_.SetNavWork("文件配置", nullptr, [this] { properties_page_->Load(); });
   tasks_ = std::make_unique<ScheduledTasks>(
@@ -55,7 +61,7 @@ void Application::LaunchServer() { server_->Launch(); }
 std::vector<TickTimer*> Application::Timers() {
   return {&shell_.FadeTimer(),    &restart_once_,        &player_list_timer_,
           &crash_watchdog_timer_, &memory_alarm_timer_, &console_text_.RefreshTimer(),
-          &tasks_->Scheduler().Timer()};
+          &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay()};
 }
 
 }  // namespace vestrant

@@ -19,6 +19,7 @@
 #include "server/console_process.h"
 #include "server/console_text.h"
 #include "server/server_control.h"
+#include "server/watchdogs.h"
 #include "tasks/scheduled_tasks.h"
 
 namespace vestrant {
@@ -56,6 +57,7 @@ class Application {
   ConsoleText& GetConsoleText() { return console_text_; }
   ServerControl& Server() { return *server_; }
   PlayerList& Players() { return *players_; }
+  Watchdogs& GetWatchdogs() { return *watchdogs_; }
   Shell& GetShell() { return shell_; }
   StartupSequence& GetStartup() { return *startup_; }
   SettingsPage& GetSettingsPage() { return *settings_page_; }
@@ -78,6 +80,7 @@ class Application {
   std::unique_ptr<ServerControl> server_;
   std::unique_ptr<ScheduledTasks> tasks_;
   std::unique_ptr<PlayerList> players_;
+  std::unique_ptr<Watchdogs> watchdogs_;
   std::unique_ptr<PropertiesPage> properties_page_;
   std::unique_ptr<SettingsPage> settings_page_;
   // Last, so its worker threads end before anything they post to goes.

@@ -104,18 +104,20 @@ QWidget* BuildSettingsPage(PageContext& ctx) {
   reset->setStyleSheet(QStringLiteral("color: rgb(2, 158, 229); text-decoration: underline;"));
   reset->installEventFilter(new PressWatcher(reset, [&app] { app.GetSettingsPage().ResetSettings(); }));
 
-  // The watchdogs' own handlers are connected where the watchdogs are wired.
   auto* guard = new QGroupBox(QStringLiteral(u"守护机制"), page);
   guard->setGeometry(8, 224, 782, 196);
 
-  Check(guard, u"重启机制", u"开启自动重启机制", QRect(12, 24, 200, 24));
+  auto* crash_restart = Check(guard, u"重启机制", u"开启自动重启机制", QRect(12, 24, 200, 24));
+  QObject::connect(crash_restart, &QCheckBox::clicked, crash_restart,
+                   [&app] { app.GetWatchdogs().OnCrashRestartToggled(); });
   auto* running = new QLabel(QStringLiteral(u"自动重新启动机制运行中...."), guard);
   running->setObjectName(QStringLiteral(u"自动崩溃启动"));
   running->setGeometry(220, 24, 300, 24);
   running->setStyleSheet(QStringLiteral("color: rgb(0, 150, 0);"));
   running->hide();
 
-  Check(guard, u"内存警报", u"开启内存警报机制", QRect(12, 60, 200, 24));
+  auto* alarm = Check(guard, u"内存警报", u"开启内存警报机制", QRect(12, 60, 200, 24));
+  QObject::connect(alarm, &QCheckBox::clicked, alarm, [&app] { app.GetWatchdogs().OnMemoryAlarmToggled(); });
   Caption(guard, u"可用内存低于(MB)：", QRect(220, 60, 120, 24));
   Edit(guard, u"警报抵制内存", u"100", QRect(340, 60, 90, 26));
   Caption(guard, u"时：", QRect(436, 60, 30, 24));
