@@ -13,6 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   default-jdk-headless ecj
   python3 unzip procps
+  python3-aiosmtpd
   fonts-wqy-microhei
 )
 

@@ -33,6 +33,10 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       [this](std::string_view text) { return SendConsoleCommand(console_, text); }, restart_once_);
   shell_.SetNavWork("计划任务z", nullptr, [this] { tasks_->Store().RefreshTaskList(); });
   settings_page_ = std::make_unique<SettingsPage>(settings_, ui_);
+  monitor_ = std::make_unique<MonitorPanel>(settings_, ui_, poster_);
+  shell_.SetNavWork("操作控制", [this] { monitor_->RefreshInBackground(); }, nullptr);
+  feedback_ = std::make_unique<FeedbackMail>(settings_, ui_);
+  resources_ = std::make_unique<ResourcePage>(settings_, ui_, platform::OpenUrl);
   startup_ = std::make_unique<StartupSequence>(
       run_dir_, settings_, ui_, poster_, clock_,
       StartupSequence::Timers{memory_alarm_timer_, crash_watchdog_timer_, player_list_timer_},
@@ -51,6 +55,7 @@ Application::~Application() = default;
 void Application::OnCreated() {
   shell_.BeginCreated();
   properties_page_->ShowInitialValues();
+  resources_->Show();
   tasks_->Scheduler().Start();
   // Ends with the auto-start or the fade-in.
   startup_->OnMainWindowCreated();

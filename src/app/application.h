@@ -14,6 +14,8 @@
 #include "config/settings.h"
 #include "config/settings_page.h"
 #include "config/startup.h"
+#include "extras/feedback_mail.h"
+#include "extras/resource_page.h"
 #include "players/player_list.h"
 #include "properties/properties_page.h"
 #include "server/console_process.h"
@@ -21,6 +23,7 @@
 #include "server/server_control.h"
 #include "server/watchdogs.h"
 #include "tasks/scheduled_tasks.h"
+#include "tools/monitor_panel.h"
 
 namespace vestrant {
 
@@ -63,6 +66,9 @@ class Application {
   SettingsPage& GetSettingsPage() { return *settings_page_; }
   ScheduledTasks& Tasks() { return *tasks_; }
   PropertiesPage& Properties() { return *properties_page_; }
+  MonitorPanel& Monitor() { return *monitor_; }
+  FeedbackMail& Feedback() { return *feedback_; }
+  ResourcePage& Resources() { return *resources_; }
 
  private:
   RunDir run_dir_;
@@ -83,6 +89,10 @@ class Application {
   std::unique_ptr<Watchdogs> watchdogs_;
   std::unique_ptr<PropertiesPage> properties_page_;
   std::unique_ptr<SettingsPage> settings_page_;
+  // Its destructor waits for refreshes still running.
+  std::unique_ptr<MonitorPanel> monitor_;
+  std::unique_ptr<FeedbackMail> feedback_;
+  std::unique_ptr<ResourcePage> resources_;
   // Last, so its worker threads end before anything they post to goes.
   std::unique_ptr<StartupSequence> startup_;
 };

@@ -20,6 +20,8 @@ namespace vestrant {
 namespace {
 
 constexpr const char* kJreKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+// Where Java 9 and later register themselves instead.
+constexpr const char* kJdkKey = "SOFTWARE\\JavaSoft\\JDK";
 constexpr DWORD kValueBufferSize = 1024;
 // KEY_QUERY_VALUE | KEY_WOW64_64KEY.
 constexpr REGSAM kQuery64 = 0x101;
@@ -66,6 +68,38 @@ std::string QueryString(HKEY key, const std::string& value) {
     return {};
   }
   return std::string(buffer, ::strnlen(buffer, kValueBufferSize));
+}
+
+// A 64-bit manager's ordinary view is the 64-bit one; a 32-bit runtime is
+// only in the 32-bit view.
+std::string ReadRegistryStringWow32(std::string_view root, std::string_view key, std::string_view value) {
+  HKEY root_key = RootKey(root);
+  if (!root_key) return {};
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExA(root_key, std::string(key).c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened) !=
+      ERROR_SUCCESS) {
+    return {};
+  }
+  std::string result = QueryString(opened, std::string(value));
+  ::RegCloseKey(opened);
+  return result;
+}
+
+using Reader = std::string (*)(std::string_view, std::string_view, std::string_view);
+
+// "CurrentVersion" of the key, then "JavaHome" of that version's subkey,
+// both through one reader; false when the version is blank.
+bool ReadRuntime(Reader read, const char* key, std::string& version, std::string& home) {
+  version = read("HKEY_LOCAL_MACHINE", key, "CurrentVersion");
+  home = read("HKEY_LOCAL_MACHINE", std::string(key) + "\\" + version, "JavaHome");
+  return !TrimSpaces(version).empty();
+}
+
+// The lookup of one key: the 64-bit view first when we run under WOW64, then
+// the ordinary view.
+bool LookUp(bool wow64, const char* key, std::string& version, std::string& home) {
+  if (wow64 && ReadRuntime(ReadRegistryString64, key, version, home)) return true;
+  return ReadRuntime(ReadRegistryString32, key, version, home);
 }
 
 HMODULE Kernel32() { return ::GetModuleHandleA("kernel32.dll"); }
@@ -129,15 +163,15 @@ std::string ReadRegistryString32(std::string_view root, std::string_view key, st
 JavaRuntimeInfo DetectJavaRuntime() {
   std::string version;
   std::string home;
-  if (IsWow64()) {
-    version = ReadRegistryString64("HKEY_LOCAL_MACHINE", kJreKey, "CurrentVersion");
-    home = ReadRegistryString64("HKEY_LOCAL_MACHINE", std::string(kJreKey) + "\\" + version, "JavaHome");
+  const bool wow64 = IsWow64();
+  // The "Java Runtime Environment" key, then the key of Java 9 and later;
+  // a 64-bit manager reads the 32-bit view last, so a 64-bit runtime wins.
+  bool found = LookUp(wow64, kJreKey, version, home) || LookUp(wow64, kJdkKey, version, home);
+  if (!found && sizeof(void*) == 8) {
+    found = ReadRuntime(ReadRegistryStringWow32, kJreKey, version, home) ||
+            ReadRuntime(ReadRegistryStringWow32, kJdkKey, version, home);
   }
-  if (TrimSpaces(version).empty()) {
-    version = ReadRegistryString32("HKEY_LOCAL_MACHINE", kJreKey, "CurrentVersion");
-    home = ReadRegistryString32("HKEY_LOCAL_MACHINE", std::string(kJreKey) + "\\" + version, "JavaHome");
-  }
-  if (TrimSpaces(version).empty()) return {};
+  if (!found) return {};
   JavaRuntimeInfo info;
   info.version = std::move(version);
   info.binDir = home + "\\bin\\";

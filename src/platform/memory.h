@@ -1,9 +1,25 @@
 #pragma once
-// Memory figures of the machine, in whole megabytes (bytes / 1048576).
-
+// The host's memory status, in whole megabytes (byte counts / 1048576).
 namespace vestrant::platform {
 
-// Physical memory available to programs now.
-long long FreePhysicalMemoryMb();
+// The figures of the system's memory status. The numbers are the kinds the
+// product's rules ask for (the monitor panel reads kind 3).
+enum class MemoryKind : int {
+  kTotalPhysical = 0,
+  kAvailablePhysical = 1,
+  kTotalVirtual = 2,
+  // Address space this process could still reserve.
+  kAvailableVirtual = 3,
+  // Commit limit of the system (memory plus paging space), and what is left of it.
+  kTotalPageFile = 4,
+  kAvailablePageFile = 5,
+};
+
+// The figure of that kind in megabytes; -1 when the system does not tell.
+long long QueryMemoryMb(MemoryKind kind);
+
+// Free physical memory in megabytes, as the memory alarm and the monitor
+// panel measure it; -1 when unknown.
+inline long long FreePhysicalMemoryMb() { return QueryMemoryMb(MemoryKind::kAvailablePhysical); }
 
 }  // namespace vestrant::platform

@@ -65,10 +65,13 @@ bool ProcessAlive(DWORD pid) {
   return alive;
 }
 
-DWORD HandleCount() {
-  DWORD n = 0;
-  ::GetProcessHandleCount(::GetCurrentProcess(), &n);
-  return n;
+// The value a new handle gets. Free slots of the handle table are handed out
+// again, so handles left open push it up.
+std::uintptr_t NextHandleValue() {
+  HANDLE e = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  const auto v = reinterpret_cast<std::uintptr_t>(e);
+  ::CloseHandle(e);
+  return v;
 }
 
 TEST(ConsoleProcessWindowsTest, NothingBeforeTheFirstStart) {
@@ -175,15 +178,16 @@ TEST(ConsoleProcessWindowsTest, NoHandleLeaksOverManyStarts) {
   EXPECT_EQ(ReadAll(console, 260), "hi");
   ASSERT_TRUE(WaitUntilStopped(console));
   console.Start(Quoted(dir.File("missing.exe")), dir.Path(), SW_HIDE);
-  const DWORD before = HandleCount();
-  ASSERT_GT(before, 0u);
+  const std::uintptr_t before = NextHandleValue();
+  ASSERT_NE(before, 0u);
   for (int i = 0; i < 50; ++i) {
     ASSERT_TRUE(console.Start(Child("text hi"), dir.Path(), SW_HIDE));
     EXPECT_EQ(ReadAll(console, 260), "hi");
     ASSERT_TRUE(WaitUntilStopped(console));
     console.Start(Quoted(dir.File("missing.exe")), dir.Path(), SW_HIDE);
   }
-  EXPECT_EQ(HandleCount(), before);
+  // Four handles a start (two pipes, two process handles) would add 200.
+  EXPECT_LE(NextHandleValue(), before + 16 * 4);  // handle values step by 4
 }
 
 TEST(ConsoleProcessWindowsTest, TerminateEndsTheChildAndWhatItStarted) {

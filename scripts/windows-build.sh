@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Cross-builds the core and its tests for Windows with mingw-w64, 64-bit and
+# 32-bit (or the targets named as arguments), into $BUILD_DIR/windows/TRIPLE.
+# The Qt front end and the benchmarks are not part of this build, and nothing
+# in it needs a JDK or runs a host tool. Safe to run again: what is built stays.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD_DIR=${BUILD_DIR:-build}
+WIN_DIR=$ROOT/$BUILD_DIR/windows
+case "$BUILD_DIR" in /*) WIN_DIR=$BUILD_DIR/windows ;; esac
+TRIPLES=("$@")
+if [ ${#TRIPLES[@]} -eq 0 ]; then TRIPLES=(x86_64-w64-mingw32 i686-w64-mingw32); fi
+WERROR=OFF
+if [ "${CI:-}" = "true" ] || [ "${VESTRANT_WERROR:-}" = "1" ]; then WERROR=ON; fi
+
+for triple in "${TRIPLES[@]}"; do
+  start=$SECONDS
+  bash scripts/windows-deps.sh "$triple" "$WIN_DIR"
+  deps=$((SECONDS - start))
+  start=$SECONDS
+  # -O2 as the native build has it (GCC 12 warns falsely at -O3).
+  cmake -S . -B "$WIN_DIR/$triple" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/$triple.cmake" \
+    -DCMAKE_PREFIX_PATH="$WIN_DIR/deps-$triple" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DVESTRANT_BUILD_GUI=OFF -DVESTRANT_BUILD_BENCH=OFF -DVESTRANT_WERROR="$WERROR" >/dev/null
+  cmake --build "$WIN_DIR/$triple" --parallel "$(nproc)"
+  echo "windows-build[$triple]: libraries ${deps}s, build $((SECONDS - start))s"
+done

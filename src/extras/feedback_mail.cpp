@@ -1,0 +1,201 @@
+#include "extras/feedback_mail.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "base/bytes.h"
+#include "extras/local_system.h"
+#include "extras/public_ip.h"
+#include "platform/fs.h"
+
+namespace vestrant {
+
+namespace feedback {
+
+bool FormComplete(const std::string& message, const std::string& contact) {
+  if (message.empty() || message == kMessagePlaceholder || message == kMessagePlaceholder2) return false;
+  if (contact.empty() || contact == kContactPlaceholder) return false;
+  return true;
+}
+
+std::string BuildBody(const std::string& message, const std::string& contact, const std::string& time,
+                      const std::string& ip, const std::string& machine) {
+  return " - 正文：\r\n" + message + "\r\n\r\n - 联系方式：" + contact + "\r\n - 发送时间：" + time +
+         "\r\n - ip地址：" + ip + "\r\n - PC-号：" + machine;
+}
+
+}  // namespace feedback
+
+namespace {
+
+constexpr std::string_view kWhere = "请在 vestrant.cfg 的 [VestrantMail] 节中填写 ";
+
+bool IsHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+         c == '_' || c == ':';
+}
+
+bool IsUsableHost(std::string_view host) {
+  if (host.empty()) return false;
+  for (char c : host) {
+    if (!IsHostChar(c)) return false;
+  }
+  return true;
+}
+
+// An address goes into the SMTP dialogue and the headers as it is: nothing
+// that could end or split a command or a header.
+bool IsUsableAddress(std::string_view address) {
+  if (address.empty() || address.find('@') == std::string_view::npos) return false;
+  for (char c : address) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x21 || u == 0x7f || c == '<' || c == '>' || c == ',' || c == ';' || c == '"') return false;
+  }
+  return true;
+}
+
+std::string LocalTimeText() {
+  std::time_t now = std::time(nullptr);
+  char text[64] = {};
+  if (const std::tm* local = std::localtime(&now)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local);
+  return text;
+}
+
+}  // namespace
+
+FeedbackMail::Hooks FeedbackMail::SystemHooks(const Settings& settings) {
+  return Hooks{
+      [&settings] { return LookUpPublicIp(settings); },
+      [] { return LocalTimeText(); },
+      [] { return extras::MachineName(); },
+      [](const extras::SmtpServer& server, const extras::MailMessage& message) {
+        return extras::SendMail(server, message);
+      },
+  };
+}
+
+FeedbackMail::FeedbackMail(Settings& settings, Ui& ui, Hooks hooks)
+    : settings_(settings), ui_(ui), hooks_(std::move(hooks)) {}
+
+void FeedbackMail::ShowError(const std::string& text) { ui_.MessageBox(text, "", mb::kIconError); }
+
+bool FeedbackMail::ReadPassword(std::string& password) {
+  if (const char* from_env = std::getenv(std::string(feedback::kPasswordVariable).c_str());
+      from_env != nullptr && *from_env != '\0') {
+    password = from_env;
+    return true;
+  }
+  const std::string file(TrimBlanks(settings_.ReadSetting(feedback::kSection, feedback::kPasswordFileKey)));
+  if (file.empty()) {
+    ShowError("没有找到发信账号的密码：请设置环境变量 " + std::string(feedback::kPasswordVariable) +
+              "，或" + std::string(kWhere) + "PasswordFile（一个只有您自己能读取的密码文件）。");
+    return false;
+  }
+  switch (extras::CheckSecretFile(file)) {
+    case extras::SecretFileState::kMissing:
+      ShowError("无法读取密码文件：" + file);
+      return false;
+    case extras::SecretFileState::kOpenToOthers:
+      ShowError("密码文件 " + file +
+                " 其他用户也能读取或修改，已拒绝使用。请把它改为只有您自己能读写（例如 chmod 600）。");
+      return false;
+    case extras::SecretFileState::kPrivate:
+      break;
+  }
+  std::string content;
+  if (!platform::ReadWholeFile(file, content)) {
+    ShowError("无法读取密码文件：" + file);
+    return false;
+  }
+  while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.pop_back();
+  if (content.empty() || content.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    ShowError("密码文件 " + file + " 的内容不是一行密码。");
+    return false;
+  }
+  password = std::move(content);
+  return true;
+}
+
+bool FeedbackMail::ReadServer(extras::SmtpServer& server, std::string& sender, std::string& recipient) {
+  auto read = [this](std::string_view key) {
+    return std::string(TrimBlanks(settings_.ReadSetting(feedback::kSection, key)));
+  };
+  server.host = read(feedback::kHostKey);
+  if (server.host.empty()) {
+    ShowError("没有设置发信服务器，邮件无法发送。" + std::string(kWhere) +
+              "Host（以及 Port、Account、Sender、Recipient）。");
+    return false;
+  }
+  if (!IsUsableHost(server.host)) {
+    ShowError("发信服务器的名称无效：" + server.host);
+    return false;
+  }
+  const std::string port = read(feedback::kPortKey);
+  server.port = feedback::kDefaultPort;
+  if (!port.empty()) {
+    const long long value = ToInt(port);
+    if (value < 1 || value > 65535 || std::to_string(value) != port) {
+      ShowError("发信服务器的端口无效：" + port + "（应为 1 到 65535 之间的数字）。");
+      return false;
+    }
+    server.port = static_cast<int>(value);
+  }
+  server.account = read(feedback::kAccountKey);
+  sender = read(feedback::kSenderKey);
+  if (sender.empty()) sender = server.account;  // the account is also the sender's address
+  recipient = read(feedback::kRecipientKey);
+  if (sender.empty()) {
+    ShowError("没有设置发件人，邮件无法发送。" + std::string(kWhere) + "Sender 或 Account。");
+    return false;
+  }
+  if (recipient.empty()) {
+    ShowError("没有设置收件人，邮件无法发送。" + std::string(kWhere) + "Recipient。");
+    return false;
+  }
+  for (const std::string* address : {&sender, &recipient}) {
+    if (!IsUsableAddress(*address)) {
+      ShowError("邮件地址无效：" + *address);
+      return false;
+    }
+  }
+  if (!server.account.empty() && !ReadPassword(server.password)) return false;
+  return true;
+}
+
+void FeedbackMail::OnSend() {
+  const std::string ip = hooks_.public_ip();
+  const std::string message = ui_.Text(feedback::kMessageBox);
+  const std::string contact = ui_.Text(feedback::kContactBox);
+  if (!feedback::FormComplete(message, contact)) {
+    ui_.ShowNotice(std::string(feedback::kIncompleteNotice));
+    return;
+  }
+  extras::SmtpServer server;
+  std::string sender;
+  std::string recipient;
+  if (!ReadServer(server, sender, recipient)) return;
+
+  const std::string body =
+      feedback::BuildBody(message, contact, hooks_.local_time_text(), ip, hooks_.machine_name());
+  extras::MailMessage mail{extras::NarrowToUtf8(sender), extras::NarrowToUtf8(recipient),
+                           extras::NarrowToUtf8(feedback::kSubject), extras::NarrowToUtf8(body)};
+  const extras::SmtpResult result = hooks_.send(server, mail);
+  // Not kept any longer than the send needs it.
+  std::fill(server.password.begin(), server.password.end(), '\0');
+
+  switch (result.stage) {
+    case extras::SmtpResult::Stage::kSent:
+      ui_.MessageBox(std::string(feedback::kSentText), "", mb::kIconInformation);
+      return;
+    case extras::SmtpResult::Stage::kConnectFailed:
+      ShowError(std::string(feedback::kConnectFailedText));
+      return;
+    case extras::SmtpResult::Stage::kSendFailed:
+      ShowError(std::string(feedback::kSendFailedPrefix) + extras::Utf8ToNarrow(result.reason));
+      return;
+  }
+}
+
+}  // namespace vestrant

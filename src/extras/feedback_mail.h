@@ -1,0 +1,80 @@
+#pragma once
+// The feedback page: checks the form and sends its text by mail through the
+// account configured in vestrant.cfg.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/ui.h"
+#include "config/settings.h"
+#include "extras/smtp_mail.h"
+
+namespace vestrant {
+
+namespace feedback {
+inline constexpr std::string_view kMessageBox = "邮件框";
+inline constexpr std::string_view kContactBox = "联系方式";
+inline constexpr std::string_view kSendButton = "发送邮件按钮";
+
+inline constexpr std::string_view kMessagePlaceholder = "<尽量多写一些，这样可以方便表达。>";
+inline constexpr std::string_view kMessagePlaceholder2 = "<写一些内容吧QAQ>";
+inline constexpr std::string_view kContactPlaceholder = "<用此联系方式方便联系您>";
+
+inline constexpr std::string_view kIncompleteNotice = "亲！请将内容写完哦,您有一些东东没有填写啦！";
+inline constexpr std::string_view kConnectFailedText =
+    "链接发信服务器失败，请重试几次，否则请检查网络或防火墙设施！";
+inline constexpr std::string_view kSentText =
+    "成功发送邮件到作者邮箱！\r\n - 非常感谢您的建议，真的非常的感谢！希望您能再多写一些。";
+inline constexpr std::string_view kSendFailedPrefix = "发送失败！原因：\r\n";
+inline constexpr std::string_view kSubject = "Vestrant5.4的反馈邮箱。";
+
+// Where the mail account is kept in vestrant.cfg. Nothing is built in; the
+// password is never kept there.
+inline constexpr std::string_view kSection = "VestrantMail";
+inline constexpr std::string_view kHostKey = "Host";
+inline constexpr std::string_view kPortKey = "Port";
+inline constexpr std::string_view kAccountKey = "Account";
+inline constexpr std::string_view kSenderKey = "Sender";
+inline constexpr std::string_view kRecipientKey = "Recipient";
+inline constexpr std::string_view kPasswordFileKey = "PasswordFile";
+inline constexpr std::string_view kPasswordVariable = "VESTRANT_SMTP_PASSWORD";
+inline constexpr int kDefaultPort = 25;
+
+// Whether the two boxes are filled in: not empty and not a placeholder.
+bool FormComplete(const std::string& message, const std::string& contact);
+
+// The mail body, in the system code page.
+std::string BuildBody(const std::string& message, const std::string& contact, const std::string& time,
+                      const std::string& ip, const std::string& machine);
+}  // namespace feedback
+
+class FeedbackMail {
+ public:
+  // What the send needs from the world; the real ones by default.
+  struct Hooks {
+    std::function<std::string()> public_ip;
+    std::function<std::string()> local_time_text;
+    std::function<std::string()> machine_name;
+    std::function<extras::SmtpResult(const extras::SmtpServer&, const extras::MailMessage&)> send;
+  };
+  static Hooks SystemHooks(const Settings& settings);
+
+  FeedbackMail(Settings& settings, Ui& ui, Hooks hooks);
+  FeedbackMail(Settings& settings, Ui& ui) : FeedbackMail(settings, ui, SystemHooks(settings)) {}
+
+  // "发送邮件按钮" clicked. Runs on the GUI thread and waits for the network.
+  void OnSend();
+
+ private:
+  // The account from the settings; false, with the reason shown, when it is
+  // incomplete or unusable.
+  bool ReadServer(extras::SmtpServer& server, std::string& sender, std::string& recipient);
+  bool ReadPassword(std::string& password);
+  void ShowError(const std::string& text);
+
+  Settings& settings_;
+  Ui& ui_;
+  Hooks hooks_;
+};
+
+}  // namespace vestrant

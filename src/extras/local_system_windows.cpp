@@ -1,0 +1,76 @@
+#include <windows.h>
+#include <aclapi.h>
+
+#include <vector>
+
+#include "extras/local_system.h"
+
+namespace vestrant::extras {
+
+namespace {
+std::string Convert(std::string_view text, UINT from, UINT to) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  int wide_len = ::MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
+  if (wide_len <= 0) return {};
+  std::vector<wchar_t> wide(static_cast<std::size_t>(wide_len));
+  ::MultiByteToWideChar(from, 0, text.data(), size, wide.data(), wide_len);
+  int out_len = ::WideCharToMultiByte(to, 0, wide.data(), wide_len, nullptr, 0, nullptr, nullptr);
+  if (out_len <= 0) return {};
+  std::string out(static_cast<std::size_t>(out_len), '\0');
+  ::WideCharToMultiByte(to, 0, wide.data(), wide_len, out.data(), out_len, nullptr, nullptr);
+  return out;
+}
+
+// Trustees that may read any file anyway: the file's owner, the system
+// account and the administrators.
+bool IsTrusted(PSID sid, PSID owner) {
+  if (owner != nullptr && ::EqualSid(sid, owner)) return true;
+  return ::IsWellKnownSid(sid, WinLocalSystemSid) || ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+         ::IsWellKnownSid(sid, WinCreatorOwnerSid);
+}
+}  // namespace
+
+std::string Utf8ToNarrow(std::string_view utf8) { return Convert(utf8, CP_UTF8, CP_ACP); }
+std::string NarrowToUtf8(std::string_view narrow) { return Convert(narrow, CP_ACP, CP_UTF8); }
+
+std::string MachineName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!::GetComputerNameA(name, &size)) return {};
+  return std::string(name, size);
+}
+
+SecretFileState CheckSecretFile(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return SecretFileState::kMissing;
+  }
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              &owner, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return SecretFileState::kMissing;
+  }
+  // No list at all grants everyone everything.
+  SecretFileState state = dacl == nullptr ? SecretFileState::kOpenToOthers : SecretFileState::kPrivate;
+  const ACCESS_MASK reach = FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_READ | GENERIC_WRITE |
+                            GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!::GetAce(dacl, i, &ace)) continue;
+    auto* header = static_cast<ACE_HEADER*>(ace);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    if ((allowed->Mask & reach) == 0) continue;
+    if (!IsTrusted(reinterpret_cast<PSID>(&allowed->SidStart), owner)) {
+      state = SecretFileState::kOpenToOthers;
+      break;
+    }
+  }
+  ::LocalFree(descriptor);
+  return state;
+}
+
+}  // namespace vestrant::extras

@@ -1,0 +1,117 @@
+#include "tools/monitor_panel.h"
+
+#include <utility>
+
+#include "platform/memory.h"
+#include "platform/ping.h"
+
+namespace vestrant {
+
+namespace monitor {
+std::string MemoryCaption(long long mb) { return "剩余内存：" + std::to_string(mb < 0 ? 0 : mb) + "MB"; }
+std::string VirtualCaption(long long mb) { return "剩余虚存：" + std::to_string(mb < 0 ? 0 : mb) + "MB"; }
+std::string LatencyCaption(int round_trip_ms) {
+  return "网络延时：" + (round_trip_ms < 0 ? std::string(kTimedOut) : std::to_string(round_trip_ms) + "Ms");
+}
+}  // namespace monitor
+
+MonitorPanel::Sources MonitorPanel::SystemSources() {
+  return Sources{
+      [] { return platform::FreePhysicalMemoryMb(); },
+      [] { return platform::QueryMemoryMb(platform::MemoryKind::kAvailableVirtual); },
+      [](const std::string& host) { return platform::ResolveToDottedAddress(host); },
+      [](const std::string& address, int timeout_ms) { return platform::PingOnce(address, timeout_ms); },
+  };
+}
+
+MonitorPanel::MonitorPanel(Settings& settings, Ui& ui, Poster& poster, Sources sources)
+    : settings_(settings),
+      ui_(ui),
+      poster_(poster),
+      sources_(std::move(sources)),
+      alive_(std::make_shared<MonitorPanel*>(this)) {}
+
+MonitorPanel::~MonitorPanel() {
+  alive_.reset();
+  std::list<Worker> workers;
+  {
+    std::lock_guard<std::mutex> lock(workers_mutex_);
+    workers.swap(workers_);
+  }
+  for (Worker& w : workers) w.thread.join();
+}
+
+std::string MonitorPanel::PingHost() const {
+  return settings_.ReadSetting(monitor::kSection, monitor::kPingHostKey, monitor::kDefaultPingHost);
+}
+
+MonitorPanel::Figures MonitorPanel::MeasureMemory() const {
+  return Figures{sources_.free_physical_mb(), sources_.free_virtual_mb()};
+}
+
+int MonitorPanel::MeasureLatency(const std::string& host) const {
+  const std::string address = sources_.resolve(host);
+  if (address.empty()) return -1;
+  return sources_.ping(address, monitor::kPingTimeoutMs);
+}
+
+bool MonitorPanel::Claim(std::uint64_t seq) {
+  if (seq < shown_seq_) return false;
+  shown_seq_ = seq;
+  return true;
+}
+
+void MonitorPanel::Refresh() {
+  const std::uint64_t seq = next_seq_++;
+  const std::string host = PingHost();
+  const Figures figures = MeasureMemory();
+  if (Claim(seq)) {
+    ui_.SetText(monitor::kMemoryLabel, monitor::MemoryCaption(figures.physical_mb));
+    ui_.SetText(monitor::kVirtualLabel, monitor::VirtualCaption(figures.virtual_mb));
+    ui_.SetText(monitor::kLatencyLabel, std::string(monitor::kTesting));
+  }
+  const int latency = MeasureLatency(host);
+  if (Claim(seq)) ui_.SetText(monitor::kLatencyLabel, monitor::LatencyCaption(latency));
+}
+
+void MonitorPanel::ReapFinished() {
+  std::lock_guard<std::mutex> lock(workers_mutex_);
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (it->done->load()) {
+      it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void MonitorPanel::RefreshInBackground() {
+  ReapFinished();
+  const std::uint64_t seq = next_seq_++;
+  const std::string host = PingHost();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<MonitorPanel*> alive = alive_;
+  std::thread thread([this, seq, host, done, alive] {
+    const Figures figures = MeasureMemory();
+    poster_.Post([alive, seq, figures] {
+      auto self = alive.lock();
+      if (!self || !(*self)->Claim(seq)) return;
+      Ui& ui = (*self)->ui_;
+      ui.SetText(monitor::kMemoryLabel, monitor::MemoryCaption(figures.physical_mb));
+      ui.SetText(monitor::kVirtualLabel, monitor::VirtualCaption(figures.virtual_mb));
+      ui.SetText(monitor::kLatencyLabel, std::string(monitor::kTesting));
+    });
+    const int latency = MeasureLatency(host);
+    poster_.Post([alive, seq, latency] {
+      auto self = alive.lock();
+      if (!self || !(*self)->Claim(seq)) return;
+      (*self)->ui_.SetText(monitor::kLatencyLabel, monitor::LatencyCaption(latency));
+    });
+    done->store(true);
+  });
+  std::lock_guard<std::mutex> lock(workers_mutex_);
+  workers_.push_back(Worker{std::move(thread), std::move(done)});
+}
+
+}  // namespace vestrant

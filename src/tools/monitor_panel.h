@@ -1,0 +1,102 @@
+#pragma once
+// The monitor page: free physical memory, free virtual address space and the
+// latency to a public host, written into three captions.
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "base/poster.h"
+#include "base/ui.h"
+#include "config/settings.h"
+
+namespace vestrant {
+
+namespace monitor {
+inline constexpr std::string_view kLatencyLabel = "网络延迟";
+inline constexpr std::string_view kMemoryLabel = "剩余内存";
+inline constexpr std::string_view kVirtualLabel = "虚拟内存";
+inline constexpr std::string_view kRefreshButton = "按钮1";
+
+inline constexpr std::string_view kLatencyInitial = "正在读取中....";
+inline constexpr std::string_view kMemoryInitial = "正在计算中....";
+inline constexpr std::string_view kVirtualInitial = "正在计算中....";
+inline constexpr std::string_view kTesting = "正在测试...";
+inline constexpr std::string_view kTimedOut = "超时.";
+
+// Where the latency host is kept in vestrant.cfg.
+inline constexpr std::string_view kSection = "VestrantTools";
+inline constexpr std::string_view kPingHostKey = "PingHost";
+inline constexpr std::string_view kDefaultPingHost = "www.baidu.com";
+
+inline constexpr int kPingTimeoutMs = 5000;
+
+std::string MemoryCaption(long long mb);
+std::string VirtualCaption(long long mb);
+// "网络延时：" with the round trip in ms, or the time-out text for -1.
+std::string LatencyCaption(int round_trip_ms);
+}  // namespace monitor
+
+class MonitorPanel {
+ public:
+  // Where the figures come from; the system's by default.
+  struct Sources {
+    std::function<long long()> free_physical_mb;
+    std::function<long long()> free_virtual_mb;
+    // Host name to dotted address; empty when it does not resolve.
+    std::function<std::string(const std::string&)> resolve;
+    // Round trip in ms, or -1.
+    std::function<int(const std::string& address, int timeout_ms)> ping;
+  };
+  static Sources SystemSources();
+
+  MonitorPanel(Settings& settings, Ui& ui, Poster& poster, Sources sources = SystemSources());
+  // Waits for refreshes still running.
+  ~MonitorPanel();
+  MonitorPanel(const MonitorPanel&) = delete;
+  MonitorPanel& operator=(const MonitorPanel&) = delete;
+
+  // One refresh on the calling thread, which must be the GUI thread; it
+  // waits for the ping (up to 5 s).
+  void Refresh();
+  // One refresh on a new worker thread; its captions reach the window
+  // through the poster. "按钮1" and the page's label start it.
+  void RefreshInBackground();
+
+  // The latency host from the settings.
+  std::string PingHost() const;
+
+ private:
+  struct Figures {
+    long long physical_mb = 0;
+    long long virtual_mb = 0;
+  };
+  Figures MeasureMemory() const;
+  int MeasureLatency(const std::string& host) const;
+  // GUI thread: captions of refresh `seq`, unless a newer refresh has
+  // already shown its own.
+  bool Claim(std::uint64_t seq);
+  void ReapFinished();
+
+  Settings& settings_;
+  Ui& ui_;
+  Poster& poster_;
+  Sources sources_;
+  std::atomic<std::uint64_t> next_seq_{1};
+  std::uint64_t shown_seq_ = 0;  // GUI thread only
+  // Posted closures check it: none runs once the panel is gone.
+  std::shared_ptr<MonitorPanel*> alive_;
+
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex workers_mutex_;
+  std::list<Worker> workers_;
+};
+
+}  // namespace vestrant
