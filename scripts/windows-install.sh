@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests need: Debian's mingw-w64 cross
-# compilers (the -posix ones have std::thread) and Wine for both architectures.
+# compilers (the -posix ones have std::thread), Wine for both architectures,
+# the sources of the Chinese locale Wine runs in, and apt-get source's tools.
 # Safe to run again: nothing is fetched when everything is already there.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386
   dpkg-dev
+  locales
 )
 
 installed() {

@@ -25,6 +25,14 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
+# The users' Windows is a Chinese one: code page 936 for the narrow texts.
+# Wine takes it from the locale, built here into the build directory.
+export LOCPATH=$WIN_DIR/locale
+if [ ! -f "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]; then
+  mkdir -p "$LOCPATH"
+  localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"
+fi
+export LC_ALL=zh_CN.UTF-8
 
 wine32_installed() {
   dpkg-query -W -f='${db:Status-Status}\n' wine32:i386 2>/dev/null | grep -qx installed
@@ -46,10 +54,13 @@ if [ ! -f "$WINEPREFIX/.vestrant-ready" ]; then
 fi
 
 # One persistent server for the whole run (otherwise every test waits for the
-# server of the one before to exit), stopped however the run ends.
+# server of the one before to exit), stopped however the run ends. Its
+# services are started here too: started by the first test, they would hold
+# on to that test's output and ctest would wait for them.
 stop_wineserver() { timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true; }
 trap stop_wineserver EXIT
 wineserver -p </dev/null >/dev/null 2>&1
+timeout 300 wineboot </dev/null >/dev/null 2>&1
 
 status=0
 for triple in "${TRIPLES[@]}"; do

@@ -20,7 +20,8 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   players_ = std::make_unique<PlayerList>(
       run_dir_, settings_, ui_, player_list_timer_,
       PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console_, t); },
-                        [this](std::string_view t) { console_text_.Append(t); }, nullptr});
+                        [this](std::string_view t) { console_text_.Append(t); },
+                        [this] { monitor_->Refresh(); }});
   watchdogs_ = std::make_unique<Watchdogs>(
       ui_, settings_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
       Watchdogs::Hooks{[this] { return console_.IsRunning(); }, [this] { LaunchServer(); },

@@ -36,6 +36,7 @@ void Watchdogs::OnCrashRestartToggled() {
 void Watchdogs::MemoryAlarmTick() {
   if (!ui_.IsChecked("内存警报")) return;
   const long long free_mb = hooks_.free_memory_mb();
+  if (free_mb < 0) return;  // the figure could not be had: no reason to stop anything
   const long long threshold = ToInt(ui_.Text("警报抵制内存"));
   if (free_mb >= threshold) return;
   hooks_.send("stop");

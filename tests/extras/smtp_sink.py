@@ -76,7 +76,7 @@ def main():
         def authenticator(server, session, envelope, mechanism, auth_data):
             ok = (isinstance(auth_data, LoginPassword) and auth_data.login == login.encode()
                   and auth_data.password == password.encode())
-            return AuthResult(success=ok)
+            return AuthResult(success=ok, handled=False)
 
         options = dict(auth_required=True, auth_require_tls=False, authenticator=authenticator)
 

@@ -46,6 +46,8 @@ TEST(MainWindowTest, OpensFadesInAndSwitchesPages) {
   TempDir dir;
   // The file-configuration page reads it when its label is pressed.
   vestrant::testing::WriteFile(dir.File("server.properties"), "server-port=25565\n");
+  // The monitor page pings its host when its label is pressed.
+  vestrant::testing::WriteFile(dir.File("vestrant.cfg"), "[VestrantTools]\nPingHost=127.0.0.1\n");
   MainWindow window(dir.Path());
   window.show();
   EXPECT_EQ(window.geometry(), QRect(50, 50, 1002, 520));

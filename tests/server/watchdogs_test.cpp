@@ -96,7 +96,7 @@ TEST_F(WatchdogsTest, AlarmCases) {
   };
   for (Case c : {Case{false, "100", 10, 0, false, false}, Case{true, "100", 100, 0, false, false},
                  Case{true, "100", 10, 1, true, false}, Case{true, "abc", 0, 0, false, false},
-                 Case{true, "200MB", 150, 0, true, true}}) {
+                 Case{true, "200MB", 150, 0, true, true}, Case{true, "100", -1, 0, false, false}}) {
     sent.clear();
     restart_once.SetInterval(0);
     ui.SetChecked("内存警报", c.checked);

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "app/application.h"
+#include "gui/qt/about_window.h"
 #include "gui/qt/pages/pages.h"
 #include "gui/qt/qt_ui.h"
 
@@ -52,7 +53,13 @@ QWidget* BuildHomePage(PageContext& ctx) {
   run->setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white; font-size: 22px;"));
   run->installEventFilter(new PressWatcher(run, [&app] { app.GetStartup().RunAutoCheck(); }));
 
-  // The right-hand end of the bottom row is kept free for the "关于" label.
+  auto* about = new QLabel(QStringLiteral(u"关于程序"), page);
+  about->setObjectName(QStringLiteral(u"关于"));
+  about->setGeometry(614, 350, 160, 56);
+  about->setAlignment(Qt::AlignCenter);
+  about->setCursor(Qt::PointingHandCursor);
+  about->setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white; font-size: 22px;"));
+  about->installEventFilter(new PressWatcher(about, [about] { AboutWindow::Show(about->window()); }));
   return page;
 }
 

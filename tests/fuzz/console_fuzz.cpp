@@ -1,0 +1,97 @@
+// The console interpretation of arbitrary output. What must hold, for each
+// chunk: a chunk is shown unless it is empty or holds a backspace; the shown
+// text is the 47 substitutions done one after another, plus "\r\n" when no
+// line end is left, and never longer than those rules allow; the flags follow
+// the untranslated chunk. For the console box fed chunk by chunk: it only
+// ever shows a prefix of the console text, and all of it once a line ends.
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "server/console_output.h"
+#include "server/console_text.h"
+#include "support/fake_ui.h"
+#include "support/inline_poster.h"
+
+namespace {
+
+using namespace vestrant;
+
+// The substitution as the rules describe it, written independently of the
+// product's faster one.
+std::string Substitute(std::string text, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t hit = text.find(from, pos);
+    if (hit == std::string::npos) break;
+    out.append(text, pos, hit - pos);
+    out.append(to);
+    pos = hit + from.size();
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+// The longest a chunk of `n` bytes can become: each rule can at most replace
+// every non-overlapping occurrence of its English text.
+std::size_t GrowthBound(std::size_t n) {
+  for (const TranslationRule& rule : kTranslationRules) {
+    if (rule.chinese.size() > rule.english.size()) n += (n / rule.english.size()) * (rule.chinese.size() - rule.english.size());
+  }
+  return n + 2;
+}
+
+void CheckChunk(std::string_view chunk, std::string_view line_end) {
+  const ChunkResult r = InterpretChunk(chunk, line_end);
+  const bool shown = !chunk.empty() && chunk.find('\b') == std::string_view::npos;
+  FUZZ_CHECK(r.show == shown);
+  if (!shown) {
+    FUZZ_CHECK(r.text.empty() && !r.port_in_use && !r.stopping);
+    return;
+  }
+  std::string expected(chunk);
+  for (const TranslationRule& rule : kTranslationRules) expected = Substitute(expected, rule.english, rule.chinese);
+  FUZZ_CHECK(TranslateChunk(chunk) == expected);
+  if (expected.find(line_end) == std::string::npos) expected += "\r\n";
+  FUZZ_CHECK(r.text == expected);
+  FUZZ_CHECK(r.text.size() <= GrowthBound(chunk.size()));
+  FUZZ_CHECK(r.port_in_use == (chunk.find("Perhaps a server is already running on that port?") != std::string_view::npos));
+  FUZZ_CHECK(r.stopping == (chunk.find("Stopping the server") != std::string_view::npos ||
+                            chunk.find("Stopping server") != std::string_view::npos));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  CheckChunk(all, "\n");
+  CheckChunk(all, "\r\n");
+
+  // The same output as the reader takes it: reads of at most 260 bytes, of
+  // sizes that vary with the input.
+  testing::FakeUi ui;
+  testing::QueuePoster poster;
+  ConsoleText console(ui, poster);
+  std::size_t pos = 0;
+  for (std::size_t i = 0; pos < all.size(); ++i) {
+    const std::size_t n = std::min<std::size_t>(all.size() - pos, 1 + (size * 31 + i * 97) % 260);
+    const std::string_view chunk = all.substr(pos, n);
+    pos += n;
+    CheckChunk(chunk, "\n");
+    const ChunkResult r = InterpretChunk(chunk, "\n");
+    if (r.show) console.Append(r.text);
+    console.ClearIfFull(kConsoleLimit);
+    poster.Drain();
+    console.Refresh();
+    const std::string text = console.Snapshot();
+    const std::string box = ui.Text(kConsoleBox);
+    FUZZ_CHECK(text.compare(0, box.size(), box) == 0);
+    FUZZ_CHECK(text.size() < kConsoleLimit);
+  }
+  console.Append("\r\n");
+  poster.Drain();
+  console.Refresh();
+  FUZZ_CHECK(ui.Text(kConsoleBox) == console.Snapshot());
+  return 0;
+}
