@@ -76,6 +76,9 @@ std::string_view LineEndOf(std::string_view text, std::string_view fallback) {
 
 std::string GetValue(std::string_view text, std::string_view section, std::string_view key,
                      std::string_view def) {
+  // Blanks around the asked-for names are ignored as those in the file are.
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
   Lines lines(text);
   bool in_section = false;
   bool seen_section = false;
@@ -111,6 +114,8 @@ bool IsStorableValue(std::string_view value) {
 
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
                      std::string_view value, std::string_view new_line_end) {
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
   const std::string_view eol = LineEndOf(text, new_line_end);
   Lines lines(text);
   bool in_section = false;

@@ -88,10 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string_view old_span = std::string_view(text).substr(head, text.size() - head - tail);
   const std::string_view new_span = std::string_view(after).substr(head, after.size() - head - tail);
-  FUZZ_CHECK(!HasLineBreak(old_span));
+  // A lone CR belongs to a value; only "\n" ends a line.
+  FUZZ_CHECK(old_span.find('\n') == std::string_view::npos);
   const std::string needle = key + "=";
   if (StartsWith(text, needle) || Contains(text, "\n" + needle)) {
-    FUZZ_CHECK(!HasLineBreak(new_span));
+    FUZZ_CHECK(new_span.find('\n') == std::string_view::npos);
   } else {
     FUZZ_CHECK(StartsWith(after, text));  // a new last line
   }

@@ -77,6 +77,7 @@ TEST(MainWindowTest, OpensFadesInAndSwitchesPages) {
     ASSERT_NE(label, nullptr);
     Press(label);
     EXPECT_EQ(pages->currentIndex(), nav.page);
+    window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/page%1.png").arg(nav.page));
     EXPECT_EQ(FillOf(window, nav.name), QColor(2, 158, 229));
     EXPECT_EQ(FillOf(window, nav.name == std::u16string_view(u"首页") ? u"控制台" : u"首页"),
               QColor(255, 255, 255));
