@@ -4,6 +4,7 @@
 
 #include "base/ini.h"
 #include "platform/fs.h"
+#include "players/player_list.h"
 
 namespace vestrant {
 
@@ -274,18 +275,13 @@ void StartupSequence::OnMainWindowCreated() {
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown), cfg::kPlayerListShown)) {
     ui_.SetCurrentIndex("组合框1", 0);
-    ui_.SetVisible("列表框1", true);
-    ui_.SetVisible("标签玩家", true);
-    ui_.SetWidth("信息EX", 632);
+    SetPlayerPanelShown(ui_, true);
     if (hooks_.refresh_player_list) hooks_.refresh_player_list();
     timers_.player_list.SetInterval(kPlayerListPeriodMs);
   } else {
     // The selector shows the hidden state, so choosing "显示玩家列表" is a change.
     ui_.SetCurrentIndex("组合框1", 1);
-    ui_.SetVisible("列表框1", false);
-    ui_.SetVisible("标签玩家", false);
-    ui_.SetWidth("信息EX", 780);
-    ui_.SetItems("列表框1", {});
+    SetPlayerPanelShown(ui_, false);
     timers_.player_list.SetInterval(0);
   }
 

@@ -46,20 +46,21 @@ void PlayerList::RefreshTick() {
   ui_.SetItems(kList, names);
 }
 
+void SetPlayerPanelShown(Ui& ui, bool shown) {
+  ui.SetVisible(kList, shown);
+  ui.SetVisible("标签玩家", shown);
+  ui.SetWidth("信息EX", shown ? 632 : 780);
+  if (!shown) ui.SetItems(kList, {});
+}
+
 void PlayerList::Apply(bool shown, bool write_key) {
+  SetPlayerPanelShown(ui_, shown);
   if (shown) {
-    ui_.SetVisible(kList, true);
-    ui_.SetVisible("标签玩家", true);
-    ui_.SetWidth("信息EX", 632);
     RefreshTick();
     timer_.SetInterval(kPeriodMs);
     if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown);
     return;
   }
-  ui_.SetVisible(kList, false);
-  ui_.SetVisible("标签玩家", false);
-  ui_.SetWidth("信息EX", 780);
-  ui_.SetItems(kList, {});
   if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kOff);
   timer_.SetInterval(0);
 }

@@ -25,6 +25,10 @@ inline constexpr std::string_view kNoPlayerSelected =
 std::vector<std::string> ParsePlayerList(std::string_view text);
 bool IsSafePlayerName(std::string_view name);
 
+// The panel beside the console shown or hidden: the list and its caption, the
+// console's width, and no stale names while hidden.
+void SetPlayerPanelShown(Ui& ui, bool shown);
+
 class PlayerList {
  public:
   struct Hooks {

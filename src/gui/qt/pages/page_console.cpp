@@ -9,34 +9,9 @@
 #include "app/application.h"
 #include "gui/qt/pages/pages.h"
 #include "gui/qt/qt_ui.h"
+#include "gui/qt/pages/widgets.h"
 
 namespace vestrant::qt {
-
-namespace {
-
-// Tells the core when the command box gets the focus.
-class FocusWatcher : public QObject {
- public:
-  FocusWatcher(QObject* parent, std::function<void()> on_focus) : QObject(parent), on_focus_(std::move(on_focus)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) on_focus_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> on_focus_;
-};
-
-QPushButton* Button(QWidget* page, const char16_t* name, const char16_t* caption, QRect geometry) {
-  auto* b = new QPushButton(QString::fromUtf16(caption), page);
-  b->setObjectName(QString::fromUtf16(name));
-  b->setGeometry(geometry);
-  return b;
-}
-
-}  // namespace
 
 QWidget* BuildConsolePage(PageContext& ctx) {
   Application& app = ctx.app;
@@ -79,7 +54,7 @@ QWidget* BuildConsolePage(PageContext& ctx) {
   };
   colour_placeholder();
   QObject::connect(command, &QLineEdit::textChanged, command, colour_placeholder);
-  command->installEventFilter(new FocusWatcher(command, [&app] { app.Server().OnCommandBoxFocus(); }));
+  OnFocusIn(command, [&app] { app.Server().OnCommandBoxFocus(); });
   QObject::connect(command, &QLineEdit::returnPressed, command, [&app] { app.Server().OnCommandBoxKey(13); });
 
   auto* send = Button(page, u"发送", u"发送", QRect(556, 384, 84, 28));

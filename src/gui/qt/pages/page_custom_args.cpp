@@ -4,19 +4,9 @@
 
 #include "app/application.h"
 #include "gui/qt/pages/pages.h"
+#include "gui/qt/pages/widgets.h"
 
 namespace vestrant::qt {
-
-namespace {
-
-QPushButton* Button(QWidget* parent, const char16_t* name, const char16_t* caption, QRect geometry) {
-  auto* b = new QPushButton(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromUtf16(name));
-  b->setGeometry(geometry);
-  return b;
-}
-
-}  // namespace
 
 QWidget* BuildCustomArgsPage(PageContext& ctx) {
   Application& app = ctx.app;

@@ -6,30 +6,9 @@
 #include "gui/qt/about_window.h"
 #include "gui/qt/pages/pages.h"
 #include "gui/qt/qt_ui.h"
+#include "gui/qt/pages/widgets.h"
 
 namespace vestrant::qt {
-
-namespace {
-
-// A label that acts on a left press.
-class PressWatcher : public QObject {
- public:
-  PressWatcher(QObject* parent, std::function<void()> on_press) : QObject(parent), on_press_(std::move(on_press)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      on_press_();
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> on_press_;
-};
-
-}  // namespace
 
 QWidget* BuildHomePage(PageContext& ctx) {
   Application& app = ctx.app;
@@ -51,7 +30,7 @@ QWidget* BuildHomePage(PageContext& ctx) {
   run->setAlignment(Qt::AlignCenter);
   run->setCursor(Qt::PointingHandCursor);
   run->setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white; font-size: 22px;"));
-  run->installEventFilter(new PressWatcher(run, [&app] { app.GetStartup().RunAutoCheck(); }));
+  OnLeftPress(run, [&app] { app.GetStartup().RunAutoCheck(); });
 
   auto* about = new QLabel(QStringLiteral(u"关于程序"), page);
   about->setObjectName(QStringLiteral(u"关于"));
@@ -59,7 +38,7 @@ QWidget* BuildHomePage(PageContext& ctx) {
   about->setAlignment(Qt::AlignCenter);
   about->setCursor(Qt::PointingHandCursor);
   about->setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white; font-size: 22px;"));
-  about->installEventFilter(new PressWatcher(about, [about] { AboutWindow::Show(about->window()); }));
+  OnLeftPress(about, [about] { AboutWindow::Show(about->window()); });
   return page;
 }
 

@@ -10,58 +10,9 @@
 #include "app/application.h"
 #include "gui/qt/pages/pages.h"
 #include "gui/qt/qt_ui.h"
+#include "gui/qt/pages/widgets.h"
 
 namespace vestrant::qt {
-
-namespace {
-
-// A label that acts on a left press.
-class PressWatcher : public QObject {
- public:
-  PressWatcher(QObject* parent, std::function<void()> on_press) : QObject(parent), on_press_(std::move(on_press)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      on_press_();
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> on_press_;
-};
-
-QLabel* Caption(QWidget* parent, const char16_t* text, QRect geometry) {
-  auto* l = new QLabel(QString::fromUtf16(text), parent);
-  l->setGeometry(geometry);
-  l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-  return l;
-}
-
-QLineEdit* Edit(QWidget* parent, const char16_t* name, const char16_t* text, QRect geometry) {
-  auto* e = new QLineEdit(QString::fromUtf16(text), parent);
-  e->setObjectName(QString::fromUtf16(name));
-  e->setGeometry(geometry);
-  return e;
-}
-
-QPushButton* Button(QWidget* parent, const char16_t* name, const char16_t* caption, QRect geometry) {
-  auto* b = new QPushButton(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromUtf16(name));
-  b->setGeometry(geometry);
-  return b;
-}
-
-QCheckBox* Check(QWidget* parent, const char16_t* name, const char16_t* caption, QRect geometry) {
-  auto* c = new QCheckBox(QString::fromUtf16(caption), parent);
-  c->setObjectName(QString::fromUtf16(name));
-  c->setGeometry(geometry);
-  return c;
-}
-
-}  // namespace
 
 QWidget* BuildSettingsPage(PageContext& ctx) {
   Application& app = ctx.app;
@@ -102,7 +53,7 @@ QWidget* BuildSettingsPage(PageContext& ctx) {
   reset->setAlignment(Qt::AlignCenter);
   reset->setCursor(Qt::PointingHandCursor);
   reset->setStyleSheet(QStringLiteral("color: rgb(2, 158, 229); text-decoration: underline;"));
-  reset->installEventFilter(new PressWatcher(reset, [&app] { app.GetSettingsPage().ResetSettings(); }));
+  OnLeftPress(reset, [&app] { app.GetSettingsPage().ResetSettings(); });
 
   auto* guard = new QGroupBox(QStringLiteral(u"守护机制"), page);
   guard->setGeometry(8, 224, 782, 196);
