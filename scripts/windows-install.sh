@@ -14,6 +14,7 @@ PACKAGES=(
   wine wine64 wine32:i386
   dpkg-dev
   locales
+  xvfb xauth
 )
 
 installed() {

@@ -32,7 +32,8 @@ if [ ! -f "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]; then
   mkdir -p "$LOCPATH"
   localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"
 fi
-export LC_ALL=zh_CN.UTF-8
+# Only Wine's commands get it (this shell cannot load it from LOCPATH).
+zh() { env LC_ALL=zh_CN.UTF-8 "$@"; }
 
 wine32_installed() {
   dpkg-query -W -f='${db:Status-Status}\n' wine32:i386 2>/dev/null | grep -qx installed
@@ -45,10 +46,10 @@ if [ ! -f "$WINEPREFIX/.vestrant-ready" ]; then
   t=$SECONDS
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
-  timeout 600 wineboot -i </dev/null >"$WIN_DIR/wineboot.log" 2>&1
+  zh timeout 600 wineboot -i </dev/null >"$WIN_DIR/wineboot.log" 2>&1
   # Windows without a display: the null driver still gives real windows.
-  timeout 120 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >>"$WIN_DIR/wineboot.log" 2>&1
-  timeout 120 wineserver -w </dev/null >/dev/null 2>&1 || true
+  zh timeout 120 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >>"$WIN_DIR/wineboot.log" 2>&1
+  zh timeout 120 wineserver -w </dev/null >/dev/null 2>&1 || true
   touch "$WINEPREFIX/.vestrant-ready"
   echo "windows-test: Wine prefix $((SECONDS - t))s"
 fi
@@ -59,13 +60,13 @@ fi
 # on to that test's output and ctest would wait for them.
 stop_wineserver() { timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true; }
 trap stop_wineserver EXIT
-wineserver -p </dev/null >/dev/null 2>&1
-timeout 300 wineboot </dev/null >/dev/null 2>&1
+zh wineserver -p </dev/null >/dev/null 2>&1
+zh timeout 300 wineboot </dev/null >/dev/null 2>&1
 
 status=0
 for triple in "${TRIPLES[@]}"; do
   t=$SECONDS
-  if ! ctest --test-dir "$WIN_DIR/$triple" --output-on-failure --verbose --timeout 1800; then
+  if ! zh ctest --test-dir "$WIN_DIR/$triple" --output-on-failure --verbose --timeout 1800; then
     status=1
   fi
   echo "windows-test[$triple]: tests under Wine $((SECONDS - t))s"

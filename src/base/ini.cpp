@@ -104,8 +104,9 @@ bool IsStorableSection(std::string_view section) {
 }
 
 bool IsStorableKey(std::string_view key) {
+  // A line "[k=v]" would read as a section header.
   return key.find_first_of(std::string_view("\r\n=\0", 4)) == std::string_view::npos &&
-         !TrimBlanks(key).empty();
+         !TrimBlanks(key).empty() && TrimBlanks(key).front() != '[';
 }
 
 bool IsStorableValue(std::string_view value) {

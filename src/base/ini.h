@@ -14,7 +14,7 @@ std::string GetValue(std::string_view text, std::string_view section, std::strin
                      std::string_view def);
 
 // Whether a name or value can be stored: no line break, no NUL byte; a key
-// is not empty and holds no "="; a section holds no "]".
+// is not empty, holds no "=" and does not start with "["; a section holds no "]".
 bool IsStorableSection(std::string_view section);
 bool IsStorableKey(std::string_view key);
 bool IsStorableValue(std::string_view value);

@@ -95,7 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < names.size(); ++i) {
       const Name& n = names[i];
       if (SameName(n.section, section) && SameName(n.key, key)) continue;
-      FUZZ_CHECK(ini::GetValue(after, n.section, n.key, kMissing) == before[i]);
+      const std::string now = ini::GetValue(after, n.section, n.key, kMissing);
+      // A CR that ends the file becomes a line end once a line follows it.
+      if (EndsWith(text, "\r") && EndsWith(before[i], "\r") &&
+          AsRead(std::string_view(before[i]).substr(0, before[i].size() - 1)) == now) {
+        continue;
+      }
+      FUZZ_CHECK(now == before[i]);
     }
   }
 

@@ -98,11 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Other settings keep their values. A key holding "=" shares its line with
-  // a shorter key, so those pairs are left out.
+  // a shorter key, so those pairs are left out. A CR that ends the file ends
+  // its last line for the server; once a line follows, it does so for the
+  // manager too, so that value may lose it.
   if (!Contains(key, "=")) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (keys[i] == key || Contains(keys[i], "=")) continue;
-      FUZZ_CHECK(props.GetPropertyValue(keys[i]) == before[i]);
+      const std::string now = props.GetPropertyValue(keys[i]);
+      if (EndsWith(text, "\r") && before[i] == now + "\r") continue;
+      FUZZ_CHECK(now == before[i]);
     }
   }
 

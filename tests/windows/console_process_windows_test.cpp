@@ -216,13 +216,15 @@ TEST(ConsoleProcessWindowsTest, ChildWithoutWindowHasNoMainWindow) {
 TEST(ConsoleProcessWindowsTest, TextIsTypedIntoTheChildsWindowByteWalk) {
   TempDir dir;
   ConsoleProcess console;
-  // "a", one GBK character (lead 0xBF, trail 0xAA), "!": each followed by a NUL character.
-  ASSERT_TRUE(console.Start(Child("window 6"), dir.Path(), SW_HIDE));
+  // "a", one GBK character (lead 0xBF, trail 0xAA), "!": each posted as one
+  // character followed by a NUL character. The system hands the double-byte
+  // character to the child's ANSI window as its two bytes, lead first.
+  ASSERT_TRUE(console.Start(Child("window 7"), dir.Path(), SW_HIDE));
   ASSERT_EQ(ReadLine(console), "ready\n");
   std::uintptr_t window = 0;
   ASSERT_TRUE(WaitFor([&] { return (window = console.GetMainWindow()) != 0; }));
   EXPECT_TRUE(console.PostTextToWindow(window, "a\xBF\xAA!"));
-  EXPECT_EQ(ReadAll(console, 260), "97\n0\n" + std::to_string(0xBF + 0xAA * 256) + "\n0\n33\n0\n");
+  EXPECT_EQ(ReadAll(console, 260), "97\n0\n191\n170\n0\n33\n0\n");
   EXPECT_TRUE(WaitUntilStopped(console));
 }
 

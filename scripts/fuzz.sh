@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) into build-fuzz and runs each of them.
+# Usage: scripts/fuzz.sh [--seconds N] [--parallel N] [TARGET...]
+#   --seconds N   time per target; default 900 (the long run), the test command passes 60
+#   --parallel N  targets run at once (default 1)
+#   TARGET        ini, task_list, properties, console, player_list, command_line (default: all)
+# Seeds: the sample files of tests/fixtures/samples and the inputs that once
+# failed (tests/fuzz/regressions/<target>). The corpus a run grows stays in
+# build-fuzz/corpus/<target> for the next run. A failing input goes to
+# build-fuzz/findings/<target>/ and the script fails; to look into one, run
+#   VESTRANT_FUZZ_TRACE=1 build-fuzz/<target>_fuzz build-fuzz/findings/<target>/crash-...
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PER_TARGET=900
+PARALLEL=1
+TARGETS=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) PER_TARGET=$2; shift 2 ;;
+    --parallel) PARALLEL=$2; shift 2 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    *) TARGETS+=("$1"); shift ;;
+  esac
+done
+
+OUT=build-fuzz
+cmake -S tests/fuzz -B "$OUT" -G Ninja -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" >/dev/null
+cmake --build "$OUT" --parallel "$(nproc)"
+
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  for f in tests/fuzz/*_fuzz.cpp; do TARGETS+=("$(basename "$f" _fuzz.cpp)"); done
+fi
+
+run_one() {
+  local t=$1
+  local corpus="$OUT/corpus/$t" findings="$OUT/findings/$t" log="$OUT/logs/$t.log"
+  mkdir -p "$corpus" "$findings" "$OUT/logs"
+  local seeds=(tests/fixtures/samples)
+  if [ -d "tests/fuzz/regressions/$t" ]; then seeds+=("tests/fuzz/regressions/$t"); fi
+  local rc=0
+  "$OUT/${t}_fuzz" -max_total_time="$PER_TARGET" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || rc=$?
+  local runs
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  if [ "$rc" -ne 0 ]; then
+    echo "$t: FAILED after ${runs:-?} executions (log $log, input in $findings/)"
+    grep -E "fuzz check failed|ERROR|runtime error|SUMMARY" "$log" | head -5
+    return 1
+  fi
+  echo "$t: ${runs:-?} executions in ${PER_TARGET} s, no failure; corpus $(ls "$corpus" | wc -l) inputs"
+}
+
+# Stale scratch folders of runs that were stopped.
+rm -rf /dev/shm/vestrant-fuzz-* 2>/dev/null || true
+
+failed=0
+running=0
+pids=()
+for t in "${TARGETS[@]}"; do
+  if [ ! -x "$OUT/${t}_fuzz" ]; then
+    echo "no fuzz target $t" >&2
+    exit 2
+  fi
+  run_one "$t" &
+  pids+=($!)
+  running=$((running + 1))
+  if [ "$running" -ge "$PARALLEL" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit "$failed"

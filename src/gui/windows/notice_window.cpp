@@ -1,0 +1,64 @@
+#include "gui/windows/notice_window.h"
+
+#include "gui/windows/widgets.h"
+
+namespace vestrant::win {
+
+namespace {
+constexpr char kClass[] = "VestrantNotice";
+constexpr UINT_PTR kCloseTimer = 1;
+constexpr int kWidth = 300;
+constexpr int kHeight = 90;
+}  // namespace
+
+LRESULT CALLBACK NoticeWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_TIMER:
+      if (wp == kCloseTimer) {
+        ::KillTimer(hwnd, kCloseTimer);
+        ::ShowWindow(hwnd, SW_HIDE);
+      }
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    default:
+      return ::DefWindowProcA(hwnd, msg, wp, lp);
+  }
+}
+
+NoticeWindow::NoticeWindow(Controls& controls) {
+  HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  WNDCLASSA wc{};
+  if (!::GetClassInfoA(instance, kClass, &wc)) {
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = ::CreateSolidBrush(RGB(2, 158, 229));
+    wc.lpszClassName = kClass;
+    ::RegisterClassA(&wc);
+  }
+  hwnd_ = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, "Vestrant", WS_POPUP, 0, 0,
+                            kWidth, kHeight, nullptr, nullptr, instance, nullptr);
+  controls.Add("通知窗口", hwnd_, Kind::kWindow, 0);
+  label_ = MakeLabel(controls, hwnd_, "通知内容", "", 8, 8, kWidth - 16, kHeight - 16, Font::kNotice);
+  Control* label = controls.FindHwnd(label_);
+  controls.SetFill(*label, RGB(2, 158, 229));
+  controls.SetTextColour(*label, RGB(255, 255, 255));
+  label->label_format = DT_CENTER | DT_VCENTER | DT_WORDBREAK;
+}
+
+NoticeWindow::~NoticeWindow() {
+  if (hwnd_) ::DestroyWindow(hwnd_);
+}
+
+void NoticeWindow::ShowText(const std::string& text) {
+  ::SetWindowTextA(label_, text.c_str());
+  ::InvalidateRect(label_, nullptr, TRUE);
+  RECT area{};
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  ::SetWindowPos(hwnd_, HWND_TOPMOST, area.right - kWidth - 16, area.bottom - kHeight - 16, kWidth, kHeight,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ::SetTimer(hwnd_, kCloseTimer, kShowMs, nullptr);
+}
+
+}  // namespace vestrant::win

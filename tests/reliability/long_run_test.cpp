@@ -1,0 +1,210 @@
+// Long runs of the whole manager (the Application, with a recording Ui)
+// against the Java test server: the server crashing and relaunched by the
+// crash watchdog, and launches followed by orderly stops, many times over.
+// Open descriptors, threads and resident memory of this process are taken
+// once a cycle, at the same moment (the server just started), and must not
+// grow; their maximum is taken at every turn of the loop. The manager's timers are ticked as the front end does, but at most
+// 100 ms apart, so a cycle does not wait out the 3 s watchdog periods.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "app/application.h"
+#include "platform/fs.h"
+#include "reliability/reliability_env.h"
+#include "server/console_output.h"
+#include "support/fake_ui.h"
+#include "support/inline_poster.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+
+namespace vestrant::reliability {
+namespace {
+
+using namespace vestrant::testing;
+using Clock = std::chrono::steady_clock;
+
+struct Sample {
+  long descriptors = 0;
+  long threads = 0;
+  long rss_kb = 0;
+};
+
+long StatusField(const std::string& status, const std::string& name) {
+  std::size_t at = status.find("\n" + name + ":");
+  if (at == std::string::npos) return -1;
+  return std::stol(status.substr(at + name.size() + 2));
+}
+
+Sample Measure() {
+  Sample s;
+  // The listing holds one descriptor of its own.
+  s.descriptors = static_cast<long>(platform::ListDirectory("/proc/self/fd").size()) - 1;
+  std::ifstream in("/proc/self/status");
+  std::stringstream buf;
+  buf << in.rdbuf();
+  const std::string status = "\n" + buf.str();
+  s.threads = StatusField(status, "Threads");
+  s.rss_kb = StatusField(status, "VmRSS");
+  return s;
+}
+
+struct Figure {
+  long first = -1, last = -1, max = -1;
+  void Add(long v) {
+    if (first < 0) first = v;
+    last = v;
+    Peak(v);
+  }
+  void Peak(long v) { max = std::max(max, v); }
+};
+
+struct Figures {
+  Figure descriptors, threads, rss_kb;
+  void Add(const Sample& s) {
+    descriptors.Add(s.descriptors);
+    threads.Add(s.threads);
+    rss_kb.Add(s.rss_kb);
+  }
+  void Peak(const Sample& s) {
+    descriptors.Peak(s.descriptors);
+    threads.Peak(s.threads);
+    rss_kb.Peak(s.rss_kb);
+  }
+  void Print(const char* what, int cycles) const {
+    std::printf("[ figures  ] %s, %d cycles: descriptors first %ld last %ld max %ld; threads first %ld last %ld "
+                "max %ld; resident memory first %ld kB last %ld kB max %ld kB\n",
+                what, cycles, descriptors.first, descriptors.last, descriptors.max, threads.first, threads.last,
+                threads.max, rss_kb.first, rss_kb.last, rss_kb.max);
+  }
+};
+
+class LongRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built (no JDK)";
+    PrepareServerDir(dir.Path(), "server.jar");
+    app = std::make_unique<Application>(RunDir(dir.Path()), ui, poster, SystemClock());
+    Settings& settings = app->GetSettings();
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()));
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256"));
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
+    ui.SetEnabled("开服", true);
+    // A started or stopped timer counts its period afresh, as a QTimer does.
+    for (TickTimer* t : app->Timers()) {
+      t->SetIntervalListener([this, t](int) { last_tick[t] = Clock::now(); });
+    }
+  }
+
+  void TearDown() override {
+    if (!app) return;
+    if (auto child = app->Console().Current(); child && child->IsRunning()) child->Terminate();
+    app->Server().JoinWorkers();
+  }
+
+  // One turn of the event loop: posted closures, then every timer that is due.
+  void Pump() {
+    figures.Peak(Measure());
+    poster.Drain();
+    const auto now = Clock::now();
+    for (TickTimer* t : app->Timers()) {
+      if (!t->Running()) continue;
+      const auto period = std::chrono::milliseconds(std::min(t->Interval(), 100));
+      auto [it, fresh] = last_tick.try_emplace(t, now);
+      if (!fresh && now - it->second < period) continue;
+      it->second = now;
+      t->Tick();
+      poster.Drain();
+    }
+  }
+
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 60000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (Clock::now() < end) {
+      Pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+
+  bool Started() {
+    return app->Console().IsRunning() && ui.Text("状态") == kStatusRunning &&
+           app->GetConsoleText().Snapshot().find("【已正常启动】") != std::string::npos;
+  }
+  bool Stopped() {
+    return !app->Console().IsRunning() && ui.Text("状态") == kStatusStopped && ui.IsEnabled("开服");
+  }
+
+  void ExpectNoGrowth(const Figures& f, const Sample& before, const Sample& after) {
+    EXPECT_LE(f.descriptors.last, f.descriptors.first);
+    EXPECT_LE(f.threads.last, f.threads.first);
+    // Allocator caches settle over the first cycles; what a cycle leaks
+    // below this shows under LeakSanitizer (scripts/sanitizers.sh).
+    EXPECT_LE(f.rss_kb.last, f.rss_kb.first + 1024);
+    // With the server gone and its threads joined, nothing is left open but
+    // the two pipe ends of the last server, which the console keeps until
+    // the next start.
+    EXPECT_LE(after.descriptors, before.descriptors + 2);
+    EXPECT_EQ(after.threads, before.threads);
+  }
+
+  TempDir dir;
+  FakeUi ui;
+  QueuePoster poster;
+  std::unique_ptr<Application> app;
+  std::map<TickTimer*, Clock::time_point> last_tick;
+  Figures figures;
+};
+
+TEST_F(LongRun, CrashedServerIsRelaunchedByTheWatchdogAgainAndAgain) {
+  const int cycles = EnvCount("VESTRANT_CRASH_CYCLES", 200);
+  const Sample before = Measure();
+  ui.SetChecked("重启机制", true);
+  app->LaunchServer();
+  ASSERT_TRUE(PumpUntil([&] { return Started(); })) << app->GetConsoleText().Snapshot();
+
+  for (int i = 0; i < cycles; ++i) {
+    const auto pid = app->Console().GetProcessId();
+    ASSERT_TRUE(SendConsoleCommand(app->Console(), "test-crash 1"));
+    ASSERT_TRUE(PumpUntil([&] { return app->Console().GetProcessId() != pid && Started(); }))
+        << "no relaunch after crash " << i << ":\n" << app->GetConsoleText().Snapshot();
+    figures.Add(Measure());
+  }
+
+  ui.SetChecked("重启机制", false);
+  app->GetWatchdogs().OnCrashRestartToggled();
+  app->Server().Stop();
+  ASSERT_TRUE(PumpUntil([&] { return Stopped(); }));
+  app->Server().JoinWorkers();
+  const Sample after = Measure();
+  figures.Print("crash and watchdog relaunch", cycles);
+  ExpectNoGrowth(figures, before, after);
+}
+
+TEST_F(LongRun, LaunchAndStopAgainAndAgain) {
+  const int cycles = EnvCount("VESTRANT_LAUNCH_CYCLES", 200);
+  const Sample before = Measure();
+  for (int i = 0; i < cycles; ++i) {
+    app->LaunchServer();
+    ASSERT_TRUE(PumpUntil([&] { return Started(); })) << "launch " << i << ":\n" << app->GetConsoleText().Snapshot();
+    figures.Add(Measure());
+    app->Server().Stop();
+    ASSERT_TRUE(PumpUntil([&] { return Stopped(); })) << "stop " << i;
+  }
+  app->Server().JoinWorkers();
+  const Sample after = Measure();
+  figures.Print("launch and orderly stop", cycles);
+  ExpectNoGrowth(figures, before, after);
+}
+
+}  // namespace
+}  // namespace vestrant::reliability

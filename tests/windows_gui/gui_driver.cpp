@@ -1,0 +1,443 @@
+// Drives vestrant.exe under Wine the way a user would, through window
+// messages only: finds the window and its controls by their names (the
+// "VestrantName" property), clicks, types and selects, and checks what the
+// manager shows and writes. Screenshots of pages 0, 1 and 3 go to --shots.
+//   gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+  std::string manager, run_dir, java, shots;
+};
+
+Options g_opt;
+PROCESS_INFORMATION g_proc{};
+HWND g_main = nullptr;
+int g_failures = 0;
+LARGE_INTEGER g_freq{}, g_started{}, g_first_paint{};
+
+double MsSince(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+  return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / static_cast<double>(g_freq.QuadPart);
+}
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  std::fflush(stdout);
+  if (!ok) ++g_failures;
+}
+
+std::string NameOf(HWND h) {
+  const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(::GetPropA(h, "VestrantName")));
+  if (atom == 0) return {};
+  char buffer[256] = {};
+  const UINT n = ::GlobalGetAtomNameA(atom, buffer, sizeof buffer);
+  return std::string(buffer, n);
+}
+
+DWORD OwnerPid(HWND h) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  return pid;
+}
+
+BOOL CALLBACK CollectOwn(HWND h, LPARAM lp) {
+  if (OwnerPid(h) == g_proc.dwProcessId) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectAll(HWND h, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+  return TRUE;
+}
+
+std::vector<HWND> TopWindows() {
+  std::vector<HWND> out;
+  ::EnumWindows(CollectOwn, reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> out;
+  ::EnumChildWindows(parent, CollectAll, reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+// A named control of the manager, in any of its top-level windows.
+HWND Find(const std::string& name) {
+  for (HWND top : TopWindows()) {
+    if (NameOf(top) == name) return top;
+    for (HWND h : Children(top)) {
+      if (NameOf(h) == name) return h;
+    }
+  }
+  return nullptr;
+}
+
+std::string ClassOf(HWND h) {
+  char buffer[64] = {};
+  ::GetClassNameA(h, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string Text(HWND h) {
+  DWORD_PTR len = 0;
+  if (!::SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return {};
+  std::string s(len + 1, '\0');
+  DWORD_PTR got = 0;
+  ::SendMessageTimeoutA(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, 5000, &got);
+  s.resize(got);
+  return s;
+}
+
+std::string TextOf(const std::string& name) {
+  HWND h = Find(name);
+  return h ? Text(h) : std::string();
+}
+
+// The manager's message boxes (a #32770 dialog): title and texts.
+HWND FindMessageBox() {
+  for (HWND top : TopWindows()) {
+    if (ClassOf(top) == "#32770" && ::IsWindowVisible(top)) return top;
+  }
+  return nullptr;
+}
+
+std::string BoxText(HWND box) {
+  std::string all = Text(box) + " |";
+  for (HWND h : Children(box)) {
+    if (ClassOf(h) == "Static") all += " " + Text(h);
+  }
+  return all;
+}
+
+bool WaitFor(const std::function<bool()>& ready, int timeout_ms, const std::string& what) {
+  for (int waited = 0;; waited += 50) {
+    if (ready()) return true;
+    if (HWND box = FindMessageBox(); box && what.find("message box") == std::string::npos) {
+      std::printf("unexpected message box while waiting for %s: %s\n", what.c_str(), BoxText(box).c_str());
+      ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    if (waited >= timeout_ms) {
+      std::printf("timed out waiting for %s\n", what.c_str());
+      return false;
+    }
+    ::Sleep(50);
+  }
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void Click(HWND h) { ::PostMessageA(h, BM_CLICK, 0, 0); }
+void Press(HWND h) { ::PostMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }
+
+void SetText(HWND h, const std::string& text) {
+  DWORD_PTR r = 0;
+  ::SendMessageTimeoutA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &r);
+}
+
+// As a user's choice: the selection, then the notification to the parent.
+void Select(HWND combo, int index) {
+  DWORD_PTR r = 0;
+  ::SendMessageTimeoutA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &r);
+  ::PostMessageA(::GetParent(combo), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+}
+
+bool Enabled(const std::string& name) {
+  HWND h = Find(name);
+  return h && ::IsWindowEnabled(h);
+}
+
+COLORREF Fill(const std::string& name) {
+  HWND h = Find(name);
+  const auto v = h ? reinterpret_cast<ULONG_PTR>(::GetPropA(h, "VestrantFill")) : 0;
+  return v == 0 ? CLR_INVALID : static_cast<COLORREF>(v - 1);
+}
+
+bool PageShowing(const std::string& page) {
+  HWND h = Find(page);
+  return h && ::IsWindowVisible(h);
+}
+
+void Navigate(const std::string& label, const std::string& page) {
+  Press(Find(label));
+  Check(WaitFor([&] { return PageShowing(page); }, 5000, page), "navigation label " + label + " shows " + page);
+}
+
+std::string ReadFileText(const std::string& path) {
+  HANDLE f = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return {};
+  std::string out;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+  ::CloseHandle(f);
+  return out;
+}
+
+// The window as it is on the screen, into a 24-bit BMP.
+void Screenshot(const std::string& file) {
+  ::Sleep(300);  // lets the page finish painting
+  RECT r{};
+  ::GetWindowRect(g_main, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(mem, dib);
+  ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  ::GdiFlush();
+  const DWORD stride = static_cast<DWORD>((w * 3 + 3) & ~3);
+  const DWORD image = stride * static_cast<DWORD>(h);
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + image;
+  const std::string path = g_opt.shots + "\\" + file;
+  HANDLE f = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  bool ok = f != INVALID_HANDLE_VALUE;
+  if (ok) {
+    DWORD n = 0;
+    ok = ::WriteFile(f, &fh, sizeof fh, &n, nullptr) && ::WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &n, nullptr) &&
+         ::WriteFile(f, bits, image, &n, nullptr);
+    ::CloseHandle(f);
+  }
+  ::SelectObject(mem, old);
+  ::DeleteObject(dib);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  Check(ok, "screenshot " + path);
+}
+
+DWORD WINAPI ReadManagerOutput(LPVOID pipe) {
+  std::string seen;
+  char buffer[256];
+  DWORD got = 0;
+  while (::ReadFile(static_cast<HANDLE>(pipe), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    seen.append(buffer, got);
+    if (g_first_paint.QuadPart == 0 && Contains(seen, "first-paint")) ::QueryPerformanceCounter(&g_first_paint);
+  }
+  return 0;
+}
+
+bool StartManager() {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!::CreatePipe(&read_end, &write_end, &sa, 0)) return false;
+  ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  ::SetEnvironmentVariableA("VESTRANT_REPORT_FIRST_PAINT", "1");
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = write_end;
+  si.hStdError = write_end;
+  si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  std::string command = "\"" + g_opt.manager + "\" --run-dir \"" + g_opt.run_dir + "\"";
+  ::QueryPerformanceCounter(&g_started);
+  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, g_opt.run_dir.c_str(), &si,
+                        &g_proc)) {
+    std::printf("cannot start %s: error %lu\n", command.c_str(), ::GetLastError());
+    return false;
+  }
+  ::CloseHandle(write_end);
+  ::CreateThread(nullptr, 0, ReadManagerOutput, read_end, 0, nullptr);
+  return true;
+}
+
+BYTE Alpha() {
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  COLORREF key = 0;
+  // A layered window without attributes yet is not drawn at all.
+  if (!::GetLayeredWindowAttributes(g_main, &key, &alpha, &flags) || !(flags & LWA_ALPHA)) return 0;
+  return alpha;
+}
+
+void TestStartUp() {
+  // The window exists, invisible, while its pages are built: it counts once shown.
+  Check(WaitFor([] { return (g_main = Find("主窗口")) != nullptr && ::IsWindowVisible(g_main); }, 20000,
+                "the main window"),
+        "main window found and shown");
+  if (!g_main) return;
+  RECT r{};
+  ::GetWindowRect(g_main, &r);
+  Check(r.left == 50 && r.top == 50 && r.right - r.left == 1002 && r.bottom - r.top == 520,
+        "main window 1002 x 520 at 50,50");
+  Check((::GetWindowLongA(g_main, GWL_EXSTYLE) & WS_EX_LAYERED) != 0, "main window is layered");
+  // While it fades in it takes no input.
+  bool refused_while_fading = true;
+  bool saw_fading = false;
+  WaitFor(
+      [&] {
+        const BYTE a = Alpha();
+        const bool enabled = ::IsWindowEnabled(g_main);
+        if (a < 255) {
+          saw_fading = true;
+          if (enabled) refused_while_fading = false;
+        }
+        return a == 255 && enabled;
+      },
+      10000, "the fade-in");
+  std::printf("fade-in observed part-transparent: %s\n", saw_fading ? "yes" : "no");
+  Check(Alpha() == 255 && ::IsWindowEnabled(g_main), "fade-in ends opaque and enabled");
+  Check(refused_while_fading, "input refused while the window is not yet opaque");
+  Check(PageShowing("首页页") && !PageShowing("控制台页"), "start-up on page 0");
+  Check(Fill("首页") == RGB(2, 158, 229) && Fill("控制台") == RGB(255, 255, 255), "首页 has the current-page colour");
+  HWND list = Find("超级列表框1");
+  HWND header = list ? reinterpret_cast<HWND>(::SendMessageA(list, LVM_GETHEADER, 0, 0)) : nullptr;
+  Check(header && ::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) == 5, "task list view has five columns");
+  if (g_first_paint.QuadPart != 0) std::printf("figure: first-paint-ms %.0f\n", MsSince(g_started, g_first_paint));
+  ::Sleep(1500);
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  if (::GetProcessMemoryInfo(g_proc.hProcess, &pmc, sizeof pmc)) {
+    std::printf("figure: idle-working-set-kb %lu\n", static_cast<unsigned long>(pmc.WorkingSetSize / 1024));
+  }
+  Screenshot("page0.bmp");
+}
+
+void TestSettingsSave() {
+  Navigate("系统设置", "系统设置页");
+  Check(Fill("系统设置") == RGB(2, 158, 229) && Fill("首页") == RGB(255, 255, 255),
+        "only the pressed label has the current-page colour");
+  SetText(Find("编辑j"), g_opt.java);
+  SetText(Find("编辑d"), "server.jar");
+  SetText(Find("最大内存"), "256");
+  SetText(Find("最小内存"), "128");
+  Click(Find("按钮7"));
+  // The file is read once the save is over: an open reader would stand in the
+  // way of the atomic replace.
+  HWND notice = nullptr;
+  const bool shown = WaitFor([&] { return (notice = Find("通知窗口")) && ::IsWindowVisible(notice); }, 5000, "the notice");
+  const std::string notice_text = TextOf("通知内容");
+  Check(shown && Contains(notice_text, "保存正常"), "the save shows the notice window: " + notice_text);
+  const std::string saved = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
+  Check(Contains(saved, "server.jar") && Contains(saved, g_opt.java) && Contains(saved, "256") &&
+            Contains(saved, "128"),
+        "settings page saved to vestrant.cfg: jar, java path and both memory sizes");
+  if (::GetEnvironmentVariableA("VESTRANT_DRIVER_ZORDER", nullptr, 0) > 0) {
+    for (HWND h = ::GetWindow(Find("系统设置页"), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      std::printf("z: %s %s %s\n", ClassOf(h).c_str(), NameOf(h).c_str(), Text(h).c_str());
+    }
+  }
+  Screenshot("page3.bmp");
+}
+
+void TestConsole() {
+  Navigate("控制台", "控制台页");
+  Click(Find("开服"));
+  const std::string log = g_opt.run_dir + "\\standin.log";
+  Check(WaitFor([] { return Contains(TextOf("信息EX"), "服务器已正常开启"); }, 15000, "the server's start-up"),
+        "开服 launches the server; 信息EX shows the translated start-up line");
+  Check(!Enabled("开服") && Enabled("关服"), "while running: 开服 disabled, 关服 enabled");
+  const std::string console = TextOf("信息EX");
+  Check(!Contains(console, "Done (0.1s)") || Contains(console, "【已正常启动】"), "the Done line is translated");
+
+  HWND box = Find("命令框");
+  ::PostMessageA(box, WM_SETFOCUS, 0, 0);
+  SetText(box, "say hello-win");
+  ::PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  Check(WaitFor([] { return Contains(TextOf("信息EX"), "hello-win"); }, 5000, "the say reply"),
+        "a command typed and sent with Enter is answered in 信息EX");
+  Check(Contains(ReadFileText(log), "say hello-win"), "the server received the command line");
+  Check(WaitFor([] { return TextOf("命令框").empty(); }, 2000, "the command box to clear"), "命令框 cleared after sending");
+  Screenshot("page1.bmp");
+
+  Click(Find("关服"));
+  Check(WaitFor([] { return Enabled("开服"); }, 15000, "the server to stop"), "关服 stops the server; 开服 enabled again");
+  Check(Contains(ReadFileText(log), "stop"), "the server received \"stop\"");
+}
+
+void TestTaskEditor() {
+  Navigate("计划任务z", "计划任务页");
+  Click(Find("按钮12"));
+  Check(WaitFor([] { return PageShowing("新建计划任务页"); }, 5000, "the task editor"), "按钮12 opens the task editor");
+  SetText(Find("任务名字"), "7");
+  Select(Find("任务功能"), 0);
+  SetText(Find("任务命令"), "say task-win");
+  Select(Find("任务属性"), 1);
+  Check(WaitFor([] { return Contains(TextOf("T1前标签"), "每隔"); }, 3000, "the periodic captions"),
+        "choosing 周期循环任务 changes the time captions");
+  SetText(Find("计划任务时间"), "30");
+  SetText(Find("任务备注"), "win");
+  Click(Find("按钮19"));
+  Check(WaitFor([] { return PageShowing("计划任务页"); }, 5000, "the task list"), "after saving the task list shows");
+  Check(Contains(ReadFileText(g_opt.run_dir + "\\MCtime.cfg"), "say task-win"),
+        "a scheduled task saved through the editor lands in MCtime.cfg");
+  HWND list = Find("超级列表框1");
+  Check(WaitFor([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 3000, "the list row"),
+        "the task list view shows the new task");
+}
+
+void TestCloseQuery() {
+  ::PostMessageA(g_main, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, 5000, "the close message box"),
+        "the close query asks first");
+  if (!box) return;
+  const std::string text = BoxText(box);
+  Check(Contains(text, "Vestrant - 退出") && Contains(text, "请在关闭之前确定您的服务器已关闭"),
+        "close query box: " + text);
+  ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+  Check(WaitFor([] { return FindMessageBox() == nullptr; }, 5000, "the message box to close"), "cancel closes the box");
+  ::Sleep(500);
+  Check(::WaitForSingleObject(g_proc.hProcess, 0) == WAIT_TIMEOUT && ::IsWindowVisible(g_main) && Alpha() == 255,
+        "after cancel the window stays, opaque");
+
+  ::PostMessageA(g_main, WM_CLOSE, 0, 0);
+  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, 5000, "the close message box"),
+        "the close query asks again");
+  if (!box) return;
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  Check(WaitFor([] { return !::IsWindowVisible(g_main) || Alpha() < 255; }, 5000, "the fade-out"),
+        "after OK the window fades out");
+  const DWORD waited = ::WaitForSingleObject(g_proc.hProcess, 20000);
+  DWORD code = 99;
+  ::GetExitCodeProcess(g_proc.hProcess, &code);
+  Check(waited == WAIT_OBJECT_0 && code == 0, "after OK the process ends with exit code 0");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    if (key == "--manager") g_opt.manager = argv[i + 1];
+    if (key == "--run-dir") g_opt.run_dir = argv[i + 1];
+    if (key == "--java") g_opt.java = argv[i + 1];
+    if (key == "--shots") g_opt.shots = argv[i + 1];
+  }
+  if (g_opt.manager.empty() || g_opt.run_dir.empty() || g_opt.java.empty() || g_opt.shots.empty()) {
+    std::fprintf(stderr, "usage: gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR\n");
+    return 2;
+  }
+  ::QueryPerformanceFrequency(&g_freq);
+  if (!StartManager()) return 1;
+  TestStartUp();
+  if (g_main) {
+    TestSettingsSave();
+    TestConsole();
+    TestTaskEditor();
+    TestCloseQuery();
+  }
+  if (::WaitForSingleObject(g_proc.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(g_proc.hProcess, 3);
+  std::printf("%s: %d failure(s)\n", g_failures == 0 ? "PASSED" : "FAILED", g_failures);
+  return g_failures == 0 ? 0 : 1;
+}
