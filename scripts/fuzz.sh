@@ -52,19 +52,20 @@ run_one() {
   echo "$t: ${runs:-?} executions in ${PER_TARGET} s, no failure; corpus $(ls "$corpus" | wc -l) inputs"
 }
 
-# Stale scratch folders of runs that were stopped.
-rm -rf /dev/shm/vestrant-fuzz-* 2>/dev/null || true
+# Scratch folders left by runs that were stopped (their process is gone).
+for d in /dev/shm/vestrant-fuzz-*; do
+  [ -d "$d" ] || continue
+  kill -0 "${d##*-}" 2>/dev/null || rm -rf "$d"
+done
 
 failed=0
 running=0
-pids=()
 for t in "${TARGETS[@]}"; do
   if [ ! -x "$OUT/${t}_fuzz" ]; then
     echo "no fuzz target $t" >&2
     exit 2
   fi
   run_one "$t" &
-  pids+=($!)
   running=$((running + 1))
   if [ "$running" -ge "$PARALLEL" ]; then
     wait -n || failed=1

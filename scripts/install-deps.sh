@@ -15,6 +15,7 @@ PACKAGES=(
   python3 unzip procps
   python3-aiosmtpd
   fonts-wqy-microhei
+  clang libclang-rt-14-dev
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -2,6 +2,13 @@
 # Installs what is needed, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The reliability runs: scaled down for CI (2 cores, 90 minutes); --full runs
+# 200 crash and 200 launch cycles and fuzzes each target 15 minutes.
+if [ "${1:-}" = "--full" ]; then
+  FUZZ_SECONDS=${FUZZ_SECONDS:-900}
+else
+  export VESTRANT_CRASH_CYCLES=${VESTRANT_CRASH_CYCLES:-100} VESTRANT_LAUNCH_CYCLES=${VESTRANT_LAUNCH_CYCLES:-100}
+fi
 bash scripts/install-deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
@@ -10,3 +17,7 @@ ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"
 bash scripts/windows-test.sh
 # The native Windows front end, under Wine on a virtual display.
 bash scripts/windows-gui-test.sh
+# The core tests under AddressSanitizer, UndefinedBehaviorSanitizer and
+# ThreadSanitizer, and a short run of every fuzz target.
+bash scripts/sanitizers.sh
+bash scripts/fuzz.sh --seconds "${FUZZ_SECONDS:-60}" --parallel "$(nproc)"

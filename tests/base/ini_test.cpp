@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs.h"
 #include "support/temp_dir.h"
 
 namespace vestrant {
@@ -106,7 +107,9 @@ TEST(IniFileTest, MissingFileReadsDefaultAndWriteCreatesIt) {
   EXPECT_EQ(f.Read("S", "k", "d"), "d");
   ASSERT_TRUE(f.Write("S", "k", "v"));
   EXPECT_TRUE(f.Exists());
-  EXPECT_EQ(ReadFile(f.Path()), "[S]\nk=v\n");
+  // A new file gets the system's own line end.
+  const std::string eol(platform::NativeLineEnd());
+  EXPECT_EQ(ReadFile(f.Path()), "[S]" + eol + "k=v" + eol);
   EXPECT_EQ(f.Read("S", "k", "d"), "v");
 }
 

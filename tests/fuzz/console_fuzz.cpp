@@ -42,31 +42,40 @@ std::size_t GrowthBound(std::size_t n) {
   return n + 2;
 }
 
-void CheckChunk(std::string_view chunk, std::string_view line_end) {
-  const ChunkResult r = InterpretChunk(chunk, line_end);
+// Checks one chunk as both systems' readers see it; the result for "\n".
+ChunkResult CheckChunk(std::string_view chunk) {
   const bool shown = !chunk.empty() && chunk.find('\b') == std::string_view::npos;
-  FUZZ_CHECK(r.show == shown);
-  if (!shown) {
-    FUZZ_CHECK(r.text.empty() && !r.port_in_use && !r.stopping);
-    return;
+  std::string translated(chunk);
+  if (shown) {
+    for (const TranslationRule& rule : kTranslationRules) translated = Substitute(translated, rule.english, rule.chinese);
+    FUZZ_CHECK(TranslateChunk(chunk) == translated);
+    FUZZ_CHECK(translated.size() + 2 <= GrowthBound(chunk.size()));
   }
-  std::string expected(chunk);
-  for (const TranslationRule& rule : kTranslationRules) expected = Substitute(expected, rule.english, rule.chinese);
-  FUZZ_CHECK(TranslateChunk(chunk) == expected);
-  if (expected.find(line_end) == std::string::npos) expected += "\r\n";
-  FUZZ_CHECK(r.text == expected);
-  FUZZ_CHECK(r.text.size() <= GrowthBound(chunk.size()));
-  FUZZ_CHECK(r.port_in_use == (chunk.find("Perhaps a server is already running on that port?") != std::string_view::npos));
-  FUZZ_CHECK(r.stopping == (chunk.find("Stopping the server") != std::string_view::npos ||
-                            chunk.find("Stopping server") != std::string_view::npos));
+  ChunkResult posix;
+  for (std::string_view line_end : {std::string_view("\r\n"), std::string_view("\n")}) {
+    ChunkResult r = InterpretChunk(chunk, line_end);
+    FUZZ_CHECK(r.show == shown);
+    if (!shown) {
+      FUZZ_CHECK(r.text.empty() && !r.port_in_use && !r.stopping);
+    } else {
+      std::string expected = translated;
+      if (expected.find(line_end) == std::string::npos) expected += "\r\n";
+      FUZZ_CHECK(r.text == expected);
+      FUZZ_CHECK(r.port_in_use ==
+                 (chunk.find("Perhaps a server is already running on that port?") != std::string_view::npos));
+      FUZZ_CHECK(r.stopping == (chunk.find("Stopping the server") != std::string_view::npos ||
+                                chunk.find("Stopping server") != std::string_view::npos));
+    }
+    posix = std::move(r);
+  }
+  return posix;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view all(reinterpret_cast<const char*>(data), size);
-  CheckChunk(all, "\n");
-  CheckChunk(all, "\r\n");
+  CheckChunk(all);
 
   // The same output as the reader takes it: reads of at most 260 bytes, of
   // sizes that vary with the input.
@@ -78,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = std::min<std::size_t>(all.size() - pos, 1 + (size * 31 + i * 97) % 260);
     const std::string_view chunk = all.substr(pos, n);
     pos += n;
-    CheckChunk(chunk, "\n");
-    const ChunkResult r = InterpretChunk(chunk, "\n");
+    const ChunkResult r = CheckChunk(chunk);
     if (r.show) console.Append(r.text);
     console.ClearIfFull(kConsoleLimit);
     poster.Drain();

@@ -31,6 +31,21 @@ namespace {
 using namespace vestrant::testing;
 using Clock = std::chrono::steady_clock;
 
+// Under a sanitizer freed memory is held back on purpose, so resident memory
+// says nothing (the leak checker does), and the sanitizer may start a
+// thread of its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Sample {
   long descriptors = 0;
   long threads = 0;
@@ -149,12 +164,12 @@ class LongRun : public ::testing::Test {
     EXPECT_LE(f.threads.last, f.threads.first);
     // Allocator caches settle over the first cycles; what a cycle leaks
     // below this shows under LeakSanitizer (scripts/sanitizers.sh).
-    EXPECT_LE(f.rss_kb.last, f.rss_kb.first + 1024);
+    if (!kSanitized) EXPECT_LE(f.rss_kb.last, f.rss_kb.first + 1024);
     // With the server gone and its threads joined, nothing is left open but
     // the two pipe ends of the last server, which the console keeps until
     // the next start.
     EXPECT_LE(after.descriptors, before.descriptors + 2);
-    EXPECT_EQ(after.threads, before.threads);
+    EXPECT_LE(after.threads, before.threads + (kSanitized ? 1 : 0));
   }
 
   TempDir dir;

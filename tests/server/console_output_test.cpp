@@ -82,7 +82,7 @@ TEST(ConsoleOutputTest, TableHasItsFortySevenRulesInOrder) {
 }
 
 TEST(TextBoundaryTest, SplitCharacterIsHeldBack) {
-  const std::string han = "服";  // three bytes in UTF-8
+  const std::string han = "\xE6\x9C\x8D";  // one character, three bytes in UTF-8
   EXPECT_EQ(WholeCharactersPrefix("ab" + han, true), 2 + han.size());
   EXPECT_EQ(WholeCharactersPrefix("ab" + han.substr(0, 2), true), 2u);
   EXPECT_EQ(WholeCharactersPrefix("ab" + han.substr(0, 1), true), 2u);

@@ -101,7 +101,8 @@ TEST_F(ServerControlTest, MissingJarWithoutNameShowsBothMessagesAndStartsNothing
             "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
             "如果您没有，请先去资源中心或网络上获取服务端。");
   const std::string console_text = text.Snapshot();
-  EXPECT_EQ(console_text.rfind("用户设置的" + dir.Path() + "/不存在！\r\n解决方法：", 0), 0u);
+  const std::string sep(platform::PathSeparator());
+  EXPECT_EQ(console_text.rfind("用户设置的" + dir.Path() + sep + "不存在！\r\n解决方法：", 0), 0u);
   EXPECT_NE(console_text.find("\r\n错误：无法找到服务端文件！"), std::string::npos);
   EXPECT_TRUE(ui.IsEnabled("开服"));
   EXPECT_TRUE(ui.IsEnabled("关服"));
@@ -116,7 +117,8 @@ TEST_F(ServerControlTest, MissingJarWithNameNamesItInQuotes) {
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text,
             "开启服务器失败！原因是：\r\n服务器目录下的\"server.jar\"未找到，请确认您的服务端是否存在.详情看控制台！");
-  EXPECT_NE(text.Snapshot().find("用户设置的" + dir.Path() + "/server.jar不存在！"), std::string::npos);
+  const std::string sep(platform::PathSeparator());
+  EXPECT_NE(text.Snapshot().find("用户设置的" + dir.Path() + sep + "server.jar不存在！"), std::string::npos);
   EXPECT_NE(text.Snapshot().find("\r\n 错误：无法找到服务端文件！"), std::string::npos);
   EXPECT_FALSE(console.IsRunning());
 }

@@ -332,11 +332,6 @@ void TestSettingsSave() {
   Check(Contains(saved, "server.jar") && Contains(saved, g_opt.java) && Contains(saved, "256") &&
             Contains(saved, "128"),
         "settings page saved to vestrant.cfg: jar, java path and both memory sizes");
-  if (::GetEnvironmentVariableA("VESTRANT_DRIVER_ZORDER", nullptr, 0) > 0) {
-    for (HWND h = ::GetWindow(Find("系统设置页"), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-      std::printf("z: %s %s %s\n", ClassOf(h).c_str(), NameOf(h).c_str(), Text(h).c_str());
-    }
-  }
   Screenshot("page3.bmp");
 }
 
