@@ -7,9 +7,11 @@
 #   TARGET        ini, task_list, properties, console, player_list, command_line (default: all)
 # Seeds: the sample files of tests/fixtures/samples and the inputs that once
 # failed (tests/fuzz/regressions/<target>). The corpus a run grows stays in
-# build-fuzz/corpus/<target> for the next run. A failing input goes to
-# build-fuzz/findings/<target>/ and the script fails; to look into one, run
+# build-fuzz/corpus/<target> for the next run (FUZZ_BUILD_DIR names another
+# build folder). A failing input goes to build-fuzz/findings/<target>/ and the
+# script fails; to look into one, run
 #   VESTRANT_FUZZ_TRACE=1 build-fuzz/<target>_fuzz build-fuzz/findings/<target>/crash-...
+# and once it is mended, keep it in tests/fuzz/regressions/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,12 +22,12 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) PER_TARGET=$2; shift 2 ;;
     --parallel) PARALLEL=$2; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) TARGETS+=("$1"); shift ;;
   esac
 done
 
-OUT=build-fuzz
+OUT=${FUZZ_BUILD_DIR:-build-fuzz}
 cmake -S tests/fuzz -B "$OUT" -G Ninja -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" >/dev/null
 cmake --build "$OUT" --parallel "$(nproc)"
 

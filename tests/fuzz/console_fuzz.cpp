@@ -4,8 +4,8 @@
 // line end is left, and never longer than those rules allow; the flags follow
 // the untranslated chunk. For the console box fed chunk by chunk: it only
 // ever shows a prefix of the console text, and all of it once a line ends.
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "fuzz_support.h"
 #include "server/console_output.h"
@@ -49,7 +49,6 @@ ChunkResult CheckChunk(std::string_view chunk) {
   if (shown) {
     for (const TranslationRule& rule : kTranslationRules) translated = Substitute(translated, rule.english, rule.chinese);
     FUZZ_CHECK(TranslateChunk(chunk) == translated);
-    FUZZ_CHECK(translated.size() + 2 <= GrowthBound(chunk.size()));
   }
   ChunkResult posix;
   for (std::string_view line_end : {std::string_view("\r\n"), std::string_view("\n")}) {
@@ -60,6 +59,7 @@ ChunkResult CheckChunk(std::string_view chunk) {
     } else {
       std::string expected = translated;
       if (expected.find(line_end) == std::string::npos) expected += "\r\n";
+      FUZZ_CHECK(r.text.size() <= GrowthBound(chunk.size()));
       FUZZ_CHECK(r.text == expected);
       FUZZ_CHECK(r.port_in_use ==
                  (chunk.find("Perhaps a server is already running on that port?") != std::string_view::npos));

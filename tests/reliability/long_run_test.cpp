@@ -164,7 +164,9 @@ class LongRun : public ::testing::Test {
     EXPECT_LE(f.threads.last, f.threads.first);
     // Allocator caches settle over the first cycles; what a cycle leaks
     // below this shows under LeakSanitizer (scripts/sanitizers.sh).
-    if (!kSanitized) EXPECT_LE(f.rss_kb.last, f.rss_kb.first + 1024);
+    if (!kSanitized) {
+      EXPECT_LE(f.rss_kb.last, f.rss_kb.first + 1024);
+    }
     // With the server gone and its threads joined, nothing is left open but
     // the two pipe ends of the last server, which the console keeps until
     // the next start.
