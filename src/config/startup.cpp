@@ -297,7 +297,7 @@ void StartupSequence::OnMainWindowCreated() {
     if (hooks_.show_at_once) hooks_.show_at_once();
     if (hooks_.switch_to_console) hooks_.switch_to_console();
     std::shared_ptr<std::atomic<bool>> alive = alive_;
-    Spawn([this, alive] {
+    workers_.Spawn([this, alive] {
       poster_.Post([this, alive] {
         if (alive->load() && hooks_.launch) hooks_.launch();
       });
@@ -309,7 +309,7 @@ void StartupSequence::OnMainWindowCreated() {
 }
 
 void StartupSequence::RunAutoCheck() {
-  Spawn([this] { AutoCheck(*this).Run(); });
+  workers_.Spawn([this] { AutoCheck(*this).Run(); });
 }
 
 void StartupSequence::SearchRunDirectory() {
@@ -322,44 +322,8 @@ void StartupSequence::SearchRunDirectory() {
   ui_.ShowNotice(std::string(kNoJarInRunDir));
 }
 
-void StartupSequence::Spawn(std::function<void()> body) {
-  ReapFinishedWorkers();
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([body = std::move(body), done] {
-    body();
-    done->store(true);
-  });
-  std::lock_guard<std::mutex> lock(workers_mutex_);
-  workers_.push_back({std::move(thread), done});
-}
+void StartupSequence::JoinWorkers() { workers_.JoinAll(); }
 
-void StartupSequence::ReapFinishedWorkers() {
-  std::lock_guard<std::mutex> lock(workers_mutex_);
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (it->done->load()) {
-      it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-void StartupSequence::JoinWorkers() {
-  std::vector<Worker> workers;
-  {
-    std::lock_guard<std::mutex> lock(workers_mutex_);
-    workers.swap(workers_);
-  }
-  for (Worker& w : workers) w.thread.join();
-}
-
-bool StartupSequence::WorkersDone() {
-  std::lock_guard<std::mutex> lock(workers_mutex_);
-  for (const Worker& w : workers_) {
-    if (!w.done->load()) return false;
-  }
-  return true;
-}
+bool StartupSequence::WorkersDone() { return workers_.AllDone(); }
 
 }  // namespace vestrant

@@ -16,6 +16,7 @@
 #include "base/run_dir.h"
 #include "base/tick_timer.h"
 #include "base/ui.h"
+#include "base/worker_set.h"
 #include "config/java_runtime.h"
 #include "config/settings.h"
 
@@ -81,8 +82,6 @@ class StartupSequence {
   class AutoCheck;
 
   JavaRuntimeInfo Detect() const;
-  void Spawn(std::function<void()> body);
-  void ReapFinishedWorkers();
 
   const RunDir& run_dir_;
   Settings& settings_;
@@ -92,12 +91,7 @@ class StartupSequence {
   Timers timers_;
   Hooks hooks_;
 
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  std::mutex workers_mutex_;
-  std::vector<Worker> workers_;
+  WorkerSet workers_;
   // Cleared when the object goes: workers stop and posted work is dropped.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

@@ -76,33 +76,7 @@ ServerControl::~ServerControl() {
   JoinWorkers();
 }
 
-void ServerControl::JoinWorkers() {
-  for (Worker& w : workers_) {
-    if (w.thread.joinable()) w.thread.join();
-  }
-  workers_.clear();
-}
-
-void ServerControl::ReapFinishedWorkers() {
-  std::vector<Worker> running;
-  for (Worker& w : workers_) {
-    if (w.done->load()) {
-      w.thread.join();
-    } else {
-      running.push_back(std::move(w));
-    }
-  }
-  workers_ = std::move(running);
-}
-
-void ServerControl::Spawn(std::function<void()> body) {
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread t([body = std::move(body), done] {
-    body();
-    done->store(true);
-  });
-  workers_.push_back(Worker{std::move(t), done});
-}
+void ServerControl::JoinWorkers() { workers_.JoinAll(); }
 
 void ServerControl::DeployPlugin() {
   const std::string dir = run_dir_.File("plugins");
@@ -121,7 +95,7 @@ void ServerControl::ApplyCrashWatchdogRule() {
 }
 
 void ServerControl::Launch() {
-  ReapFinishedWorkers();
+  workers_.ReapFinished();
   // A second server in the same folder would fight the first over its worlds.
   if (console_.IsRunning()) {
     text_.Append("\r\n[开服器信息] 服务器已经在运行中，不能重复开启。如需重新开启，请先关闭服务器。\r\n");
@@ -198,8 +172,8 @@ void ServerControl::Launch() {
 
 void ServerControl::StartWorkers() {
   std::shared_ptr<platform::ChildProcess> child = console_.Current();
-  Spawn([this, child] { ReaderLoop(child); });
-  Spawn([this, child] { WatcherLoop(child); });
+  workers_.Spawn([this, child] { ReaderLoop(child); });
+  workers_.Spawn([this, child] { WatcherLoop(child); });
 }
 
 void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {

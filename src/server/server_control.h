@@ -15,6 +15,7 @@
 #include "base/poster.h"
 #include "base/run_dir.h"
 #include "base/tick_timer.h"
+#include "base/worker_set.h"
 #include "base/ui.h"
 #include "config/settings.h"
 #include "server/console_process.h"
@@ -73,17 +74,10 @@ class ServerControl {
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
 
  private:
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-
   void DeployPlugin();
   void StartWorkers();
   void ReaderLoop(std::shared_ptr<platform::ChildProcess> child);
   void WatcherLoop(std::shared_ptr<platform::ChildProcess> child);
-  void Spawn(std::function<void()> body);
-  void ReapFinishedWorkers();
 
   const RunDir& run_dir_;
   Settings& settings_;
@@ -94,7 +88,7 @@ class ServerControl {
   Clock& clock_;
   Timers timers_;
   std::string_view plugin_archive_;
-  std::vector<Worker> workers_;
+  WorkerSet workers_;
   std::function<void(std::string_view)> observer_;
   // Set while the object lives; posted closures check it.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);

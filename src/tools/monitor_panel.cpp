@@ -33,12 +33,7 @@ MonitorPanel::MonitorPanel(Settings& settings, Ui& ui, Poster& poster, Sources s
 
 MonitorPanel::~MonitorPanel() {
   alive_.reset();
-  std::list<Worker> workers;
-  {
-    std::lock_guard<std::mutex> lock(workers_mutex_);
-    workers.swap(workers_);
-  }
-  for (Worker& w : workers) w.thread.join();
+  workers_.JoinAll();
 }
 
 std::string MonitorPanel::PingHost() const {
@@ -74,25 +69,11 @@ void MonitorPanel::Refresh() {
   if (Claim(seq)) ui_.SetText(monitor::kLatencyLabel, monitor::LatencyCaption(latency));
 }
 
-void MonitorPanel::ReapFinished() {
-  std::lock_guard<std::mutex> lock(workers_mutex_);
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (it->done->load()) {
-      it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void MonitorPanel::RefreshInBackground() {
-  ReapFinished();
   const std::uint64_t seq = next_seq_++;
   const std::string host = PingHost();
-  auto done = std::make_shared<std::atomic<bool>>(false);
   std::weak_ptr<MonitorPanel*> alive = alive_;
-  std::thread thread([this, seq, host, done, alive] {
+  workers_.Spawn([this, seq, host, alive] {
     const Figures figures = MeasureMemory();
     poster_.Post([alive, seq, figures] {
       auto self = alive.lock();
@@ -108,10 +89,7 @@ void MonitorPanel::RefreshInBackground() {
       if (!self || !(*self)->Claim(seq)) return;
       (*self)->ui_.SetText(monitor::kLatencyLabel, monitor::LatencyCaption(latency));
     });
-    done->store(true);
   });
-  std::lock_guard<std::mutex> lock(workers_mutex_);
-  workers_.push_back(Worker{std::move(thread), std::move(done)});
 }
 
 }  // namespace vestrant

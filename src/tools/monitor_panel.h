@@ -12,6 +12,7 @@
 
 #include "base/poster.h"
 #include "base/ui.h"
+#include "base/worker_set.h"
 #include "config/settings.h"
 
 namespace vestrant {
@@ -80,7 +81,6 @@ class MonitorPanel {
   // GUI thread: captions of refresh `seq`, unless a newer refresh has
   // already shown its own.
   bool Claim(std::uint64_t seq);
-  void ReapFinished();
 
   Settings& settings_;
   Ui& ui_;
@@ -91,12 +91,7 @@ class MonitorPanel {
   // Posted closures check it: none runs once the panel is gone.
   std::shared_ptr<MonitorPanel*> alive_;
 
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  std::mutex workers_mutex_;
-  std::list<Worker> workers_;
+  WorkerSet workers_;
 };
 
 }  // namespace vestrant

@@ -28,7 +28,9 @@ TEST(SystemMemoryTest, FiguresAreWholeMegabytesWithinTheirTotals) {
   EXPECT_GT(total, 0);
   EXPECT_GT(available, 0);
   EXPECT_LE(available, total);
-  EXPECT_EQ(available, QueryMemoryMb(MemoryKind::kAvailablePhysical));
+  // The same figure, read again a moment later: other programs may have
+  // taken or given back a little meanwhile.
+  EXPECT_NEAR(available, QueryMemoryMb(MemoryKind::kAvailablePhysical), 64);
 
   const long long space = QueryMemoryMb(MemoryKind::kTotalVirtual);
   const long long left = QueryMemoryMb(MemoryKind::kAvailableVirtual);
