@@ -1,32 +1,20 @@
 // The manager's entry: the run directory, the application, the main window.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "app/start_options.h"
 #include "gui/qt/main_window.h"
 #include "platform/fs.h"
 
-namespace {
-void PrintUsage() {
-  std::fprintf(stderr,
-               "usage: vestrant [--run-dir DIR]\n"
-               "  --run-dir DIR   use DIR instead of the executable's folder for every file\n");
-}
-}  // namespace
 
 int main(int argc, char** argv) {
-  std::string run_dir;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--run-dir") == 0 && i + 1 < argc) {
-      run_dir = argv[++i];
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      PrintUsage();
-      return 0;
-    }
+  const vestrant::StartOptions options = vestrant::ParseStartOptions(argc, argv);
+  if (options.show_usage) {
+    std::fputs(vestrant::kUsage, stderr);
+    return 0;
   }
-  if (run_dir.empty()) run_dir = vestrant::platform::ExecutableDirectory();
+  const std::string& run_dir = options.run_dir;
   if (!vestrant::platform::IsDirectory(run_dir)) {
     std::fprintf(stderr, "vestrant: run directory %s does not exist\n", run_dir.c_str());
     return 2;

@@ -3,16 +3,14 @@
 #include "gui/windows/main_window.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "app/start_options.h"
 #include "platform/fs.h"
 
 namespace {
 void ShowUsage() {
-  ::MessageBoxA(nullptr,
-                "vestrant [--run-dir DIR]\r\n  --run-dir DIR   use DIR instead of the executable's folder for every file",
-                "Vestrant", MB_OK | MB_ICONINFORMATION);
+  ::MessageBoxA(nullptr, vestrant::kUsage, "Vestrant", MB_OK | MB_ICONINFORMATION);
 }
 
 // Reports the first paint on standard output, for start-up measurements.
@@ -26,16 +24,12 @@ void ReportFirstPaint() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string run_dir;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--run-dir") == 0 && i + 1 < argc) {
-      run_dir = argv[++i];
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      ShowUsage();
-      return 0;
-    }
+  const vestrant::StartOptions options = vestrant::ParseStartOptions(argc, argv);
+  if (options.show_usage) {
+    ShowUsage();
+    return 0;
   }
-  if (run_dir.empty()) run_dir = vestrant::platform::ExecutableDirectory();
+  std::string run_dir = options.run_dir;
   while (run_dir.size() > 3 && (run_dir.back() == '\\' || run_dir.back() == '/')) run_dir.pop_back();
   if (!vestrant::platform::IsDirectory(run_dir)) {
     const std::string text = "运行目录不存在：" + run_dir;
