@@ -11,8 +11,9 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       ui_(ui),
       poster_(poster),
       clock_(clock),
+      pages_(ui),
       settings_(run_dir_),
-      shell_(ui_, clock_, [this](std::string_view text) { SendConsoleCommand(console_, text); }),
+      shell_(ui_, pages_, clock_, [this](std::string_view text) { SendConsoleCommand(console_, text); }),
       console_text_(ui_, poster_) {
   server_ = std::make_unique<ServerControl>(run_dir_, settings_, console_, console_text_, ui_, poster_, clock_,
                                             ServerControl::Timers{player_list_timer_, crash_watchdog_timer_},
@@ -28,21 +29,21 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                        [this](std::string_view t) { SendConsoleCommand(console_, t); },
                        [] { return platform::FreePhysicalMemoryMb(); }});
   properties_page_ = std::make_unique<PropertiesPage>(run_dir_, ui_, platform::OpenFileInEditor);
-  shell_.SetNavWork("文件配置", nullptr, [this] { properties_page_->Load(); });
+  shell_.SetNavWork(kNavProperties, nullptr, [this] { properties_page_->Load(); });
   tasks_ = std::make_unique<ScheduledTasks>(
-      run_dir_, ui_, [this] { LaunchServer(); },
+      run_dir_, ui_, pages_, [this] { LaunchServer(); },
       [this](std::string_view text) { return SendConsoleCommand(console_, text); }, restart_once_);
-  shell_.SetNavWork("计划任务z", nullptr, [this] { tasks_->Store().RefreshTaskList(); });
-  settings_page_ = std::make_unique<SettingsPage>(settings_, ui_);
+  shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->Store().RefreshTaskList(); });
+  settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_);
   monitor_ = std::make_unique<MonitorPanel>(settings_, ui_, poster_);
-  shell_.SetNavWork("操作控制", [this] { monitor_->RefreshInBackground(); }, nullptr);
+  shell_.SetNavWork(kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
   feedback_ = std::make_unique<FeedbackMail>(settings_, ui_);
   resources_ = std::make_unique<ResourcePage>(settings_, ui_, platform::OpenUrl);
   startup_ = std::make_unique<StartupSequence>(
       run_dir_, settings_, ui_, poster_, clock_,
       StartupSequence::Timers{memory_alarm_timer_, crash_watchdog_timer_, player_list_timer_},
       StartupSequence::Hooks{nullptr, [this] { players_->RefreshTick(); }, [this] { shell_.ShowAtOnce(); },
-                             [this] { shell_.StartFadeIn(); }, [this] { shell_.OnNavClick("控制台"); },
+                             [this] { shell_.StartFadeIn(); }, [this] { shell_.OnNavClick(kNavConsole); },
                              [this] { LaunchServer(); }});
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;

@@ -7,6 +7,7 @@
 
 #include "app/shell.h"
 #include "base/clock.h"
+#include "base/page_control.h"
 #include "base/poster.h"
 #include "base/run_dir.h"
 #include "base/tick_timer.h"
@@ -55,6 +56,7 @@ class Application {
   Ui& GetUi() { return ui_; }
   Poster& GetPoster() { return poster_; }
   Clock& GetClock() { return clock_; }
+  PageControl& Pages() { return pages_; }
   ConsoleProcess& Console() { return console_; }
   Settings& GetSettings() { return settings_; }
   ConsoleText& GetConsoleText() { return console_text_; }
@@ -75,6 +77,7 @@ class Application {
   Ui& ui_;
   Poster& poster_;
   Clock& clock_;
+  PageControl pages_;
   ConsoleProcess console_;
   Settings settings_;
   Shell shell_;

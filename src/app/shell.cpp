@@ -9,19 +9,19 @@ constexpr int kFadeOutSleepMs = 40;
 constexpr std::string_view kExitTitle = "Vestrant - 退出";
 }  // namespace
 
-Shell::Shell(Ui& ui, Clock& clock, SendCommand send_command)
-    : ui_(ui), clock_(clock), send_command_(std::move(send_command)) {
+Shell::Shell(Ui& ui, PageControl& pages, Clock& clock, SendCommand send_command)
+    : ui_(ui), pages_(pages), clock_(clock), send_command_(std::move(send_command)) {
   fade_timer_.SetHandler([this] { FadeTick(); });
 }
 
-int Shell::IndexOf(std::string_view label) const {
+int Shell::IndexOf(ControlId label) const {
   for (std::size_t i = 0; i < kNavLabels.size(); ++i) {
-    if (kNavLabels[i].name == label) return static_cast<int>(i);
+    if (kNavLabels[i].id == label) return static_cast<int>(i);
   }
   return -1;
 }
 
-bool Shell::IsCurrent(std::string_view label) const {
+bool Shell::IsCurrent(ControlId label) const {
   int i = IndexOf(label);
   return i >= 0 && current_[static_cast<std::size_t>(i)];
 }
@@ -30,7 +30,7 @@ void Shell::BeginCreated() {
   ui_.SetOpacity(0);
   current_.fill(false);
   current_[0] = true;
-  ui_.SetFillColor(kNavLabels[0].name, kCurrentColour);
+  ui_.SetFillColor(kNavLabels[0].id, kCurrentColour);
   ui_.SetEnabled(kMainWindow, false);
 }
 
@@ -55,12 +55,12 @@ void Shell::FadeTick() {
 void Shell::ClearHover(bool force) {
   if (!highlight_showing_ && !force) return;
   for (std::size_t i = 0; i < kNavLabels.size(); ++i) {
-    if (!current_[i]) ui_.SetFillColor(kNavLabels[i].name, kNormalColour);
+    if (!current_[i]) ui_.SetFillColor(kNavLabels[i].id, kNormalColour);
   }
   highlight_showing_ = false;
 }
 
-void Shell::OnNavHover(std::string_view label) {
+void Shell::OnNavHover(ControlId label) {
   ClearHover(false);
   int i = IndexOf(label);
   if (i < 0 || current_[static_cast<std::size_t>(i)]) return;
@@ -68,14 +68,14 @@ void Shell::OnNavHover(std::string_view label) {
   highlight_showing_ = true;
 }
 
-void Shell::SetNavWork(std::string_view label, std::function<void()> before, std::function<void()> after) {
+void Shell::SetNavWork(ControlId label, std::function<void()> before, std::function<void()> after) {
   int i = IndexOf(label);
   if (i < 0) return;
   work_before_[static_cast<std::size_t>(i)] = std::move(before);
   work_after_[static_cast<std::size_t>(i)] = std::move(after);
 }
 
-void Shell::OnNavClick(std::string_view label) {
+void Shell::OnNavClick(ControlId label) {
   int i = IndexOf(label);
   if (i < 0) return;
   auto idx = static_cast<std::size_t>(i);
@@ -87,7 +87,7 @@ void Shell::OnNavClick(std::string_view label) {
   // opening the console page) must not leave the old label marked current.
   ClearHover(true);
   if (work_after_[idx]) work_after_[idx]();
-  ui_.SetCurrentIndex(kTabs, kNavLabels[idx].page);
+  pages_.Show(kNavLabels[idx].page);
 }
 
 void Shell::FadeOut() {

@@ -8,37 +8,50 @@
 
 #include "base/clock.h"
 #include "base/tick_timer.h"
+#include "base/page_control.h"
 #include "base/ui.h"
 
 namespace vestrant {
 
 struct NavLabel {
-  std::string_view name;
-  int page;  // page of the tab control "主要"
+  ControlId id;
+  std::string_view caption;
+  int page;  // page of the page control "主要"
+  int top;   // place in the column of labels
 };
 
 // In the order the hover-clear routine visits them.
 inline constexpr std::array<NavLabel, 8> kNavLabels = {{
-    {"首页", 0},
-    {"文件配置", 2},
-    {"控制台", 1},
-    {"系统设置", 3},
-    {"资源下载", 4},
-    {"意见反馈", 5},
-    {"操作控制", 6},
-    {"计划任务z", 7},
+    {ControlId{"首页"}, "首页", 0, 47},
+    {ControlId{"文件配置"}, "文件配置", 2, 163},
+    {ControlId{"控制台"}, "控制台", 1, 86},
+    {ControlId{"系统设置"}, "系统设置", 3, 203},
+    {ControlId{"资源下载"}, "资源下载", 4, 243},
+    {ControlId{"意见反馈"}, "意见反馈", 5, 321},
+    {ControlId{"操作控制"}, "监控控制", 6, 126},
+    {ControlId{"计划任务z"}, "计划任务", 7, 283},
 }};
+inline constexpr ControlId kNavHome = kNavLabels[0].id;
+inline constexpr ControlId kNavProperties = kNavLabels[1].id;
+inline constexpr ControlId kNavConsole = kNavLabels[2].id;
+inline constexpr ControlId kNavMonitor = kNavLabels[6].id;
+inline constexpr ControlId kNavTasks = kNavLabels[7].id;
+
+// The main window's own surfaces.
+inline constexpr ControlId kTitleBar{"标题001"};
+inline constexpr ControlId kCloseControl{"透明标签1"};
+inline constexpr ControlId kBackground{"背景标签"};
+inline constexpr ControlId kSideBar{"sideBar"};
 
 inline constexpr Rgb kHoverColour{70, 180, 230};
 inline constexpr Rgb kCurrentColour{2, 158, 229};
 inline constexpr Rgb kNormalColour{255, 255, 255};
 
-inline constexpr std::string_view kTabs = "主要";
 
 class Shell {
  public:
   using SendCommand = std::function<void(std::string_view)>;
-  Shell(Ui& ui, Clock& clock, SendCommand send_command);
+  Shell(Ui& ui, PageControl& pages, Clock& clock, SendCommand send_command);
 
   TickTimer& FadeTimer() { return fade_timer_; }
 
@@ -51,13 +64,13 @@ class Shell {
   void ShowAtOnce();
   void FadeTick();
 
-  void OnNavHover(std::string_view label);
+  void OnNavHover(ControlId label);
   // Mouse over the window's own surface, its title or its background.
   void OnSurfaceMouseMove() { ClearHover(false); }
   // Work a label does on click besides switching the page: `before` runs
   // first, `after` once the label is marked current, before the switch.
-  void SetNavWork(std::string_view label, std::function<void()> before, std::function<void()> after);
-  void OnNavClick(std::string_view label);
+  void SetNavWork(ControlId label, std::function<void()> before, std::function<void()> after);
+  void OnNavClick(ControlId label);
 
   // The close control "透明标签1".
   void OnCloseControl();
@@ -66,15 +79,16 @@ class Shell {
   bool OnCloseQuery();
 
   int FadeLevel() const { return fade_level_; }
-  bool IsCurrent(std::string_view label) const;
+  bool IsCurrent(ControlId label) const;
   bool HighlightShowing() const { return highlight_showing_; }
 
  private:
   void ClearHover(bool force);
   void FadeOut();
-  int IndexOf(std::string_view label) const;
+  int IndexOf(ControlId label) const;
 
   Ui& ui_;
+  PageControl& pages_;
   Clock& clock_;
   SendCommand send_command_;
   TickTimer fade_timer_{"特效时钟"};

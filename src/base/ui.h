@@ -1,7 +1,10 @@
 #pragma once
-// What the core asks of a front end. Controls are addressed by the names the
-// product gives them ("开服", "信息EX", ...); texts are bytes in the system's
-// narrow code page. Every call is made on the GUI thread.
+// What the core asks of a front end. Controls are addressed by typed handles
+// holding the names the product gives them ("开服", "信息EX", ...), declared
+// beside the rules that use them and listed in the window description; texts
+// are bytes in the system's narrow code page. Every call is made on the GUI
+// thread. Addressing a control the description does not list is a
+// programming error: the test fake fails the test, a front end logs it once.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,32 +32,41 @@ inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 }  // namespace mb
 
-// The name the main window itself answers to.
-inline constexpr std::string_view kMainWindow = "主窗口";
+// A control's handle: the product's name for it.
+struct ControlId {
+  std::string_view name;
+  constexpr ControlId() = default;
+  constexpr explicit ControlId(std::string_view n) : name(n) {}
+  friend constexpr bool operator==(ControlId a, ControlId b) { return a.name == b.name; }
+};
+
+// The main window itself and its page control.
+inline constexpr ControlId kMainWindow{"主窗口"};
+inline constexpr ControlId kPages{"主要"};
 
 class Ui {
  public:
   virtual ~Ui() = default;
 
-  virtual void SetText(std::string_view control, const std::string& text) = 0;
+  virtual void SetText(ControlId control, const std::string& text) = 0;
   // Adds the text at the end of an edit box and scrolls to it.
-  virtual void AppendText(std::string_view control, const std::string& text) = 0;
-  virtual std::string Text(std::string_view control) const = 0;
-  virtual void SetEnabled(std::string_view control, bool enabled) = 0;
-  virtual bool IsEnabled(std::string_view control) const = 0;
-  virtual void SetVisible(std::string_view control, bool visible) = 0;
-  virtual bool IsVisible(std::string_view control) const = 0;
-  virtual void SetChecked(std::string_view control, bool checked) = 0;
-  virtual bool IsChecked(std::string_view control) const = 0;
+  virtual void AppendText(ControlId control, const std::string& text) = 0;
+  virtual std::string Text(ControlId control) const = 0;
+  virtual void SetEnabled(ControlId control, bool enabled) = 0;
+  virtual bool IsEnabled(ControlId control) const = 0;
+  virtual void SetVisible(ControlId control, bool visible) = 0;
+  virtual bool IsVisible(ControlId control) const = 0;
+  virtual void SetChecked(ControlId control, bool checked) = 0;
+  virtual bool IsChecked(ControlId control) const = 0;
   // Selection of a combo box, list box or list view, or the page of a tab
   // control; -1 for none.
-  virtual void SetCurrentIndex(std::string_view control, int index) = 0;
-  virtual int CurrentIndex(std::string_view control) const = 0;
-  virtual void SetWidth(std::string_view control, int width) = 0;
-  virtual void SetFillColor(std::string_view control, Rgb colour) = 0;
+  virtual void SetCurrentIndex(ControlId control, int index) = 0;
+  virtual int CurrentIndex(ControlId control) const = 0;
+  virtual void SetWidth(ControlId control, int width) = 0;
+  virtual void SetFillColor(ControlId control, Rgb colour) = 0;
   // Lines of a list box; rows of a list view, cells separated by "\t".
-  virtual void SetItems(std::string_view control, const std::vector<std::string>& items) = 0;
-  virtual std::vector<std::string> Items(std::string_view control) const = 0;
+  virtual void SetItems(ControlId control, const std::vector<std::string>& items) = 0;
+  virtual std::vector<std::string> Items(ControlId control) const = 0;
 
   // Window opacity, 0 (invisible) to 255 (opaque).
   virtual void SetOpacity(int alpha) = 0;
@@ -63,9 +75,12 @@ class Ui {
   // The small non-modal notice window, closing itself; a new one replaces it.
   virtual void ShowNotice(const std::string& text) = 0;
   virtual void Beep() = 0;
-  // Pops up a menu at the mouse cursor and waits until it closes; the index
-  // of the chosen entry, or -1. An empty entry is a separator.
-  virtual int PopupMenu(std::string_view menu, const std::vector<std::string>& entries) = 0;
+  // Pops up a menu of the description at the mouse cursor and waits until it
+  // closes; the index of the chosen entry, or -1. An empty entry is a separator.
+  virtual int PopupMenu(ControlId menu) = 0;
+  // Shows a dialog of the description modally; returns once it is closed.
+  virtual void ShowDialog(ControlId dialog) = 0;
+  virtual void CloseDialog(ControlId dialog) = 0;
   // The common file-open dialog; the chosen path, or empty.
   virtual std::string ChooseFile(const std::string& title, const std::string& filter) = 0;
   // Ends the process at once.

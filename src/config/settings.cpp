@@ -1,6 +1,7 @@
 #include "config/settings.h"
 
 #include "platform/fs.h"
+#include "config/settings_controls.h"
 
 namespace vestrant {
 
@@ -36,25 +37,25 @@ bool Settings::WriteCustomArgs(std::string_view text) const {
 
 void Settings::ResetSettings(Ui& ui) {
   ini_.Remove();
-  ui.SetText("编辑d", "");
-  ui.SetText("编辑j", "");
+  ui.SetText(settings_ui::kJarName, "");
+  ui.SetText(settings_ui::kJavaPath, "");
   launch_ = LaunchConfig{};
-  ui.SetText("最小内存", std::string(cfg::kDefaultXmx2));
-  ui.SetText("最大内存", std::string(cfg::kDefaultXmx1));
-  ui.SetText("显示", "       欢迎使用！Vestrant开服器！");
+  ui.SetText(settings_ui::kMinMemory, std::string(cfg::kDefaultXmx2));
+  ui.SetText(settings_ui::kMaxMemory, std::string(cfg::kDefaultXmx1));
+  ui.SetText(settings_ui::kDisplay, "       欢迎使用！Vestrant开服器！");
   ui.ShowNotice("OK！已将开服器配置删除了啦！");
 }
 
 void Settings::ResetCustomArgs(Ui& ui) {
   platform::RemoveFile(custom_args_path_);
-  ui.SetText("参数", "");
+  ui.SetText(settings_ui::kArguments, "");
   ui.ShowNotice("初始化完毕。");
-  ui.SetCurrentIndex("主要", 3);
+  ui.SetCurrentIndex(kPages, 3);
 }
 
 void Settings::RecommendMemory(Ui& ui) {
-  ui.SetText("最大内存", std::string(cfg::kDefaultXmx1));
-  ui.SetText("最小内存", std::string(cfg::kDefaultXmx2));
+  ui.SetText(settings_ui::kMaxMemory, std::string(cfg::kDefaultXmx1));
+  ui.SetText(settings_ui::kMinMemory, std::string(cfg::kDefaultXmx2));
 }
 
 }  // namespace vestrant

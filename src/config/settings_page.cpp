@@ -2,13 +2,12 @@
 
 #include "base/ini.h"
 #include "config/java_runtime.h"
+#include "config/settings_controls.h"
 
 namespace vestrant {
 
 namespace {
 
-constexpr std::string_view kTabs = "主要";
-constexpr std::string_view kArgs = "参数";
 
 constexpr std::string_view kSaveIncomplete = "保存失败。请完善所有内容，不能有空。";
 constexpr std::string_view kSaved = "保存正常。数据已成功保存。";
@@ -26,26 +25,27 @@ std::string CustomArgsTemplate(const Settings& settings) {
          settings.ReadSetting(cfg::kMain, cfg::kName, "<服务端名.jar>");
 }
 
-SettingsPage::SettingsPage(Settings& settings, Ui& ui) : settings_(settings), ui_(ui) {}
+SettingsPage::SettingsPage(Settings& settings, Ui& ui, PageControl& pages)
+    : settings_(settings), ui_(ui), pages_(pages) {}
 
 void SettingsPage::Browse() {
   const std::string chosen =
       ui_.ChooseFile("选择java路径", "java (" + std::string(JavaLauncherName()) + ");;所有文件 (*)");
-  if (!chosen.empty()) ui_.SetText("编辑j", chosen);
+  if (!chosen.empty()) ui_.SetText(settings_ui::kJavaPath, chosen);
 }
 
-void SettingsPage::ClearJar() { ui_.SetText("编辑d", ""); }
+void SettingsPage::ClearJar() { ui_.SetText(settings_ui::kJarName, ""); }
 
 void SettingsPage::Save() {
-  const std::string min = ui_.Text("最小内存");
-  const std::string max = ui_.Text("最大内存");
-  const std::string jar = ui_.Text("编辑d");
-  const std::string java = ui_.Text("编辑j");
+  const std::string min = ui_.Text(settings_ui::kMinMemory);
+  const std::string max = ui_.Text(settings_ui::kMaxMemory);
+  const std::string jar = ui_.Text(settings_ui::kJarName);
+  const std::string java = ui_.Text(settings_ui::kJavaPath);
   if (min.empty() || max.empty() || jar.empty() || java.empty()) {
     ui_.ShowNotice(std::string(kSaveIncomplete));
     return;
   }
-  const std::string_view start = ui_.IsChecked("自动启动") ? cfg::kOn : cfg::kOff;
+  const std::string_view start = ui_.IsChecked(settings_ui::kAutoStart) ? cfg::kOn : cfg::kOff;
   // A value the file cannot hold is refused before anything is written.
   bool ok = ini::IsStorableValue(jar) && ini::IsStorableValue(java) && ini::IsStorableValue(max) &&
             ini::IsStorableValue(min);
@@ -66,22 +66,22 @@ void SettingsPage::RecommendMemory() { Settings::RecommendMemory(ui_); }
 void SettingsPage::ResetSettings() { settings_.ResetSettings(ui_); }
 
 void SettingsPage::ViewArguments() {
-  ui_.SetCurrentIndex(kTabs, kCustomArgsPageIndex);
-  ui_.SetText(kArgs, settings_.ReadCustomArgs());
-  if (ui_.Text(kArgs).empty()) ui_.SetText(kArgs, CustomArgsTemplate(settings_));
+  pages_.Show(kCustomArgsPageIndex);
+  ui_.SetText(settings_ui::kArguments, settings_.ReadCustomArgs());
+  if (ui_.Text(settings_ui::kArguments).empty()) ui_.SetText(settings_ui::kArguments, CustomArgsTemplate(settings_));
 }
 
 void SettingsPage::ConfirmArguments() {
-  if (!settings_.WriteCustomArgs(ui_.Text(kArgs))) {
+  if (!settings_.WriteCustomArgs(ui_.Text(settings_ui::kArguments))) {
     ui_.MessageBox(std::string(kSaveFailed), "", mb::kOk | mb::kIconError);
     return;
   }
   ui_.ShowNotice(std::string(kArgsSaved));
-  ui_.SetCurrentIndex(kTabs, kSettingsPageIndex);
+  pages_.Show(kSettingsPageIndex);
 }
 
 void SettingsPage::ResetArguments() { settings_.ResetCustomArgs(ui_); }
 
-void SettingsPage::Back() { ui_.SetCurrentIndex(kTabs, kSettingsPageIndex); }
+void SettingsPage::Back() { pages_.Show(kSettingsPageIndex); }
 
 }  // namespace vestrant

@@ -3,6 +3,7 @@
 // custom-argument page (page 8).
 #include <string>
 
+#include "base/page_control.h"
 #include "base/ui.h"
 #include "config/settings.h"
 
@@ -17,7 +18,7 @@ std::string CustomArgsTemplate(const Settings& settings);
 
 class SettingsPage {
  public:
-  SettingsPage(Settings& settings, Ui& ui);
+  SettingsPage(Settings& settings, Ui& ui, PageControl& pages);
 
   // "按钮4": a chosen file into "编辑j"; nothing is saved.
   void Browse();
@@ -42,6 +43,7 @@ class SettingsPage {
  private:
   Settings& settings_;
   Ui& ui_;
+  PageControl& pages_;
 };
 
 }  // namespace vestrant

@@ -5,14 +5,13 @@
 #include "base/ini.h"
 #include "platform/fs.h"
 #include "players/player_list.h"
+#include "config/settings_controls.h"
+#include "server/console_page.h"
 
 namespace vestrant {
 
 namespace {
 
-constexpr std::string_view kHome = "显示";
-constexpr std::string_view kJavaEdit = "编辑j";
-constexpr std::string_view kJarEdit = "编辑d";
 
 constexpr std::string_view kSearching = "部分信息配置还未设置，正在自动开始搜寻所有开服所需文件或信息！";
 constexpr std::string_view kNoJava =
@@ -86,8 +85,8 @@ class StartupSequence::AutoCheck {
           LaunchConfig& lc = s_.settings_.Launch();
           lc.java = s_.settings_.ReadSetting(cfg::kMain, cfg::kJava);
           lc.name = s_.settings_.ReadSetting(cfg::kMain, cfg::kName);
-          s_.ui_.SetText(kJarEdit, lc.name);
-          s_.ui_.SetText(kJavaEdit, lc.java);
+          s_.ui_.SetText(settings_ui::kJarName, lc.name);
+          s_.ui_.SetText(settings_ui::kJavaPath, lc.java);
         });
         ShowSummary("\r\n准备完毕！！正在自动打开控制面板！");
         Wait(2000);
@@ -106,13 +105,13 @@ class StartupSequence::AutoCheck {
       AutoSearch();
       OnGui([this] {
         LaunchConfig& lc = s_.settings_.Launch();
-        if (lc.java.empty() || s_.ui_.Text(kJavaEdit).empty()) {
+        if (lc.java.empty() || s_.ui_.Text(settings_ui::kJavaPath).empty()) {
           lc.java = s_.settings_.ReadSetting(cfg::kMain, cfg::kJava);
-          s_.ui_.SetText(kJavaEdit, lc.java);
+          s_.ui_.SetText(settings_ui::kJavaPath, lc.java);
         }
-        if (lc.name.empty() || s_.ui_.Text(kJarEdit).empty()) {
+        if (lc.name.empty() || s_.ui_.Text(settings_ui::kJarName).empty()) {
           lc.name = s_.settings_.ReadSetting(cfg::kMain, cfg::kName);
-          s_.ui_.SetText(kJarEdit, lc.name);
+          s_.ui_.SetText(settings_ui::kJarName, lc.name);
         }
       });
       ShowSummary("\r\n准备完毕！正在自动打开控制台！\r\n");
@@ -120,8 +119,8 @@ class StartupSequence::AutoCheck {
       SwitchToConsole();
       OnGui([this] {
         const LaunchConfig& lc = s_.settings_.Launch();
-        if (lc.name.empty()) s_.ui_.SetText(kHome, std::string(kNoJarName));
-        if (lc.java.empty()) s_.ui_.SetText(kHome, std::string(kNoJava));
+        if (lc.name.empty()) s_.ui_.SetText(settings_ui::kDisplay, std::string(kNoJarName));
+        if (lc.java.empty()) s_.ui_.SetText(settings_ui::kDisplay, std::string(kNoJava));
       });
     } catch (const Stopped&) {
     }
@@ -129,12 +128,12 @@ class StartupSequence::AutoCheck {
 
  private:
   void AutoSearch() {
-    if (Text(kJavaEdit).empty()) {
+    if (Text(settings_ui::kJavaPath).empty()) {
       const JavaRuntimeInfo info = s_.Detect();
       if (info.binDir.empty()) {
         OnGui([this] {
           if (!s_.settings_.Launch().java.empty()) return;
-          s_.ui_.SetText(kHome, std::string(kNoJava));
+          s_.ui_.SetText(settings_ui::kDisplay, std::string(kNoJava));
           s_.ui_.ShowNotice(std::string(kJavaNotFoundNotice));
         });
         Wait(1000);
@@ -142,38 +141,38 @@ class StartupSequence::AutoCheck {
       }
       const std::string java = info.binDir + std::string(JavaLauncherName());
       OnGui([&] {
-        s_.ui_.SetText(kHome, " - java文件路径：" + java + "\r\n");
+        s_.ui_.SetText(settings_ui::kDisplay, " - java文件路径：" + java + "\r\n");
         s_.settings_.WriteSetting(cfg::kMain, cfg::kJava, java);
         s_.settings_.Launch().java = s_.settings_.ReadSetting(cfg::kMain, cfg::kJava);
       });
     }
 
-    if (Text(kJarEdit).empty()) {
+    if (Text(settings_ui::kJarName).empty()) {
       const std::string name =
           FindFileByExtension(s_.run_dir_.Path() + std::string(platform::PathSeparator()), "jar");
       // The name is looked for where it was found: in the run directory.
       if (name.empty() || !platform::PathExists(s_.run_dir_.File(name))) {
         OnGui([this] {
-          if (s_.settings_.Launch().name.empty()) s_.ui_.SetText(kHome, std::string(kJarNameNotSet));
+          if (s_.settings_.Launch().name.empty()) s_.ui_.SetText(settings_ui::kDisplay, std::string(kJarNameNotSet));
         });
         return;
       }
       OnGui([&] {
-        s_.ui_.SetText(kJarEdit, name);
-        s_.ui_.SetText(kHome, "服务端目录里找到jar格式文件：" + name);
+        s_.ui_.SetText(settings_ui::kJarName, name);
+        s_.ui_.SetText(settings_ui::kDisplay, "服务端目录里找到jar格式文件：" + name);
         s_.settings_.Launch().name = name;
       });
       Wait(2000);
       ShowSummary("\r\n准备完毕！正在自动打开控制面板...");
       Wait(2000);
       SwitchToConsole();
-      OnGui([this] { s_.settings_.WriteSetting(cfg::kMain, cfg::kName, s_.ui_.Text(kJarEdit)); });
+      OnGui([this] { s_.settings_.WriteSetting(cfg::kMain, cfg::kName, s_.ui_.Text(settings_ui::kJarName)); });
     }
 
     OnGui([this] {
-      const std::string jar = s_.ui_.Text(kJarEdit);
+      const std::string jar = s_.ui_.Text(settings_ui::kJarName);
       if (!jar.empty()) s_.settings_.WriteSetting(cfg::kMain, cfg::kName, jar);
-      const std::string java = s_.ui_.Text(kJavaEdit);
+      const std::string java = s_.ui_.Text(settings_ui::kJavaPath);
       if (!java.empty()) s_.settings_.WriteSetting(cfg::kMain, cfg::kJava, java);
     });
   }
@@ -181,16 +180,16 @@ class StartupSequence::AutoCheck {
   void ShowSummary(std::string_view ending) {
     OnGui([this, ending] {
       const LaunchConfig& lc = s_.settings_.Launch();
-      s_.ui_.SetText(kHome, "java路径：" + s_.ui_.Text(kJavaEdit) + "\r\n服务端文件名：" + lc.name + "\r\n内存：" +
+      s_.ui_.SetText(settings_ui::kDisplay, "java路径：" + s_.ui_.Text(settings_ui::kJavaPath) + "\r\n服务端文件名：" + lc.name + "\r\n内存：" +
                                 lc.xmx2 + " - " + lc.xmx1 + std::string(ending));
     });
   }
 
   void Show(std::string_view text) {
-    OnGui([this, text] { s_.ui_.SetText(kHome, std::string(text)); });
+    OnGui([this, text] { s_.ui_.SetText(settings_ui::kDisplay, std::string(text)); });
   }
 
-  std::string Text(std::string_view control) {
+  std::string Text(ControlId control) {
     std::string out;
     OnGui([&] { out = s_.ui_.Text(control); });
     return out;
@@ -250,50 +249,50 @@ void StartupSequence::OnMainWindowCreated() {
     settings_.WriteSetting(cfg::kMain, cfg::kJava, java.binDir + std::string(JavaLauncherName()));
   }
   settings_.LoadLaunchConfig();
-  ui_.SetText("参数", settings_.ReadCustomArgs());
+  ui_.SetText(settings_ui::kArguments, settings_.ReadCustomArgs());
 
   // The task store reads its last task number from key "Pro" of section "ID".
   const std::string task_file = run_dir_.File(kTaskFile);
   if (!platform::PathExists(task_file)) IniFile(task_file).Write("ID", "Pro", "0");
 
   const LaunchConfig& lc = settings_.Launch();
-  ui_.SetText("最小内存", lc.xmx2);
-  ui_.SetText("最大内存", lc.xmx1);
-  ui_.SetText(kJarEdit, lc.name);
-  ui_.SetText(kJavaEdit, lc.java);
+  ui_.SetText(settings_ui::kMinMemory, lc.xmx2);
+  ui_.SetText(settings_ui::kMaxMemory, lc.xmx1);
+  ui_.SetText(settings_ui::kJarName, lc.name);
+  ui_.SetText(settings_ui::kJavaPath, lc.java);
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMemory, cfg::kAlarmOn))) {
-    ui_.SetChecked("内存警报", true);
-    ui_.SetText("警报抵制内存", settings_.ReadSetting(cfg::kMemory, cfg::kAlarmThreshold, kDefaultThreshold));
-    ui_.SetCurrentIndex("内存警报组合K",
+    ui_.SetChecked(settings_ui::kMemoryAlarm, true);
+    ui_.SetText(settings_ui::kAlarmThreshold, settings_.ReadSetting(cfg::kMemory, cfg::kAlarmThreshold, kDefaultThreshold));
+    ui_.SetCurrentIndex(settings_ui::kAlarmAction,
                         settings_.ReadSetting(cfg::kMemory, cfg::kAlarmAction, kResServer) == kResServer ? 0 : 1);
     timers_.memory_alarm.SetInterval(kAlarmPeriodMs);
   } else {
     timers_.memory_alarm.SetInterval(0);
-    ui_.SetChecked("内存警报", false);
+    ui_.SetChecked(settings_ui::kMemoryAlarm, false);
   }
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown), cfg::kPlayerListShown)) {
-    ui_.SetCurrentIndex("组合框1", 0);
+    ui_.SetCurrentIndex(console_page::kPlayersSwitch, 0);
     SetPlayerPanelShown(ui_, true);
     if (hooks_.refresh_player_list) hooks_.refresh_player_list();
     timers_.player_list.SetInterval(kPlayerListPeriodMs);
   } else {
     // The selector shows the hidden state, so choosing "显示玩家列表" is a change.
-    ui_.SetCurrentIndex("组合框1", 1);
+    ui_.SetCurrentIndex(console_page::kPlayersSwitch, 1);
     SetPlayerPanelShown(ui_, false);
     timers_.player_list.SetInterval(0);
   }
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kCrashRestart))) {
-    ui_.SetChecked("重启机制", true);
+    ui_.SetChecked(settings_ui::kCrashRestart, true);
   } else {
-    ui_.SetChecked("重启机制", false);
+    ui_.SetChecked(settings_ui::kCrashRestart, false);
     timers_.crash_watchdog.SetInterval(0);
   }
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kAutoStart))) {
-    ui_.SetChecked("自动启动", true);
+    ui_.SetChecked(settings_ui::kAutoStart, true);
     if (hooks_.show_at_once) hooks_.show_at_once();
     if (hooks_.switch_to_console) hooks_.switch_to_console();
     std::shared_ptr<std::atomic<bool>> alive = alive_;
@@ -303,7 +302,7 @@ void StartupSequence::OnMainWindowCreated() {
       });
     });
   } else {
-    ui_.SetChecked("自动启动", false);
+    ui_.SetChecked(settings_ui::kAutoStart, false);
     if (hooks_.start_fade_in) hooks_.start_fade_in();
   }
 }
@@ -316,7 +315,7 @@ void StartupSequence::SearchRunDirectory() {
   const std::string name = FindFileByExtension(run_dir_.Path() + std::string(platform::PathSeparator()), "jar");
   // The name is looked for where it was found: in the run directory.
   if (!name.empty() && platform::PathExists(run_dir_.File(name))) {
-    ui_.SetText(kJarEdit, name);
+    ui_.SetText(settings_ui::kJarName, name);
     return;
   }
   ui_.ShowNotice(std::string(kNoJarInRunDir));

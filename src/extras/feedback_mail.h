@@ -12,9 +12,9 @@
 namespace vestrant {
 
 namespace feedback {
-inline constexpr std::string_view kMessageBox = "邮件框";
-inline constexpr std::string_view kContactBox = "联系方式";
-inline constexpr std::string_view kSendButton = "发送邮件按钮";
+inline constexpr ControlId kMessageBox{"邮件框"};
+inline constexpr ControlId kContactBox{"联系方式"};
+inline constexpr ControlId kSendButton{"发送邮件按钮"};
 
 inline constexpr std::string_view kMessagePlaceholder = "<尽量多写一些，这样可以方便表达。>";
 inline constexpr std::string_view kMessagePlaceholder2 = "<写一些内容吧QAQ>";

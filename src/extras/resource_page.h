@@ -12,7 +12,7 @@
 namespace vestrant {
 
 namespace resources {
-inline constexpr std::string_view kList = "资源列表";
+inline constexpr ControlId kList{"资源列表"};
 inline constexpr std::string_view kSection = "VestrantTools";
 // "name|address" entries separated by ";"; an entry without "|" is its own name.
 inline constexpr std::string_view kLinksKey = "Links";

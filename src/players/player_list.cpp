@@ -3,12 +3,12 @@
 #include "base/bytes.h"
 #include "platform/fs.h"
 #include "server/console_output.h"
+#include "server/console_page.h"
 
 namespace vestrant {
 
 namespace {
 constexpr std::string_view kSeparator = "||||";
-constexpr std::string_view kList = "列表框1";
 }  // namespace
 
 bool IsSafePlayerName(std::string_view name) {
@@ -36,21 +36,21 @@ PlayerList::PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTi
 }
 
 void PlayerList::RefreshTick() {
-  if (ui_.Text("状态") != kStatusRunning) return;
+  if (ui_.Text(console_page::kStatus) != kStatusRunning) return;
   hooks_.send(kPlayerListCommand);
   // Not waiting for the plugin: this shows the list it wrote for the last command.
   std::string text;
   if (!platform::ReadWholeFile(run_dir_.File(kPlayerListFile), text)) text.clear();
   std::vector<std::string> names = ParsePlayerList(text);
-  ui_.SetText("标签玩家", "玩家列表 (在线:" + std::to_string(names.size()) + ")");
-  ui_.SetItems(kList, names);
+  ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(names.size()) + ")");
+  ui_.SetItems(console_page::kPlayers, names);
 }
 
 void SetPlayerPanelShown(Ui& ui, bool shown) {
-  ui.SetVisible(kList, shown);
-  ui.SetVisible("标签玩家", shown);
-  ui.SetWidth("信息EX", shown ? 632 : 780);
-  if (!shown) ui.SetItems(kList, {});
+  ui.SetVisible(console_page::kPlayers, shown);
+  ui.SetVisible(console_page::kPlayersCaption, shown);
+  ui.SetWidth(console_page::kConsole, shown ? 632 : 780);
+  if (!shown) ui.SetItems(console_page::kPlayers, {});
 }
 
 void PlayerList::Apply(bool shown, bool write_key) {
@@ -65,7 +65,7 @@ void PlayerList::Apply(bool shown, bool write_key) {
   timer_.SetInterval(0);
 }
 
-void PlayerList::OnSwitchChanged() { Apply(ui_.CurrentIndex("组合框1") == 0, true); }
+void PlayerList::OnSwitchChanged() { Apply(ui_.CurrentIndex(console_page::kPlayersSwitch) == 0, true); }
 
 const std::vector<std::string>& PlayerList::MenuEntries() {
   static const std::vector<std::string> entries = {
@@ -77,14 +77,14 @@ const std::vector<std::string>& PlayerList::MenuEntries() {
 void PlayerList::OnRightClick() {
   // The list must not be rebuilt under the open menu.
   timer_.SetInterval(0);
-  int entry = ui_.PopupMenu("列表", MenuEntries());
+  int entry = ui_.PopupMenu(console_page::kPlayersMenu);
   RunMenuEntry(entry);
   timer_.SetInterval(kPeriodMs);
 }
 
 int PlayerList::Selected() {
-  int row = ui_.CurrentIndex(kList);
-  std::vector<std::string> items = ui_.Items(kList);
+  int row = ui_.CurrentIndex(console_page::kPlayers);
+  std::vector<std::string> items = ui_.Items(console_page::kPlayers);
   if (row < 0 || row >= static_cast<int>(items.size())) {
     hooks_.append_console(kNoPlayerSelected);
     return -1;
@@ -95,7 +95,7 @@ int PlayerList::Selected() {
 void PlayerList::SendForSelected(std::string_view word) {
   int row = Selected();
   if (row < 0) return;
-  const std::string name = ui_.Items(kList)[static_cast<std::size_t>(row)];
+  const std::string name = ui_.Items(console_page::kPlayers)[static_cast<std::size_t>(row)];
   // A name that reached the list by another way is still never sent unsafe.
   if (!IsSafePlayerName(name)) return;
   hooks_.send(std::string(word) + " " + name);
@@ -113,9 +113,9 @@ void PlayerList::RunMenuEntry(int entry) {
     case 8: {
       int row = Selected();
       if (row < 0) break;
-      std::vector<std::string> items = ui_.Items(kList);
+      std::vector<std::string> items = ui_.Items(console_page::kPlayers);
       items.erase(items.begin() + row);
-      ui_.SetItems(kList, items);
+      ui_.SetItems(console_page::kPlayers, items);
       break;
     }
     default: break;

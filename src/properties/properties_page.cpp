@@ -16,23 +16,23 @@ const std::vector<std::string_view> kYesNoItems = {"是", "否"};
 const std::array<PropertyField, 15>& PropertyFields() {
   using M = PropertyMapping;
   static const std::array<PropertyField, 15> fields = {{
-      {"组合框_地狱", "allow-nether", M::kYesNo, "允许地狱", kYesNoItems, {}, "true"},
-      {"编辑框_端口", "server-port", M::kRaw, "服务器端口", {}, {}, "25565"},
-      {"组合框_飞行", "allow-flight", M::kYesNo, "允许飞行", kYesNoItems, {}, "false"},
-      {"编辑框_地图种子", "level-seed", M::kRaw, "地图种子", {}, {}, ""},
-      {"编辑框_天空高度", "max-build-height", M::kRaw, "最大建筑高度", {}, {}, "256"},
-      {"组合框_npc", "spawn-npcs", M::kYesNo, "生成村民", kYesNoItems, {}, "true"},
-      {"组合框_白名单", "white-list", M::kYesNo, "启用白名单", kYesNoItems, {}, "false"},
-      {"组合框_动物", "spawn-animals", M::kYesNo, "生成动物", kYesNoItems, {}, "true"},
-      {"组合框_极限模式", "hardcore", M::kYesNo, "极限模式", kYesNoItems, {}, "false"},
-      {"组合框_正版", "online-mode", M::kYesNo, "正版验证", kYesNoItems, {}, "true"},
-      {"组合框_PVP", "pvp", M::kYesNo, "允许PVP", kYesNoItems, {}, "true"},
-      {"组合框_难度", "difficulty", M::kIndex, "游戏难度", {"和平", "简单", "普通", "困难"},
+      {ControlId{"组合框_地狱"}, "allow-nether", M::kYesNo, "允许地狱", kYesNoItems, {}, "true"},
+      {ControlId{"编辑框_端口"}, "server-port", M::kRaw, "服务器端口", {}, {}, "25565"},
+      {ControlId{"组合框_飞行"}, "allow-flight", M::kYesNo, "允许飞行", kYesNoItems, {}, "false"},
+      {ControlId{"编辑框_地图种子"}, "level-seed", M::kRaw, "地图种子", {}, {}, ""},
+      {ControlId{"编辑框_天空高度"}, "max-build-height", M::kRaw, "最大建筑高度", {}, {}, "256"},
+      {ControlId{"组合框_npc"}, "spawn-npcs", M::kYesNo, "生成村民", kYesNoItems, {}, "true"},
+      {ControlId{"组合框_白名单"}, "white-list", M::kYesNo, "启用白名单", kYesNoItems, {}, "false"},
+      {ControlId{"组合框_动物"}, "spawn-animals", M::kYesNo, "生成动物", kYesNoItems, {}, "true"},
+      {ControlId{"组合框_极限模式"}, "hardcore", M::kYesNo, "极限模式", kYesNoItems, {}, "false"},
+      {ControlId{"组合框_正版"}, "online-mode", M::kYesNo, "正版验证", kYesNoItems, {}, "true"},
+      {ControlId{"组合框_PVP"}, "pvp", M::kYesNo, "允许PVP", kYesNoItems, {}, "true"},
+      {ControlId{"组合框_难度"}, "difficulty", M::kIndex, "游戏难度", {"和平", "简单", "普通", "困难"},
        {"peaceful", "easy", "normal", "hard"}, "1"},
-      {"组合框_服务器模式", "gamemode", M::kIndex, "游戏模式", {"生存", "创造"},
+      {ControlId{"组合框_服务器模式"}, "gamemode", M::kIndex, "游戏模式", {"生存", "创造"},
        {"survival", "creative", "adventure", "spectator"}, "0"},
-      {"编辑框_人数上限", "max-players", M::kRaw, "人数上限", {}, {}, "20"},
-      {"组合框_怪物", "spawn-monsters", M::kYesNo, "生成怪物", kYesNoItems, {}, "true"},
+      {ControlId{"编辑框_人数上限"}, "max-players", M::kRaw, "人数上限", {}, {}, "20"},
+      {ControlId{"组合框_怪物"}, "spawn-monsters", M::kYesNo, "生成怪物", kYesNoItems, {}, "true"},
   }};
   return fields;
 }

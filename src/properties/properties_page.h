@@ -20,7 +20,7 @@ enum class PropertyMapping {
 };
 
 struct PropertyField {
-  std::string_view control;
+  ControlId control;
   std::string_view key;
   PropertyMapping mapping;
   std::string_view label;                     // the caption beside the control
@@ -35,9 +35,9 @@ const std::array<PropertyField, 15>& PropertyFields();
 // The item a value selects, or -1 when it names none of the items.
 int PropertyItemIndex(const PropertyField& field, std::string_view value);
 
-inline constexpr std::string_view kSaveButton = "保存server";
-inline constexpr std::string_view kReloadButton = "按钮9";
-inline constexpr std::string_view kEditFileButton = "按钮3";
+inline constexpr ControlId kSaveButton{"保存server"};
+inline constexpr ControlId kReloadButton{"按钮9"};
+inline constexpr ControlId kEditFileButton{"按钮3"};
 
 class PropertiesPage {
  public:

@@ -75,9 +75,9 @@ void ConsoleText::Refresh() {
     complete = shown_size_ == text_.size();
   }
   if (replace) {
-    ui_.SetText(kConsoleBox, update);
+    ui_.SetText(console_page::kConsole, update);
   } else if (!update.empty()) {
-    ui_.AppendText(kConsoleBox, update);
+    ui_.AppendText(console_page::kConsole, update);
   }
   // Stay on while half a character waits for the rest of it.
   if (complete && !refresh_requested_.load()) refresh_timer_.SetInterval(0);

@@ -10,10 +10,11 @@
 #include "base/poster.h"
 #include "base/tick_timer.h"
 #include "base/ui.h"
+#include "server/console_page.h"
 
 namespace vestrant {
 
-inline constexpr std::string_view kConsoleBox = "信息EX";
+
 
 class ConsoleText {
  public:

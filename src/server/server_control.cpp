@@ -6,6 +6,8 @@
 #include "platform/fs.h"
 #include "platform/process_kill.h"
 #include "server/console_output.h"
+#include "config/settings_controls.h"
+#include "server/console_page.h"
 
 namespace vestrant {
 
@@ -85,12 +87,12 @@ void ServerControl::DeployPlugin() {
 }
 
 void ServerControl::ApplyCrashWatchdogRule() {
-  if (ui_.IsChecked("重启机制")) {
+  if (ui_.IsChecked(settings_ui::kCrashRestart)) {
     timers_.crash_watchdog.SetInterval(3000);
-    ui_.SetVisible("自动崩溃启动", true);
+    ui_.SetVisible(settings_ui::kCrashRestartRunning, true);
   } else {
     timers_.crash_watchdog.SetInterval(0);
-    ui_.SetVisible("自动崩溃启动", false);
+    ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
   }
 }
 
@@ -102,10 +104,10 @@ void ServerControl::Launch() {
     return;
   }
 
-  ui_.SetText("状态", std::string(kStatusStarting));
-  ui_.SetEnabled("开服", false);
-  ui_.SetEnabled("关服", true);
-  ui_.SetEnabled("强关", true);
+  ui_.SetText(console_page::kStatus, std::string(kStatusStarting));
+  ui_.SetEnabled(console_page::kStart, false);
+  ui_.SetEnabled(console_page::kStop, true);
+  ui_.SetEnabled(console_page::kKill, true);
 
   DeployPlugin();
   timers_.player_list.SetInterval(3000);
@@ -137,8 +139,8 @@ void ServerControl::Launch() {
                        "", mb::kIconError);
         text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
       }
-      ui_.SetEnabled("开服", true);
-      ui_.SetEnabled("关服", true);
+      ui_.SetEnabled(console_page::kStart, true);
+      ui_.SetEnabled(console_page::kStop, true);
       return;
     }
     if (std::string problem = CheckMemorySizes(cfg); !problem.empty()) {
@@ -146,8 +148,8 @@ void ServerControl::Launch() {
                      mb::kIconError);
       text_.Set("开启服务器失败：" + problem + "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
                 "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
-      ui_.SetEnabled("开服", true);
-      ui_.SetEnabled("关服", true);
+      ui_.SetEnabled(console_page::kStart, true);
+      ui_.SetEnabled(console_page::kStop, true);
       return;
     }
     text_.Set("");
@@ -196,8 +198,8 @@ void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
         poster_.Post([this, closed, alive] {
           if (alive->load()) {
             ui_.MessageBox(std::string(kPortInUseMessage), "", mb::kIconError);
-            ui_.SetEnabled("开服", true);
-            ui_.SetEnabled("关服", true);
+            ui_.SetEnabled(console_page::kStart, true);
+            ui_.SetEnabled(console_page::kStop, true);
           }
           closed->set_value();
         });
@@ -209,8 +211,8 @@ void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
         auto alive = alive_;
         poster_.Post([this, alive] {
           if (!alive->load()) return;
-          ui_.SetEnabled("开服", true);
-          ui_.SetEnabled("关服", true);
+          ui_.SetEnabled(console_page::kStart, true);
+          ui_.SetEnabled(console_page::kStop, true);
         });
       }
       if (r.show) text_.Append(r.text);
@@ -229,22 +231,22 @@ void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child) {
   while (child && child->IsRunning() && alive->load()) {
     poster_.Post([this, alive] {
       if (!alive->load()) return;
-      if (ui_.Text("状态") != kStatusRunning) ui_.SetText("状态", std::string(kStatusRunning));
+      if (ui_.Text(console_page::kStatus) != kStatusRunning) ui_.SetText(console_page::kStatus, std::string(kStatusRunning));
     });
     clock_.SleepMs(kWatcherPauseMs);
   }
   poster_.Post([this, alive] {
     if (!alive->load()) return;
-    ui_.SetText("状态", std::string(kStatusStopped));
-    ui_.SetEnabled("开服", true);
+    ui_.SetText(console_page::kStatus, std::string(kStatusStopped));
+    ui_.SetEnabled(console_page::kStart, true);
   });
 }
 
 void ServerControl::Stop() {
-  ui_.SetText("状态", std::string(kStatusStopped));
-  ui_.SetItems("列表框1", {});
+  ui_.SetText(console_page::kStatus, std::string(kStatusStopped));
+  ui_.SetItems(console_page::kPlayers, {});
   SendConsoleCommand(console_, "stop");
-  ui_.SetEnabled("开服", true);
+  ui_.SetEnabled(console_page::kStart, true);
   ApplyCrashWatchdogRule();
 }
 
@@ -261,7 +263,7 @@ void ServerControl::ForceKill() {
 }
 
 void ServerControl::OnCommandBoxFocus() {
-  if (ui_.Text("命令框") == kCommandPlaceholder) ui_.SetText("命令框", "");
+  if (ui_.Text(console_page::kCommandBox) == kCommandPlaceholder) ui_.SetText(console_page::kCommandBox, "");
 }
 
 void ServerControl::OnCommandBoxKey(int key_code) {
@@ -269,8 +271,8 @@ void ServerControl::OnCommandBoxKey(int key_code) {
 }
 
 void ServerControl::SendFromCommandBox() {
-  SendConsoleCommand(console_, ui_.Text("命令框"));
-  ui_.SetText("命令框", "");
+  SendConsoleCommand(console_, ui_.Text(console_page::kCommandBox));
+  ui_.SetText(console_page::kCommandBox, "");
 }
 
 }  // namespace vestrant

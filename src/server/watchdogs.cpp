@@ -1,6 +1,7 @@
 #include "server/watchdogs.h"
 
 #include "base/bytes.h"
+#include "config/settings_controls.h"
 
 namespace vestrant {
 
@@ -23,32 +24,32 @@ void Watchdogs::CrashTick() {
 }
 
 void Watchdogs::OnCrashRestartToggled() {
-  if (ui_.IsChecked("重启机制")) {
+  if (ui_.IsChecked(settings_ui::kCrashRestart)) {
     settings_.WriteSetting(cfg::kMain, cfg::kCrashRestart, cfg::kOn);
     return;
   }
   settings_.WriteSetting(cfg::kMain, cfg::kCrashRestart, cfg::kOff);
   crash_.SetInterval(0);
   relaunch_delay_.SetInterval(0);
-  ui_.SetVisible("自动崩溃启动", false);
+  ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
 }
 
 void Watchdogs::MemoryAlarmTick() {
-  if (!ui_.IsChecked("内存警报")) return;
+  if (!ui_.IsChecked(settings_ui::kMemoryAlarm)) return;
   const long long free_mb = hooks_.free_memory_mb();
   if (free_mb < 0) return;  // the figure could not be had: no reason to stop anything
-  const long long threshold = ToInt(ui_.Text("警报抵制内存"));
+  const long long threshold = ToInt(ui_.Text(settings_ui::kAlarmThreshold));
   if (free_mb >= threshold) return;
   hooks_.send("stop");
-  if (ui_.CurrentIndex("内存警报组合K") == 0) restart_once_.SetInterval(1000);
+  if (ui_.CurrentIndex(settings_ui::kAlarmAction) == 0) restart_once_.SetInterval(1000);
 }
 
 void Watchdogs::OnMemoryAlarmToggled() {
-  if (ui_.IsChecked("内存警报")) {
+  if (ui_.IsChecked(settings_ui::kMemoryAlarm)) {
     settings_.WriteSetting(cfg::kMemory, cfg::kAlarmAction,
-                           ui_.CurrentIndex("内存警报组合K") == 0 ? "ResServer" : "NORes");
+                           ui_.CurrentIndex(settings_ui::kAlarmAction) == 0 ? "ResServer" : "NORes");
     // A threshold with a line break cannot be stored; the alarm still runs on what is shown.
-    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmThreshold, ui_.Text("警报抵制内存"));
+    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmThreshold, ui_.Text(settings_ui::kAlarmThreshold));
     settings_.WriteSetting(cfg::kMemory, cfg::kAlarmOn, cfg::kOn);
     alarm_.SetInterval(kAlarmPeriodMs);
     return;

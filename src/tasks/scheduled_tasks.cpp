@@ -6,17 +6,15 @@
 
 namespace vestrant {
 
-ScheduledTasks::ScheduledTasks(const RunDir& run_dir, Ui& ui, std::function<void()> launch,
+ScheduledTasks::ScheduledTasks(const RunDir& run_dir, Ui& ui, PageControl& pages, std::function<void()> launch,
                                std::function<bool(std::string_view)> send, TickTimer& restart_once)
     : ui_(ui),
       store_(run_dir, ui),
-      editor_(store_, ui),
-      scheduler_(store_, ui, std::move(launch), std::move(send), restart_once) {}
+      editor_(store_, ui, pages),
+      scheduler_(store_, ui, pages, std::move(launch), std::move(send), restart_once) {}
 
 void ScheduledTasks::OnListRightClick() {
-  const std::vector<std::string> entries = {std::string(tasks::kMenuDelete), std::string(tasks::kMenuNew),
-                                            std::string(tasks::kMenuDeleteAll)};
-  switch (ui_.PopupMenu(tasks::kListMenu, entries)) {
+  switch (ui_.PopupMenu(tasks::kListMenu)) {
     case 0:
       store_.DeleteSelectedTask();
       break;

@@ -6,6 +6,7 @@
 
 #include "base/run_dir.h"
 #include "base/tick_timer.h"
+#include "base/page_control.h"
 #include "base/ui.h"
 #include "tasks/task_editor.h"
 #include "tasks/task_scheduler.h"
@@ -21,7 +22,7 @@ inline constexpr std::string_view kMenuDeleteAll = "全部删除";
 
 class ScheduledTasks {
  public:
-  ScheduledTasks(const RunDir& run_dir, Ui& ui, std::function<void()> launch,
+  ScheduledTasks(const RunDir& run_dir, Ui& ui, PageControl& pages, std::function<void()> launch,
                  std::function<bool(std::string_view)> send, TickTimer& restart_once);
 
   TaskStore& Store() { return store_; }

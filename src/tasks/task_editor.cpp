@@ -9,15 +9,15 @@ namespace vestrant {
 
 using namespace tasks;
 
-TaskEditor::TaskEditor(TaskStore& store, Ui& ui) : store_(store), ui_(ui) {}
+TaskEditor::TaskEditor(TaskStore& store, Ui& ui, PageControl& pages) : store_(store), ui_(ui), pages_(pages) {}
 
 void TaskEditor::OpenNew() {
-  ui_.SetCurrentIndex(kTabs, kEditorPage);
+  pages_.Show(kEditorPage);
   const long long last = ToInt(store_.Read(kIdSection, kLastNumberKey, "0"));
   ui_.SetText(kNameBox, std::to_string(last + 1));
 }
 
-void TaskEditor::OpenBlank() { ui_.SetCurrentIndex(kTabs, kEditorPage); }
+void TaskEditor::OpenBlank() { pages_.Show(kEditorPage); }
 
 void TaskEditor::OnFunctionChanged(int index) {
   const bool command = index == kSendCommand;
@@ -34,7 +34,7 @@ void TaskEditor::OnKindChanged(int index) {
 }
 
 void TaskEditor::Cancel() {
-  ui_.SetCurrentIndex(kTabs, kTaskPage);
+  pages_.Show(kTaskPage);
   store_.RefreshTaskList();
 }
 
@@ -84,7 +84,7 @@ bool TaskEditor::Save() {
 
   ui_.ShowNotice(std::string(kSavedNotice));
   store_.RefreshTaskList();
-  ui_.SetCurrentIndex(kTabs, kTaskPage);
+  pages_.Show(kTaskPage);
   return true;
 }
 

@@ -3,24 +3,25 @@
 // the selections, and the save into the task file.
 #include <string_view>
 
+#include "base/page_control.h"
 #include "base/ui.h"
 #include "tasks/task_store.h"
 
 namespace vestrant {
 
 namespace tasks {
-inline constexpr std::string_view kNameBox = "任务名字";
-inline constexpr std::string_view kFunctionBox = "任务功能";
-inline constexpr std::string_view kCommandBox = "任务命令";
-inline constexpr std::string_view kCommandLabel = "BT34";
-inline constexpr std::string_view kKindBox = "任务属性";
-inline constexpr std::string_view kTimeGroup = "T1";
-inline constexpr std::string_view kTimeBefore = "T1前标签";
-inline constexpr std::string_view kTimeAfter = "T1后标签";
-inline constexpr std::string_view kTimeBox = "计划任务时间";
-inline constexpr std::string_view kRemarkBox = "任务备注";
-inline constexpr std::string_view kSaveButton = "按钮19";
-inline constexpr std::string_view kCancelButton = "按钮20";
+inline constexpr ControlId kNameBox{"任务名字"};
+inline constexpr ControlId kFunctionBox{"任务功能"};
+inline constexpr ControlId kCommandBox{"任务命令"};
+inline constexpr ControlId kCommandLabel{"BT34"};
+inline constexpr ControlId kKindBox{"任务属性"};
+inline constexpr ControlId kTimeGroup{"T1"};
+inline constexpr ControlId kTimeBefore{"T1前标签"};
+inline constexpr ControlId kTimeAfter{"T1后标签"};
+inline constexpr ControlId kTimeBox{"计划任务时间"};
+inline constexpr ControlId kRemarkBox{"任务备注"};
+inline constexpr ControlId kSaveButton{"按钮19"};
+inline constexpr ControlId kCancelButton{"按钮20"};
 
 inline constexpr std::string_view kFunctionItems[] = {"发送指令", "开启服务器", "关闭服务器", "重启服务器"};
 inline constexpr std::string_view kKindItems[] = {"一次性式任务", "周期循环任务"};
@@ -42,7 +43,7 @@ inline constexpr std::string_view kSavedNotice = "保存完毕。";
 
 class TaskEditor {
  public:
-  TaskEditor(TaskStore& store, Ui& ui);
+  TaskEditor(TaskStore& store, Ui& ui, PageControl& pages);
 
   // "新建计划任务": page 9 with the next free number proposed.
   void OpenNew();
@@ -58,6 +59,7 @@ class TaskEditor {
  private:
   TaskStore& store_;
   Ui& ui_;
+  PageControl& pages_;
 };
 
 }  // namespace vestrant

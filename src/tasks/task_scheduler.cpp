@@ -9,9 +9,9 @@ namespace vestrant {
 
 using namespace tasks;
 
-TaskScheduler::TaskScheduler(TaskStore& store, Ui& ui, std::function<void()> launch,
+TaskScheduler::TaskScheduler(TaskStore& store, Ui& ui, PageControl& pages, std::function<void()> launch,
                              std::function<bool(std::string_view)> send, TickTimer& restart_once)
-    : store_(store), ui_(ui), launch_(std::move(launch)), send_(std::move(send)), restart_once_(restart_once) {
+    : store_(store), ui_(ui), pages_(pages), launch_(std::move(launch)), send_(std::move(send)), restart_once_(restart_once) {
   timer_.SetHandler([this] { Tick(); });
 }
 
@@ -64,7 +64,7 @@ void TaskScheduler::Tick() {
     }
   }
   if (write_failed) store_.ReportWriteFailure();
-  if (ui_.CurrentIndex(kTabs) == kTaskPage) store_.RefreshTaskList();
+  if (pages_.Current() == kTaskPage) store_.RefreshTaskList();
   ticking_ = false;
 }
 

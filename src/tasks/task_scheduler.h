@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/tick_timer.h"
+#include "base/page_control.h"
 #include "base/ui.h"
 #include "tasks/task_store.h"
 
@@ -16,7 +17,7 @@ class TaskScheduler {
 
   // `launch` is the server's launch routine; `send` sends one console
   // command line; `restart_once` relaunches the server once it has exited.
-  TaskScheduler(TaskStore& store, Ui& ui, std::function<void()> launch,
+  TaskScheduler(TaskStore& store, Ui& ui, PageControl& pages, std::function<void()> launch,
                 std::function<bool(std::string_view)> send, TickTimer& restart_once);
 
   TickTimer& Timer() { return timer_; }
@@ -29,6 +30,7 @@ class TaskScheduler {
 
   TaskStore& store_;
   Ui& ui_;
+  PageControl& pages_;
   std::function<void()> launch_;
   std::function<bool(std::string_view)> send_;
   TickTimer& restart_once_;

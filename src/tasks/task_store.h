@@ -31,13 +31,12 @@ inline constexpr std::string_view kRemarkKey = "BZ";
 enum Function { kSendCommand = 0, kStartServer = 1, kStopServer = 2, kRestartServer = 3 };
 enum Kind { kOneTime = 0, kPeriodic = 1 };
 
-inline constexpr std::string_view kTabs = "主要";
 inline constexpr int kTaskPage = 7;
 inline constexpr int kEditorPage = 9;
-inline constexpr std::string_view kListView = "超级列表框1";
-inline constexpr std::string_view kListMenu = "计划任务菜单";
-inline constexpr std::string_view kNewTaskButton = "按钮12";
-inline constexpr std::string_view kRefreshButton = "按钮21";
+inline constexpr ControlId kListView{"超级列表框1"};
+inline constexpr ControlId kListMenu{"计划任务菜单"};
+inline constexpr ControlId kNewTaskButton{"按钮12"};
+inline constexpr ControlId kRefreshButton{"按钮21"};
 
 struct Column {
   std::string_view header;

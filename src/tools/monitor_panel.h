@@ -18,10 +18,10 @@
 namespace vestrant {
 
 namespace monitor {
-inline constexpr std::string_view kLatencyLabel = "网络延迟";
-inline constexpr std::string_view kMemoryLabel = "剩余内存";
-inline constexpr std::string_view kVirtualLabel = "虚拟内存";
-inline constexpr std::string_view kRefreshButton = "按钮1";
+inline constexpr ControlId kLatencyLabel{"网络延迟"};
+inline constexpr ControlId kMemoryLabel{"剩余内存"};
+inline constexpr ControlId kVirtualLabel{"虚拟内存"};
+inline constexpr ControlId kRefreshButton{"按钮1"};
 
 inline constexpr std::string_view kLatencyInitial = "正在读取中....";
 inline constexpr std::string_view kMemoryInitial = "正在计算中....";
