@@ -253,9 +253,8 @@ void DescribeSettingsPage(Builder& b, Application* app) {
     page()->RecommendMemory();
   };
 
-  b.Add(K::kCheckBox, s::kAutoStart, kLaunchGroup, {12, 128, 200, 24}, "开启自启").on.checked = [page](bool on) {
-    page()->OnAutoStartToggled(on);
-  };
+  // Read with the other fields when the page is saved.
+  b.Add(K::kCheckBox, s::kAutoStart, kLaunchGroup, {12, 128, 200, 24}, "开启自启");
   b.Caption(kLaunchGroup, {252, 126, 110, 26}, "自定义启动参数：");
   b.Add(K::kButton, s::kViewArguments, kLaunchGroup, {362, 126, 90, 26}, "查看").on.click = [page] {
     page()->ViewArguments();
