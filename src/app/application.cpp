@@ -22,7 +22,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       run_dir_, settings_, ui_, player_list_timer_,
       PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console_, t); },
                         [this](std::string_view t) { console_text_.Append(t); },
-                        [this] { monitor_->Refresh(); }});
+                        [this] { monitor_->Refresh(); }, [this] { return server_->StatusRunning(); }});
   watchdogs_ = std::make_unique<Watchdogs>(
       ui_, settings_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
       Watchdogs::Hooks{[this] { return console_.IsRunning(); }, [this] { LaunchServer(); },
@@ -42,7 +42,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   startup_ = std::make_unique<StartupSequence>(
       run_dir_, settings_, ui_, poster_, clock_,
       StartupSequence::Timers{memory_alarm_timer_, crash_watchdog_timer_, player_list_timer_},
-      StartupSequence::Hooks{nullptr, [this] { players_->RefreshTick(); }, [this] { shell_.ShowAtOnce(); },
+      StartupSequence::Hooks{nullptr, [this](bool shown) { players_->Apply(shown, false); }, [this] { shell_.ShowAtOnce(); },
                              [this] { shell_.StartFadeIn(); }, [this] { shell_.OnNavClick(kNavConsole); },
                              [this] { LaunchServer(); }});
   restart_once_.SetHandler([this] {

@@ -12,6 +12,7 @@
 #include "extras/resource_page.h"
 #include "players/player_list.h"
 #include "properties/properties_page.h"
+#include "server/console_output.h"
 #include "server/console_page.h"
 #include "server/server_control.h"
 #include "tasks/scheduled_tasks.h"
@@ -158,7 +159,7 @@ void DescribeConsolePage(Builder& b, Application* app) {
 
   ControlSpec& players_switch = b.Add(K::kComboBox, c::kPlayersSwitch, kConsolePage, {652, 384, 136, 28});
   players_switch.items = {"显示玩家列表", "取消玩家列表"};
-  players_switch.on.select = [app](int) { app->Players().OnSwitchChanged(); };
+  players_switch.on.select = [app](int index) { app->Players().OnSwitchChanged(index); };
 
   ControlSpec& command =
       b.Add(K::kEdit, c::kCommandBox, kConsolePage, {8, 384, 540, 28}, std::string(kCommandPlaceholder));

@@ -42,8 +42,8 @@ class StartupSequence {
     // The runtime search; DetectJavaRuntime when empty. Also runs on the
     // auto-check's worker thread.
     std::function<JavaRuntimeInfo()> detect_java;
-    // One refresh of the online-player list.
-    std::function<void()> refresh_player_list;
+    // The player panel shown (and refreshed once) or hidden, without writing its key.
+    std::function<void(bool)> show_player_panel;
     // The window enabled and opaque at once (auto-start).
     std::function<void()> show_at_once;
     // The fade-in (no auto-start).

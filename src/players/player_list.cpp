@@ -36,7 +36,7 @@ PlayerList::PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTi
 }
 
 void PlayerList::RefreshTick() {
-  if (ui_.Text(console_page::kStatus) != kStatusRunning) return;
+  if (!panel_shown_ || !hooks_.server_started || !hooks_.server_started()) return;
   hooks_.send(kPlayerListCommand);
   // Not waiting for the plugin: this shows the list it wrote for the last command.
   std::string text;
@@ -54,6 +54,7 @@ void SetPlayerPanelShown(Ui& ui, bool shown) {
 }
 
 void PlayerList::Apply(bool shown, bool write_key) {
+  panel_shown_ = shown;
   SetPlayerPanelShown(ui_, shown);
   if (shown) {
     RefreshTick();
@@ -65,7 +66,7 @@ void PlayerList::Apply(bool shown, bool write_key) {
   timer_.SetInterval(0);
 }
 
-void PlayerList::OnSwitchChanged() { Apply(ui_.CurrentIndex(console_page::kPlayersSwitch) == 0, true); }
+void PlayerList::OnSwitchChanged(int index) { Apply(index == 0, true); }
 
 const std::vector<std::string>& PlayerList::MenuEntries() {
   static const std::vector<std::string> entries = {

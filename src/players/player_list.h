@@ -36,14 +36,17 @@ class PlayerList {
     std::function<void(std::string_view)> append_console;
     // The monitor panel's refresh, run after every player action.
     std::function<void()> refresh_monitor;
+    // Whether the server has finished starting and runs.
+    std::function<bool()> server_started;
   };
 
   // `timer` is "玩家列表判断时钟".
   PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTimer& timer, Hooks hooks);
 
   void RefreshTick();
-  // "组合框1" selection changed.
-  void OnSwitchChanged();
+  // "组合框1" chosen by the user: 0 shows the panel, 1 hides it.
+  void OnSwitchChanged(int index);
+  bool PanelShown() const { return panel_shown_; }
   // Shows or hides the panel; the start-up does it without writing the key.
   void Apply(bool shown, bool write_key);
   // Right click on "列表框1": the menu "列表".
@@ -62,6 +65,7 @@ class PlayerList {
   Ui& ui_;
   TickTimer& timer_;
   Hooks hooks_;
+  bool panel_shown_ = true;
 };
 
 }  // namespace vestrant

@@ -80,6 +80,11 @@ ServerControl::~ServerControl() {
 
 void ServerControl::JoinWorkers() { workers_.JoinAll(); }
 
+void ServerControl::SetStatus(std::string_view caption) {
+  status_running_ = caption == kStatusRunning;
+  ui_.SetText(console_page::kStatus, std::string(caption));
+}
+
 void ServerControl::DeployPlugin() {
   const std::string dir = run_dir_.File("plugins");
   if (!platform::IsDirectory(dir)) platform::MakeDirectory(dir);
@@ -87,7 +92,7 @@ void ServerControl::DeployPlugin() {
 }
 
 void ServerControl::ApplyCrashWatchdogRule() {
-  if (ui_.IsChecked(settings_ui::kCrashRestart)) {
+  if (settings_.Guard().crash_restart) {
     timers_.crash_watchdog.SetInterval(3000);
     ui_.SetVisible(settings_ui::kCrashRestartRunning, true);
   } else {
@@ -104,7 +109,7 @@ void ServerControl::Launch() {
     return;
   }
 
-  ui_.SetText(console_page::kStatus, std::string(kStatusStarting));
+  SetStatus(kStatusStarting);
   ui_.SetEnabled(console_page::kStart, false);
   ui_.SetEnabled(console_page::kStop, true);
   ui_.SetEnabled(console_page::kKill, true);
@@ -231,19 +236,19 @@ void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child) {
   while (child && child->IsRunning() && alive->load()) {
     poster_.Post([this, alive] {
       if (!alive->load()) return;
-      if (ui_.Text(console_page::kStatus) != kStatusRunning) ui_.SetText(console_page::kStatus, std::string(kStatusRunning));
+      if (!status_running_) SetStatus(kStatusRunning);
     });
     clock_.SleepMs(kWatcherPauseMs);
   }
   poster_.Post([this, alive] {
     if (!alive->load()) return;
-    ui_.SetText(console_page::kStatus, std::string(kStatusStopped));
+    SetStatus(kStatusStopped);
     ui_.SetEnabled(console_page::kStart, true);
   });
 }
 
 void ServerControl::Stop() {
-  ui_.SetText(console_page::kStatus, std::string(kStatusStopped));
+  SetStatus(kStatusStopped);
   ui_.SetItems(console_page::kPlayers, {});
   SendConsoleCommand(console_, "stop");
   ui_.SetEnabled(console_page::kStart, true);

@@ -58,6 +58,10 @@ class ServerControl {
   // "发送", and Enter in the command box.
   void SendFromCommandBox();
 
+  // Whether the console caption says the server runs: it has been seen
+  // running since the launch and no stop was asked since.
+  bool StatusRunning() const { return status_running_; }
+
   // The crash watchdog follows "重启机制": armed with its label shown, or stopped.
   void ApplyCrashWatchdogRule();
 
@@ -74,6 +78,7 @@ class ServerControl {
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
 
  private:
+  void SetStatus(std::string_view caption);
   void DeployPlugin();
   void StartWorkers();
   void ReaderLoop(std::shared_ptr<platform::ChildProcess> child);
@@ -89,6 +94,7 @@ class ServerControl {
   Timers timers_;
   std::string_view plugin_archive_;
   WorkerSet workers_;
+  bool status_running_ = false;
   std::function<void(std::string_view)> observer_;
   // Set while the object lives; posted closures check it.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);

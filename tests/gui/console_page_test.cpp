@@ -39,7 +39,7 @@ TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
   MainWindow window(dir.Path());
   window.show();
   ASSERT_TRUE(WaitFor([&] { return window.isEnabled(); }, 5000));
-  window.App().GetShell().OnNavClick("控制台");
+  window.App().GetShell().OnNavClick(ControlId{"控制台"});
 
   auto* console = Child<QPlainTextEdit>(window, u"信息EX");
   auto* start = Child<QPushButton>(window, u"开服");

@@ -14,7 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/qt/about_window.h"
+#include <QDialog>
+#include <QPushButton>
 #include "gui/qt/main_window.h"
 #include "support/temp_dir.h"
 
@@ -138,9 +139,11 @@ TEST_F(NavigationTest, AboutLabelOpensTheModalAboutWindow) {
   bool was_modal = false;
   QTimer::singleShot(0, [&was_modal] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* dialog = qobject_cast<AboutWindow*>(w); dialog && dialog->isVisible()) {
+      auto* dialog = qobject_cast<QDialog*>(w);
+      if (dialog && dialog->isVisible() && dialog->objectName() == QStringLiteral(u"关于窗口")) {
         was_modal = dialog->isModal() && QApplication::activeModalWidget() == dialog;
-        dialog->accept();
+        // Its own button closes it.
+        if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral(u"关于确定"))) ok->click();
       }
     }
   });

@@ -31,8 +31,8 @@ class PlayerListTest : public ::testing::Test {
         settings(run_dir),
         list(run_dir, settings, ui, timer,
              PlayerList::Hooks{[this](std::string_view t) { sent.emplace_back(t); },
-                               [this](std::string_view t) { console += t; }, [this] { ++monitor_refreshes; }}) {
-    ui.SetText("状态", std::string(kStatusRunning));
+                               [this](std::string_view t) { console += t; }, [this] { ++monitor_refreshes; },
+                               [this] { return started; }}) {
     platform::MakeDirectory(dir.File("plugins"));
     platform::MakeDirectory(dir.File("plugins/VestrantManager"));
   }
@@ -46,6 +46,7 @@ class PlayerListTest : public ::testing::Test {
   std::vector<std::string> sent;
   std::string console;
   int monitor_refreshes = 0;
+  bool started = true;
   PlayerList list;
 };
 
@@ -69,11 +70,8 @@ TEST_F(PlayerListTest, TickAsksThePluginAndShowsTheFile) {
 TEST_F(PlayerListTest, StoppedServerNeverClearsTheList) {
   ui.SetItems("列表框1", {"A"});
   ui.SetText("标签玩家", "玩家列表 (在线:1)");
-  for (const char* caption : {"Minecraft 服务器控制台  当前：服务器关闭", "Minecraft 服务器控制台 ",
-                              "Minecraft 服务器控制台 当前：服务器开启"}) {
-    ui.SetText("状态", caption);
-    timer.Tick();
-  }
+  started = false;
+  timer.Tick();
   EXPECT_TRUE(sent.empty());
   EXPECT_EQ(ui.Items("列表框1"), Names{"A"});
 }
@@ -127,9 +125,8 @@ TEST_F(PlayerListTest, RemoveFromListTellsTheServerNothing) {
 }
 
 TEST_F(PlayerListTest, SwitchShowsOrHidesAndStoresTheChoice) {
-  ui.SetCurrentIndex("组合框1", 1);
   ui.SetItems("列表框1", {"A"});
-  list.OnSwitchChanged();
+  list.OnSwitchChanged(1);
   EXPECT_FALSE(ui.IsVisible("列表框1"));
   EXPECT_FALSE(ui.IsVisible("标签玩家"));
   EXPECT_EQ(ui.Get("信息EX").width, 780);
@@ -137,8 +134,7 @@ TEST_F(PlayerListTest, SwitchShowsOrHidesAndStoresTheChoice) {
   EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kPlayerList), "F");
   EXPECT_FALSE(timer.Running());
 
-  ui.SetCurrentIndex("组合框1", 0);
-  list.OnSwitchChanged();
+  list.OnSwitchChanged(0);
   EXPECT_TRUE(ui.IsVisible("列表框1"));
   EXPECT_EQ(ui.Get("信息EX").width, 632);
   EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kPlayerList), "Y");

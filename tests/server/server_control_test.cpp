@@ -183,7 +183,7 @@ TEST_F(ServerControlTest, LaunchArmsOrStopsTheCrashWatchdog) {
   EXPECT_EQ(crash.Interval(), 0);
   EXPECT_FALSE(ui.IsVisible("自动崩溃启动"));
   ASSERT_TRUE(WaitStopped());
-  ui.SetChecked("重启机制", true);
+  settings.Guard().crash_restart = true;
   control.Launch();
   EXPECT_EQ(crash.Interval(), 3000);
   EXPECT_TRUE(ui.IsVisible("自动崩溃启动"));
@@ -208,7 +208,7 @@ TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {
   control.Launch();
   ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
   ui.SetItems("列表框1", {"A", "B"});
-  ui.SetChecked("重启机制", true);
+  settings.Guard().crash_restart = true;
   control.Stop();
   EXPECT_EQ(ui.Text("状态"), kStatusStopped);
   EXPECT_TRUE(ui.Items("列表框1").empty());

@@ -30,7 +30,8 @@ class ServerEndToEnd : public ::testing::Test {
                 ServerControl::Timers{player_list_timer, crash}, players::CompanionPluginArchive()),
         players(run_dir, settings, ui, player_list_timer,
                 PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console, t); },
-                                  [this](std::string_view t) { text.Append(t); }, nullptr}),
+                                  [this](std::string_view t) { text.Append(t); }, nullptr,
+                                  [this] { return control.StatusRunning(); }}),
         dogs(ui, settings, crash, alarm, restart_once,
              Watchdogs::Hooks{[this] { return console.IsRunning(); }, [this] { control.Launch(); },
                               [this](std::string_view t) { SendConsoleCommand(console, t); }, [] { return 1LL << 20; }}) {}
@@ -187,7 +188,7 @@ TEST_F(ServerEndToEnd, PlayerListFollowsJoinsAndKick) {
 
 TEST_F(ServerEndToEnd, CrashedServerIsRelaunchedByTheArmedWatchdog) {
   UseServer();
-  ui.SetChecked("重启机制", true);
+  settings.Guard().crash_restart = true;
   control.Launch();
   EXPECT_EQ(crash.Interval(), 3000);
   EXPECT_TRUE(ui.IsVisible("自动崩溃启动"));
@@ -201,8 +202,7 @@ TEST_F(ServerEndToEnd, CrashedServerIsRelaunchedByTheArmedWatchdog) {
   dogs.RelaunchDelay().Tick();  // the 3 s wait is over
   ASSERT_TRUE(Started()) << text.Snapshot();
   EXPECT_NE(console.GetProcessId(), first);
-  ui.SetChecked("重启机制", false);
-  dogs.OnCrashRestartToggled();
+  dogs.OnCrashRestartToggled(false);
   control.Stop();
   ASSERT_TRUE(Stopped());
 }

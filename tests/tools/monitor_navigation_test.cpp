@@ -21,9 +21,9 @@ TEST(MonitorNavigationTest, MonitorLabelRefreshesInTheBackgroundAndShowsPageSix)
   testing::FakeClock clock;
   Application app(RunDir(dir.Path()), ui, poster, clock);
 
-  app.GetShell().OnNavClick("操作控制");
-  EXPECT_EQ(ui.CurrentIndex(kTabs), 6);
-  EXPECT_TRUE(app.GetShell().IsCurrent("操作控制"));
+  app.GetShell().OnNavClick(ControlId{"操作控制"});
+  EXPECT_EQ(ui.CurrentIndex(kPages), 6);
+  EXPECT_TRUE(app.GetShell().IsCurrent(ControlId{"操作控制"}));
   EXPECT_EQ(ui.Text("网络延迟"), "") << "the click itself does not wait for the ping";
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(7);
