@@ -2,6 +2,8 @@
 // relative to the parent; a control's rules are in the class its events call.
 #include "app/window_description.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -107,7 +109,10 @@ void DescribeShell(Builder& b, Application* app) {
   close.hand_cursor = true;
   close.on.click = [app] { app->GetShell().OnCloseControl(); };
 
-  for (const NavLabel& nav : kNavLabels) {
+  // Top to bottom: neighbours overlap by a few pixels, and the lower one is drawn over.
+  std::array<NavLabel, kNavLabels.size()> column = kNavLabels;
+  std::sort(column.begin(), column.end(), [](const NavLabel& a, const NavLabel& b) { return a.top < b.top; });
+  for (const NavLabel& nav : column) {
     ControlSpec& label = b.Add(K::kLabel, nav.id, kMainWindow, {4, nav.top, 198, 40}, std::string(nav.caption));
     label.role = R::kNav;
     label.align = Align::kCenter;
