@@ -256,7 +256,8 @@ void ServerControl::Stop() {
 }
 
 void ServerControl::ForceKill() {
-  int answer = ui_.MessageBox("强制关闭服务器可能会使服务器有所损失，请谨慎选择。", "", 0x34);
+  int answer = ui_.MessageBox("强制关闭服务器可能会使服务器有所损失，请谨慎选择。", "",
+                              mb::kYesNo | mb::kIconWarning);
   if (answer != mb::kIdYes) return;
   // Our own server first, with every process it started; a server we did not
   // start is found by its name.
