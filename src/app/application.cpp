@@ -41,9 +41,14 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   startup_ = std::make_unique<StartupSequence>(
       run_dir_, settings_, ui_, poster_, clock_,
       StartupSequence::Timers{memory_alarm_timer_, crash_watchdog_timer_, player_list_timer_},
-      StartupSequence::Hooks{nullptr, [this] { players_->RefreshTick(); }, [this] { shell_.ShowAtOnce(); },
-                             [this] { shell_.StartFadeIn(); }, [this] { shell_.OnNavClick("控制台"); },
-                             [this] { LaunchServer(); }});
+      StartupSequence::Hooks{.detect_java = nullptr,
+                             .refresh_player_list = [this] { players_->RefreshTick(); },
+                             .show_at_once = [this] { shell_.ShowAtOnce(); },
+                             .start_fade_in = [this] { shell_.StartFadeIn(); },
+                             .switch_to_console = [this] { shell_.OnNavClick("控制台"); },
+                             .launch = [this] { LaunchServer(); },
+                             .show_player_panel = [this](bool shown) { SetPlayerPanelShown(ui_, shown); },
+                             .ensure_task_file = [this] { tasks_->Store().EnsureTaskFile(); }});
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;
     LaunchServer();

@@ -2,9 +2,7 @@
 
 #include <condition_variable>
 
-#include "base/ini.h"
 #include "platform/fs.h"
-#include "players/player_list.h"
 
 namespace vestrant {
 
@@ -252,9 +250,7 @@ void StartupSequence::OnMainWindowCreated() {
   settings_.LoadLaunchConfig();
   ui_.SetText("参数", settings_.ReadCustomArgs());
 
-  // The task store reads its last task number from key "Pro" of section "ID".
-  const std::string task_file = run_dir_.File(kTaskFile);
-  if (!platform::PathExists(task_file)) IniFile(task_file).Write("ID", "Pro", "0");
+  if (hooks_.ensure_task_file) hooks_.ensure_task_file();
 
   const LaunchConfig& lc = settings_.Launch();
   ui_.SetText("最小内存", lc.xmx2);
@@ -275,13 +271,13 @@ void StartupSequence::OnMainWindowCreated() {
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown), cfg::kPlayerListShown)) {
     ui_.SetCurrentIndex("组合框1", 0);
-    SetPlayerPanelShown(ui_, true);
+    if (hooks_.show_player_panel) hooks_.show_player_panel(true);
     if (hooks_.refresh_player_list) hooks_.refresh_player_list();
     timers_.player_list.SetInterval(kPlayerListPeriodMs);
   } else {
     // The selector shows the hidden state, so choosing "显示玩家列表" is a change.
     ui_.SetCurrentIndex("组合框1", 1);
-    SetPlayerPanelShown(ui_, false);
+    if (hooks_.show_player_panel) hooks_.show_player_panel(false);
     timers_.player_list.SetInterval(0);
   }
 

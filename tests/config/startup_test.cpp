@@ -5,12 +5,14 @@
 
 #include <thread>
 
-#include "base/ini.h"
 #include "platform/fs.h"
+#include "platform/ini_file.h"
+#include "players/player_list.h"
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
+#include "tasks/task_store.h"
 
 namespace vestrant {
 namespace {
@@ -72,6 +74,7 @@ struct Env {
   int fade_ins = 0;
   int launches = 0;
   std::vector<std::int64_t> console_switches;
+  TaskStore tasks{run, ui};
   StartupSequence seq{run,
                       settings,
                       ui,
@@ -80,7 +83,8 @@ struct Env {
                       {alarm, crash, players},
                       {[this] { return java; }, [this] { ++refreshes; }, [this] { ++shown_at_once; },
                        [this] { ++fade_ins; }, [this] { console_switches.push_back(clock.NowMs()); },
-                       [this] { ++launches; }}};
+                       [this] { ++launches; }, [this](bool shown) { SetPlayerPanelShown(ui, shown); },
+                       [this] { tasks.EnsureTaskFile(); }}};
 
   void Set(std::string_view section, std::string_view key, std::string_view value) {
     ASSERT_TRUE(settings.WriteSetting(section, key, value));
