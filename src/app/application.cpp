@@ -49,7 +49,8 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                              .show_at_once = [this] { shell_.ShowAtOnce(); },
                              .start_fade_in = [this] { shell_.StartFadeIn(); },
                              .switch_to_console = [this] { shell_.OnNavClick(kNavConsole); },
-                             .launch = [this] { LaunchServer(); }});
+                             .launch = [this] { LaunchServer(); },
+                             .ensure_task_file = [this] { tasks_->Store().EnsureTaskFile(); }});
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;
     LaunchServer();

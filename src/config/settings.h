@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/ini.h"
-#include "base/run_dir.h"
 #include "base/ui.h"
+#include "platform/ini_file.h"
+#include "platform/run_dir.h"
 
 namespace vestrant {
 

@@ -2,11 +2,8 @@
 
 #include <condition_variable>
 
-#include "base/ini.h"
 #include "platform/fs.h"
-#include "players/player_list.h"
 #include "config/settings_controls.h"
-#include "server/console_page.h"
 
 namespace vestrant {
 
@@ -251,9 +248,7 @@ void StartupSequence::OnMainWindowCreated() {
   settings_.LoadLaunchConfig();
   ui_.SetText(settings_ui::kArguments, settings_.ReadCustomArgs());
 
-  // The task store reads its last task number from key "Pro" of section "ID".
-  const std::string task_file = run_dir_.File(kTaskFile);
-  if (!platform::PathExists(task_file)) IniFile(task_file).Write("ID", "Pro", "0");
+  if (hooks_.ensure_task_file) hooks_.ensure_task_file();
 
   const LaunchConfig& lc = settings_.Launch();
   ui_.SetText(settings_ui::kMinMemory, lc.xmx2);
@@ -275,12 +270,10 @@ void StartupSequence::OnMainWindowCreated() {
   ui_.SetChecked(settings_ui::kMemoryAlarm, guard.memory_alarm);
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown), cfg::kPlayerListShown)) {
-    ui_.SetCurrentIndex(console_page::kPlayersSwitch, 0);
     if (hooks_.show_player_panel) hooks_.show_player_panel(true);
     timers_.player_list.SetInterval(kPlayerListPeriodMs);
   } else {
     // The selector shows the hidden state, so choosing "显示玩家列表" is a change.
-    ui_.SetCurrentIndex(console_page::kPlayersSwitch, 1);
     if (hooks_.show_player_panel) hooks_.show_player_panel(false);
     timers_.player_list.SetInterval(0);
   }

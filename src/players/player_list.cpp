@@ -55,6 +55,7 @@ void SetPlayerPanelShown(Ui& ui, bool shown) {
 
 void PlayerList::Apply(bool shown, bool write_key) {
   panel_shown_ = shown;
+  ui_.SetCurrentIndex(console_page::kPlayersSwitch, shown ? 0 : 1);
   SetPlayerPanelShown(ui_, shown);
   if (shown) {
     RefreshTick();

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/run_dir.h"
 #include "base/tick_timer.h"
 #include "base/ui.h"
 #include "config/settings.h"
+#include "platform/run_dir.h"
 
 namespace vestrant {
 

@@ -13,11 +13,11 @@
 
 #include "base/clock.h"
 #include "base/poster.h"
-#include "base/run_dir.h"
 #include "base/tick_timer.h"
-#include "base/worker_set.h"
 #include "base/ui.h"
+#include "base/worker_set.h"
 #include "config/settings.h"
+#include "platform/run_dir.h"
 #include "server/console_process.h"
 #include "server/console_text.h"
 

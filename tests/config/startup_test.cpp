@@ -5,12 +5,14 @@
 
 #include <thread>
 
-#include "base/ini.h"
 #include "platform/fs.h"
+#include "platform/ini_file.h"
+#include "players/player_list.h"
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
+#include "tasks/task_store.h"
 
 namespace vestrant {
 namespace {
@@ -73,6 +75,7 @@ struct Env {
   int fade_ins = 0;
   int launches = 0;
   std::vector<std::int64_t> console_switches;
+  TaskStore tasks{run, ui};
   StartupSequence seq{run,
                       settings,
                       ui,
@@ -81,7 +84,7 @@ struct Env {
                       {alarm, crash, players},
                       {[this] { return java; }, [this](bool shown) { panel_shown.push_back(shown); }, [this] { ++shown_at_once; },
                        [this] { ++fade_ins; }, [this] { console_switches.push_back(clock.NowMs()); },
-                       [this] { ++launches; }}};
+                       [this] { ++launches; }, [this] { tasks.EnsureTaskFile(); }}};
 
   void Set(std::string_view section, std::string_view key, std::string_view value) {
     ASSERT_TRUE(settings.WriteSetting(section, key, value));
@@ -112,7 +115,6 @@ TEST(StartupTest, FirstStartWithJavaFound) {
   EXPECT_EQ(env.ui.Text("参数"), "");
   EXPECT_EQ(IniFile(env.run.File("MCtime.cfg")).Read("ID", "Pro"), "0");
 
-  EXPECT_EQ(env.ui.CurrentIndex("组合框1"), 0);
   EXPECT_EQ(env.panel_shown, std::vector<bool>{true}) << "shown, and so refreshed once";
   EXPECT_EQ(env.players.Interval(), 3000);
 
@@ -153,7 +155,6 @@ TEST(StartupTest, SavedSettingsFillThePage) {
   // Only "Y" shows the player list.
   EXPECT_EQ(env.panel_shown, std::vector<bool>{false});
   EXPECT_EQ(env.players.Interval(), 0);
-  EXPECT_EQ(env.ui.CurrentIndex("组合框1"), 1);
 }
 
 TEST(StartupTest, DetectedJavaReplacesTheSavedPath) {

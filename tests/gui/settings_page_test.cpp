@@ -9,9 +9,9 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "base/ini.h"
-#include "platform/fs.h"
 #include "gui/qt/main_window.h"
+#include "platform/fs.h"
+#include "platform/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace vestrant::qt {

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "base/ini.h"
-#include "base/run_dir.h"
 #include "platform/child_process.h"
+#include "platform/run_dir.h"
 #include "properties/properties_file.h"
 #include "reliability/reliability_env.h"
 #include "reliability/save_plan.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/run_dir.h"
 #include "config/settings.h"
+#include "platform/run_dir.h"
 #include "properties/properties_file.h"
 #include "reliability/save_plan.h"
 #include "support/fake_ui.h"

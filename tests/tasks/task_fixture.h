@@ -2,8 +2,8 @@
 // A run directory with a task file, a recording Ui and the store on them.
 #include <string>
 
-#include "base/run_dir.h"
 #include "base/page_control.h"
+#include "platform/run_dir.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 #include "tasks/task_store.h"

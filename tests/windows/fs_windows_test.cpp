@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "base/run_dir.h"
 #include "platform/fs.h"
+#include "platform/run_dir.h"
 #include "support/temp_dir.h"
 
 namespace vestrant {
