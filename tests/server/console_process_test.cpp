@@ -189,11 +189,11 @@ TEST(ConsoleProcessTest, NoHandleLeaksOverManyStarts) {
   };
   // One round first: a runtime opens what it keeps for later at first use.
   round();
-  const std::int64_t before = testing::OpenHandleFigure();
+  const std::int64_t before = testing::OpenHandleCount();
   ASSERT_GT(before, 0);
   for (int i = 0; i < 100 && !HasFatalFailure(); ++i) round();
   // A start that left even one of its handles open would add 100.
-  EXPECT_LE(testing::OpenHandleFigure(), before + testing::kOpenHandleSlack);
+  EXPECT_LE(testing::OpenHandleCount(), before + testing::kOpenHandleSlack);
 }
 
 TEST(ConsoleProcessTest, TerminateEndsTheChildAndWhatItStarted) {

@@ -13,10 +13,9 @@ bool ProcessAlive(std::int64_t pid);
 // stays only while handles to it are open, which the handle figure covers.
 bool ProcessReaped(std::int64_t pid);
 
-// A figure that grows with every descriptor (POSIX) or handle (Windows) this
-// process leaves open.
-std::int64_t OpenHandleFigure();
-// How far the figure may move without a leak: Windows and its runtime open
+// How many descriptors (POSIX) or handles (Windows) this process holds open.
+std::int64_t OpenHandleCount();
+// How far the count may move without a leak: Windows and its runtime open
 // handles of their own now and then; POSIX counts exactly.
 extern const std::int64_t kOpenHandleSlack;
 

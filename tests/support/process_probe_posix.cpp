@@ -23,7 +23,7 @@ bool ProcessAlive(std::int64_t pid) {
 
 bool ProcessReaped(std::int64_t pid) { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }
 
-std::int64_t OpenHandleFigure() {
+std::int64_t OpenHandleCount() {
   std::int64_t count = 0;
   if (DIR* d = opendir("/proc/self/fd")) {
     while (dirent* e = readdir(d)) {
