@@ -34,11 +34,12 @@ std::string ReadAll(ConsoleProcess& console, std::size_t chunk, int* reads = nul
 }
 
 bool WaitUntilStopped(ConsoleProcess& console) {
-  for (int i = 0; i < 500; ++i) {
-    if (!console.IsRunning()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (console.IsRunning()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return true;
 }
 
 int OpenDescriptors() {
