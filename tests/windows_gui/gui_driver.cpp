@@ -410,6 +410,8 @@ void TestCloseQuery() {
         "the close query asks again");
   if (!box) return;
   ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  // The box first: while it closes it would count as an unexpected one.
+  Check(WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close"), "OK closes the box");
   Check(WaitFor([] { return !::IsWindowVisible(g_main) || Alpha() < 255; }, kWaitMs, "the fade-out"),
         "after OK the window fades out");
   const DWORD waited = ::WaitForSingleObject(g_proc.hProcess, kLongWaitMs);
