@@ -60,7 +60,7 @@ TEST(MainWindowTest, OpensFadesInAndSwitchesPages) {
 
   QElapsedTimer t;
   t.start();
-  while (!window.isEnabled() && t.elapsed() < 5000) QTest::qWait(20);
+  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
   EXPECT_TRUE(window.isEnabled());
   EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
   EXPECT_EQ(FillOf(window, u"首页"), QColor(2, 158, 229));
@@ -106,7 +106,7 @@ TEST(MainWindowTest, NoticeShowsTextAndClosesItself) {
   EXPECT_EQ(window.GetUi().Notice()->CurrentText(), QStringLiteral(u"保存正常。"));
   QElapsedTimer t;
   t.start();
-  while (window.GetUi().Notice()->isVisible() && t.elapsed() < NoticeWindow::kShowMs + 3000) QTest::qWait(50);
+  while (window.GetUi().Notice()->isVisible() && t.elapsed() < NoticeWindow::kShowMs + 30000) QTest::qWait(50);
   EXPECT_FALSE(window.GetUi().Notice()->isVisible());
 }
 

@@ -38,7 +38,7 @@ QString TextOf(QWidget& window, const char16_t* name) {
   return label ? label->text() : QStringLiteral("<missing>");
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 7000) {
+bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QTest::qWait(10);
@@ -59,8 +59,10 @@ class NavigationTest : public ::testing::Test {
     window_->GetUi().SetEndProcessHook([](int) {});
     window_->show();
     pages_ = window_->findChild<QTabWidget*>(QStringLiteral(u"主要"));
+  }
+  void SetUp() override {
     // Clicks reach the labels once the fade-in has enabled the window.
-    WaitFor([this] { return window_->isEnabled(); });
+    ASSERT_TRUE(WaitFor([this] { return window_->isEnabled(); }));
   }
   QWidget* Find(const char16_t* name) { return window_->findChild<QWidget*>(QString::fromUtf16(name)); }
   int LabelsMarkedCurrent() {

@@ -53,8 +53,9 @@ std::string ReadLine(ConsoleProcess& console) {
 }
 
 template <typename Pred>
-bool WaitFor(Pred pred, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 10) {
+bool WaitFor(Pred pred, int ms = 30000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (pred()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

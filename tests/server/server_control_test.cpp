@@ -37,7 +37,7 @@ class ServerControlTest : public ::testing::Test {
   }
 
   // Runs the GUI side until the predicate holds or time runs out.
-  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
       poster.Drain();

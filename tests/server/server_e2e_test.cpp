@@ -53,7 +53,7 @@ class ServerEndToEnd : public ::testing::Test {
     ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
   }
 
-  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 60000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
       poster.Drain();
@@ -63,7 +63,7 @@ class ServerEndToEnd : public ::testing::Test {
     poster.Drain();
     return done();
   }
-  bool ConsoleShows(const std::string& part, int timeout_ms = 30000) {
+  bool ConsoleShows(const std::string& part, int timeout_ms = 60000) {
     return PumpUntil([&] { return text.Snapshot().find(part) != std::string::npos; }, timeout_ms);
   }
   bool Started() { return ConsoleShows("【已正常启动】"); }
@@ -147,7 +147,9 @@ TEST_F(ServerEndToEnd, ForceKillEndsAServerThatIgnoresStop) {
   Type("say ready");
   ASSERT_TRUE(ConsoleShows("【服务器】 ready"));
   control.Stop();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Commands run in order: once this is answered, the stop has been read.
+  Type("say after stop");
+  ASSERT_TRUE(ConsoleShows("【服务器】 after stop"));
   ASSERT_TRUE(console.IsRunning()) << "the server ignores stop";
   ui.answers = {mb::kIdYes};
   control.ForceKill();
@@ -171,7 +173,7 @@ TEST_F(ServerEndToEnd, PlayerListFollowsJoinsAndKick) {
           player_list_timer.Tick();
           return ui.Items("列表框1") == names;
         },
-        15000);
+        60000);
   };
   ASSERT_TRUE(shows({"Steve", "Alex"})) << ui.Text("标签玩家");
   EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:2)");

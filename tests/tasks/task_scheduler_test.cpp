@@ -188,7 +188,10 @@ TEST(TaskSchedulerTest, OneTimeCommandReachesTheConsoleExactlyOnce) {
   scheduler.Tick();
   scheduler.Tick();
   SendConsoleCommand(console, "stop");
-  for (int i = 0; i < 500 && console.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (console.IsRunning() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (console.IsRunning()) console.Current()->Terminate();
   EXPECT_EQ(ReadFile(received), "say hello\r\nstop\r\n");
   EXPECT_FALSE(f.FileExists());

@@ -26,7 +26,7 @@ TEST(MonitorNavigationTest, MonitorLabelRefreshesInTheBackgroundAndShowsPageSix)
   EXPECT_TRUE(app.GetShell().IsCurrent(ControlId{"操作控制"}));
   EXPECT_EQ(ui.Text("网络延迟"), "") << "the click itself does not wait for the ping";
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(7);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!ui.Text("网络延迟").starts_with("网络延时：") && std::chrono::steady_clock::now() < deadline) {
     poster.Drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

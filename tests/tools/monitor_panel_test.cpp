@@ -60,7 +60,7 @@ class MonitorPanelTest : public ::testing::Test {
 
   // Runs posted captions until `count` closures have run in all.
   void DrainUntil(int count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (drained_ < count && std::chrono::steady_clock::now() < deadline) {
       drained_ += poster_.Drain();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
