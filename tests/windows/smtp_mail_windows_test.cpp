@@ -18,8 +18,10 @@ namespace {
 // extensions would, and keeps what the client said.
 class LoopbackSmtp {
  public:
-  // `refuse_recipient`: answer RCPT with 550.
-  explicit LoopbackSmtp(bool refuse_recipient = false) : refuse_(refuse_recipient) {
+  // `refuse_recipient`: answer RCPT with 550. `offer_auth`: offer a login
+  // (and take any), without TLS.
+  explicit LoopbackSmtp(bool refuse_recipient = false, bool offer_auth = false)
+      : refuse_(refuse_recipient), offer_auth_(offer_auth) {
     WSADATA data;
     ready_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
     listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -80,7 +82,9 @@ class LoopbackSmtp {
         commands_.push_back(line);
         const std::string verb = line.substr(0, 4);
         if (verb == "EHLO" || verb == "HELO") {
-          Send(c, "250 loopback\r\n");
+          Send(c, offer_auth_ ? "250-loopback\r\n250 AUTH PLAIN LOGIN\r\n" : "250 loopback\r\n");
+        } else if (verb == "AUTH") {
+          Send(c, "235 2.7.0 accepted\r\n");
         } else if (verb == "RCPT" && refuse_) {
           Send(c, "550 no such user\r\n");
         } else if (verb == "DATA") {
@@ -108,6 +112,7 @@ class LoopbackSmtp {
   static void Send(SOCKET c, const std::string& s) { ::send(c, s.data(), static_cast<int>(s.size()), 0); }
 
   bool refuse_;
+  bool offer_auth_;
   bool ready_ = false;
   SOCKET listener_ = INVALID_SOCKET;
   int port_ = 0;
@@ -147,6 +152,38 @@ TEST(SmtpMailWindowsTest, RefusedRecipientIsASendFailure) {
   extras::SmtpResult result = extras::SendMail(target, Message(), 15000);
   EXPECT_EQ(result.stage, extras::SmtpResult::Stage::kSendFailed);
   EXPECT_NE(result.reason.find("550"), std::string::npos) << result.reason;
+}
+
+bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& l : lines) {
+    if (l.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(SmtpMailWindowsTest, ALoginGoesToAServerWithoutTlsOnlyWhenAllowedOnLoopback) {
+  extras::SmtpServer target{"127.0.0.1", 0, "manager@vestrant.test", "Ab12Cd34"};
+  {
+    LoopbackSmtp server(false, true);
+    ASSERT_TRUE(server.Ready());
+    target.port = server.Port();
+    extras::SmtpResult result = extras::SendMail(target, Message(), 15000);
+    EXPECT_EQ(result.stage, extras::SmtpResult::Stage::kNoSecureChannel) << result.reason;
+    std::vector<std::string> commands = server.Commands();
+    EXPECT_FALSE(AnyStartsWith(commands, "AUTH"));
+    EXPECT_FALSE(AnyStartsWith(commands, "MAIL"));
+  }
+  {
+    LoopbackSmtp server(false, true);
+    ASSERT_TRUE(server.Ready());
+    target.port = server.Port();
+    target.allow_plain_login = true;
+    extras::SmtpResult result = extras::SendMail(target, Message(), 15000);
+    EXPECT_EQ(result.stage, extras::SmtpResult::Stage::kSent) << result.reason;
+    std::vector<std::string> commands = server.Commands();
+    EXPECT_TRUE(AnyStartsWith(commands, "AUTH"));
+    EXPECT_TRUE(AnyStartsWith(commands, "MAIL FROM:<manager@vestrant.test>"));
+  }
 }
 
 TEST(SmtpMailWindowsTest, NoServerIsAConnectFailure) {
