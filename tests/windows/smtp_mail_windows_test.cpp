@@ -61,6 +61,7 @@ class LoopbackSmtp {
     Send(c, "220 loopback ESMTP\r\n");
     std::string pending;
     bool in_data = false;
+    bool awaiting_credentials = false;
     char buf[4096];
     for (;;) {
       int n = ::recv(c, buf, sizeof buf, 0);
@@ -81,10 +82,15 @@ class LoopbackSmtp {
         pending.erase(0, eol + 2);
         commands_.push_back(line);
         const std::string verb = line.substr(0, 4);
-        if (verb == "EHLO" || verb == "HELO") {
+        if (awaiting_credentials) {
+          awaiting_credentials = false;
+          Send(c, "235 2.7.0 accepted\r\n");
+        } else if (verb == "EHLO" || verb == "HELO") {
           Send(c, offer_auth_ ? "250-loopback\r\n250 AUTH PLAIN LOGIN\r\n" : "250 loopback\r\n");
         } else if (verb == "AUTH") {
-          Send(c, "235 2.7.0 accepted\r\n");
+          // "AUTH PLAIN" alone asks for the credentials on the next line.
+          awaiting_credentials = line.find(' ', 5) == std::string::npos;
+          Send(c, awaiting_credentials ? "334 \r\n" : "235 2.7.0 accepted\r\n");
         } else if (verb == "RCPT" && refuse_) {
           Send(c, "550 no such user\r\n");
         } else if (verb == "DATA") {
@@ -121,6 +127,15 @@ class LoopbackSmtp {
   std::string data_;
 };
 
+extras::SmtpServer Target(int port, std::string account = "", std::string password = "") {
+  extras::SmtpServer s;
+  s.host = "127.0.0.1";
+  s.port = port;
+  s.account = std::move(account);
+  s.password = std::move(password);
+  return s;
+}
+
 extras::MailMessage Message() {
   extras::MailMessage m;
   m.from = "manager@vestrant.test";
@@ -133,7 +148,7 @@ extras::MailMessage Message() {
 TEST(SmtpMailWindowsTest, MailReachesTheServerOnLoopback) {
   LoopbackSmtp server;
   ASSERT_TRUE(server.Ready());
-  extras::SmtpServer target{"127.0.0.1", server.Port(), "", ""};
+  extras::SmtpServer target = Target(server.Port());
   extras::SmtpResult result = extras::SendMail(target, Message(), 15000);
   EXPECT_EQ(result.stage, extras::SmtpResult::Stage::kSent) << result.reason;
   std::vector<std::string> commands = server.Commands();
@@ -148,7 +163,7 @@ TEST(SmtpMailWindowsTest, MailReachesTheServerOnLoopback) {
 TEST(SmtpMailWindowsTest, RefusedRecipientIsASendFailure) {
   LoopbackSmtp server(true);
   ASSERT_TRUE(server.Ready());
-  extras::SmtpServer target{"127.0.0.1", server.Port(), "", ""};
+  extras::SmtpServer target = Target(server.Port());
   extras::SmtpResult result = extras::SendMail(target, Message(), 15000);
   EXPECT_EQ(result.stage, extras::SmtpResult::Stage::kSendFailed);
   EXPECT_NE(result.reason.find("550"), std::string::npos) << result.reason;
@@ -162,7 +177,7 @@ bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& pre
 }
 
 TEST(SmtpMailWindowsTest, ALoginGoesToAServerWithoutTlsOnlyWhenAllowedOnLoopback) {
-  extras::SmtpServer target{"127.0.0.1", 0, "manager@vestrant.test", "Ab12Cd34"};
+  extras::SmtpServer target = Target(0, "manager@vestrant.test", "Ab12Cd34");
   {
     LoopbackSmtp server(false, true);
     ASSERT_TRUE(server.Ready());
@@ -193,7 +208,7 @@ TEST(SmtpMailWindowsTest, NoServerIsAConnectFailure) {
     ASSERT_TRUE(closed.Ready());
     port = closed.Port();
   }
-  extras::SmtpServer target{"127.0.0.1", port, "", ""};
+  extras::SmtpServer target = Target(port);
   EXPECT_EQ(extras::SendMail(target, Message(), 5000).stage, extras::SmtpResult::Stage::kConnectFailed);
 }
 
