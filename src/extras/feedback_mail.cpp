@@ -82,9 +82,9 @@ FeedbackMail::FeedbackMail(Settings& settings, Ui& ui, Hooks hooks)
 void FeedbackMail::ShowError(const std::string& text) { ui_.MessageBox(text, "", mb::kIconError); }
 
 bool FeedbackMail::ReadPassword(std::string& password) {
-  if (const char* from_env = std::getenv(std::string(feedback::kPasswordVariable).c_str());
-      from_env != nullptr && *from_env != '\0') {
-    password = from_env;
+  // Taken out of the environment at start, so no child inherits it.
+  if (std::string from_env = platform::SecretVariable(feedback::kPasswordVariable); !from_env.empty()) {
+    password = std::move(from_env);
     return true;
   }
   const std::string file(TrimBlanks(settings_.ReadSetting(feedback::kSection, feedback::kPasswordFileKey)));
@@ -143,6 +143,7 @@ bool FeedbackMail::ReadServer(extras::SmtpServer& server, std::string& sender, s
     server.port = static_cast<int>(value);
   }
   server.account = read(feedback::kAccountKey);
+  server.allow_plain_login = read(feedback::kAllowPlainLoginKey) == "T";
   sender = read(feedback::kSenderKey);
   if (sender.empty()) sender = server.account;  // the account is also the sender's address
   recipient = read(feedback::kRecipientKey);
@@ -191,6 +192,9 @@ void FeedbackMail::OnSend() {
       return;
     case extras::SmtpResult::Stage::kConnectFailed:
       ShowError(std::string(feedback::kConnectFailedText));
+      return;
+    case extras::SmtpResult::Stage::kNoSecureChannel:
+      ShowError(std::string(feedback::kNoSecureChannelText) + extras::Utf8ToNarrow(result.reason));
       return;
     case extras::SmtpResult::Stage::kSendFailed:
       ShowError(std::string(feedback::kSendFailedPrefix) + platform::Utf8ToNarrow(result.reason));

@@ -11,21 +11,12 @@ namespace {
 constexpr std::string_view kSeparator = "||||";
 }  // namespace
 
-bool IsSafePlayerName(std::string_view name) {
-  if (name.empty()) return false;
-  for (char ch : name) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c == 0x7F) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> ParsePlayerList(std::string_view text) {
   std::vector<std::string> names;
   std::vector<std::string> pieces = Split(text, kSeparator);
   pieces.pop_back();  // what follows the last separator is no name
   for (std::string& piece : pieces) {
-    if (IsSafePlayerName(piece)) names.push_back(std::move(piece));
+    if (IsValidPlayerName(piece)) names.push_back(std::move(piece));
   }
   return names;
 }
@@ -99,7 +90,7 @@ void PlayerList::SendForSelected(std::string_view word) {
   if (row < 0) return;
   const std::string name = ui_.Items(console_page::kPlayers)[static_cast<std::size_t>(row)];
   // A name that reached the list by another way is still never sent unsafe.
-  if (!IsSafePlayerName(name)) return;
+  if (!IsValidPlayerName(name)) return;
   hooks_.send(std::string(word) + " " + name);
   if (hooks_.refresh_monitor) hooks_.refresh_monitor();
 }

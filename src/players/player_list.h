@@ -11,6 +11,7 @@
 #include "base/ui.h"
 #include "config/settings.h"
 #include "platform/run_dir.h"
+#include "players/player_name.h"
 
 namespace vestrant {
 
@@ -19,11 +20,9 @@ inline constexpr std::string_view kPlayerListFile = "plugins/VestrantManager/pla
 inline constexpr std::string_view kNoPlayerSelected =
     "\r\n[开服器信息] 操作失败。必须要选择一个玩家才可以进行操作。请重试！\r\n";
 
-// The names in a player-list file, in file order. A name that would change
-// what a command does (empty, a blank, a line break or another control
-// character) is left out.
+// The names in a player-list file, in file order. An entry that is no valid
+// name (players/player_name.h) is left out.
 std::vector<std::string> ParsePlayerList(std::string_view text);
-bool IsSafePlayerName(std::string_view name);
 
 // The panel beside the console shown or hidden: the list and its caption, the
 // console's width, and no stale names while hidden.

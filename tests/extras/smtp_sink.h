@@ -15,7 +15,8 @@ namespace vestrant::testing {
 
 class SmtpSink {
  public:
-  // `options`: extra arguments of the script ("--reject a@b", "--auth l:p").
+  // `options`: extra arguments of the script ("--reject a@b", "--auth l:p",
+  // "--starttls").
   explicit SmtpSink(const std::string& options = "") {
     const std::string line = "/usr/bin/python3 \"" VESTRANT_SOURCE_DIR "/tests/extras/smtp_sink.py\" \"" +
                              dir_.Path() + "\" " + options;
@@ -60,6 +61,14 @@ class SmtpSink {
     }
     return HasMail(n);
   }
+  // The STARTTLS and AUTH commands the server received, one a line.
+  std::string Commands() const {
+    std::string text;
+    platform::ReadWholeFile(dir_.File("commands"), text);
+    return text;
+  }
+  // The certificate a "--starttls" server shows.
+  std::string CertFile() const { return dir_.File("cert.pem"); }
   int Connections() const {
     std::string text;
     platform::ReadWholeFile(dir_.File("connections"), text);

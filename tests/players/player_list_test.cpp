@@ -21,7 +21,10 @@ TEST(PlayerListParseTest, NamesInFileOrderAndUnsafeOnesLeftOut) {
   EXPECT_EQ(ParsePlayerList("Steve"), Names{}) << "no separator, no name";
   EXPECT_EQ(ParsePlayerList("A||||||||B||||"), (Names{"A", "B"}));
   EXPECT_EQ(ParsePlayerList("A||||x\r\nop Eve||||B||||"), (Names{"A", "B"})) << "line break";
-  EXPECT_EQ(ParsePlayerList("Bob Eve||||C\x01||||D\x7F||||\xE7\x8E\xA9||||"), (Names{"\xE7\x8E\xA9"}));
+  EXPECT_EQ(ParsePlayerList("Bob Eve||||C\x01||||D\x7F||||玩||||"), (Names{"玩"}));
+  // Target selectors and names no server would give a player.
+  EXPECT_EQ(ParsePlayerList("@a||||Steve||||@e[r=5]||||小明||||a\"b||||x\\y||||abcdefghijklmnopq||||"),
+            (Names{"Steve", "小明"}));
 }
 
 class PlayerListTest : public ::testing::Test {
@@ -60,8 +63,11 @@ TEST_F(PlayerListTest, TickAsksThePluginAndShowsTheFile) {
   timer.Tick();
   EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:0)");
   EXPECT_TRUE(ui.Items("列表框1").empty());
-  PlayersFile("A||||");
+  // The count counts the listed names only.
+  PlayersFile("@a||||A||||@e||||");
   timer.Tick();
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:1)");
+  EXPECT_EQ(ui.Items("列表框1"), Names{"A"});
   platform::RemoveFile(dir.File("plugins/VestrantManager/playerlist.txt"));
   timer.Tick();
   EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:0)");
@@ -89,6 +95,15 @@ TEST_F(PlayerListTest, MenuActionsSendExactlyWordBlankAndName) {
   ASSERT_FALSE(ui.menus.empty());
   EXPECT_EQ(ui.menus[0].menu, "列表");
   EXPECT_EQ(ui.menus[0].entries, PlayerList::MenuEntries());
+}
+
+TEST_F(PlayerListTest, ASelectorThatReachedTheListAnotherWayIsNeverSent) {
+  ui.SetItems("列表框1", {"@a", "Steve"});
+  ui.SetCurrentIndex("列表框1", 0);
+  ui.menu_choices = {1, 6};
+  list.OnRightClick();
+  list.OnRightClick();
+  EXPECT_EQ(sent, Names{});
 }
 
 TEST_F(PlayerListTest, RightClickStopsTheTimerWhileTheMenuIsOpen) {
