@@ -171,6 +171,7 @@ void DescribeConsolePage(Builder& b, Application* app) {
   command.dim_text = std::string(kCommandPlaceholder);
   command.on.focus = [app] { app->Server().OnCommandBoxFocus(); };
   command.on.enter = [app] { app->Server().OnCommandBoxKey(13); };
+  command.on.key = [app](int key) { app->Server().OnCommandBoxHistoryKey(key); };
 
   b.Add(K::kButton, c::kSend, kConsolePage, {556, 384, 84, 28}, "发送").on.click = [app] {
     app->Server().SendFromCommandBox();

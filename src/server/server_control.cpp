@@ -1,8 +1,10 @@
 #include "server/server_control.h"
 
 #include <future>
+#include <optional>
 
 #include "base/bytes.h"
+#include "base/window_spec.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
 #include "server/console_output.h"
@@ -276,8 +278,22 @@ void ServerControl::OnCommandBoxKey(int key_code) {
   if (key_code == 13) SendFromCommandBox();
 }
 
+void ServerControl::OnCommandBoxHistoryKey(int key) {
+  std::optional<std::string> text;
+  if (key == kKeyUp) text = history_.Older();
+  if (key == kKeyDown) text = history_.Newer();
+  if (key == kKeyEscape) text = std::string();
+  if (text) ui_.SetText(console_page::kCommandBox, *text);
+}
+
 void ServerControl::SendFromCommandBox() {
-  SendConsoleCommand(console_, ui_.Text(console_page::kCommandBox));
+  const std::string command = ui_.Text(console_page::kCommandBox);
+  if (!SendConsoleCommand(console_, command)) {
+    // The text stays, so the user can mend it.
+    text_.Append(std::string(kMultiLineCommandText));
+    return;
+  }
+  history_.Add(command);
   ui_.SetText(console_page::kCommandBox, "");
 }
 

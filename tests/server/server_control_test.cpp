@@ -7,6 +7,7 @@
 
 #include "platform/fs.h"
 #include "server/console_output.h"
+#include "base/window_spec.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
@@ -233,6 +234,15 @@ TEST_F(ServerControlTest, CommandBoxPlaceholderEnterAndSend) {
   control.OnCommandBoxKey(13);
   EXPECT_EQ(ui.Text("命令框"), "");
   control.OnCommandBoxKey(13);  // an empty box sends an empty line
+  ui.SetText("命令框", "say a\r\nop b");
+  control.SendFromCommandBox();
+  EXPECT_EQ(ui.Text("命令框"), "say a\r\nop b") << "a refused text stays to be mended";
+  EXPECT_NE(text.Snapshot().find("指令中不能含有换行"), std::string::npos);
+  // Up walks back through what was typed; the refused text is not in it.
+  control.OnCommandBoxHistoryKey(kKeyUp);
+  EXPECT_EQ(ui.Text("命令框"), "say hi");
+  control.OnCommandBoxHistoryKey(kKeyEscape);
+  EXPECT_EQ(ui.Text("命令框"), "");
   ui.SetText("命令框", "stop");
   control.SendFromCommandBox();
   ASSERT_TRUE(WaitStopped());
