@@ -16,8 +16,6 @@ namespace vestrant {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 256 * 1024;
-
 bool IsLogName(std::string_view name, bool& compressed) {
   if (EndsWith(name, ".log.gz") && name.size() > 7) {
     compressed = true;
@@ -72,25 +70,27 @@ class PlainSource : public Source {
 #ifdef VESTRANT_HAVE_ZLIB
 class GzipSource : public Source {
  public:
-  GzipSource(platform::InputFile& file, const LogFileEntry& entry) : file_(file), entry_(entry), in_(kReadBlock) {
+  GzipSource(platform::InputFile& file, const LogFileEntry& entry, std::size_t read_bytes)
+      : file_(file), entry_(entry), in_(read_bytes) {
     // 32 + 15: a gzip (or zlib) header, found by itself.
     ok_ = inflateInit2(&z_, 32 + 15) == Z_OK;
+    failed_ = !ok_;
   }
   ~GzipSource() override {
     if (ok_) inflateEnd(&z_);
   }
   long long Next(char* buffer, std::size_t size) override {
-    if (!ok_) return Fail(false);
+    if (!ok_ || failed_) return -1;
     if (ended_) return 0;
     z_.next_out = reinterpret_cast<Bytef*>(buffer);
     z_.avail_out = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
     for (;;) {
       if (z_.avail_in == 0) {
         long long n = file_.Read(reinterpret_cast<char*>(in_.data()), in_.size());
-        if (n < 0) return Fail(true);
+        if (n < 0) return Fail(true, buffer);
         if (n == 0) {
           // The file ends: fine between two members, damage inside one.
-          if (in_member_) return Fail(false);
+          if (in_member_) return Fail(false, buffer);
           ended_ = true;
           return Produced(buffer);
         }
@@ -103,12 +103,12 @@ class GzipSource : public Source {
       if (rc == Z_STREAM_END) {
         // Members may follow one another (gzip -c a b > c): each is read.
         in_member_ = false;
-        if (inflateReset(&z_) != Z_OK) return Fail(false);
+        if (inflateReset(&z_) != Z_OK) return Fail(false, buffer);
       } else if (rc == Z_BUF_ERROR) {
         // No progress: only right when all input was taken (more is read next).
-        if (z_.avail_in != 0 && z_.avail_out != 0) return Fail(false);
+        if (z_.avail_in != 0 && z_.avail_out != 0) return Fail(false, buffer);
       } else if (rc != Z_OK) {
-        return Fail(false);
+        return Fail(false, buffer);
       }
       if (Produced(buffer) > 0) return Produced(buffer);
     }
@@ -119,9 +119,11 @@ class GzipSource : public Source {
   }
 
  private:
-  long long Fail(bool read_error) {
+  // The text before the fault is handed on first; the fault on the next call.
+  long long Fail(bool read_error, const char* buffer) {
     read_error_ = read_error;
-    return -1;
+    failed_ = true;
+    return Produced(buffer) > 0 ? Produced(buffer) : -1;
   }
   long long Produced(const char* buffer) const {
     return static_cast<long long>(reinterpret_cast<const char*>(z_.next_out) - buffer);
@@ -134,6 +136,7 @@ class GzipSource : public Source {
   bool ended_ = false;
   bool in_member_ = false;
   bool read_error_ = false;
+  bool failed_ = false;
   long long done_ = 0;
 };
 
@@ -158,6 +161,8 @@ class LineSink {
 
   // Drops everything up to and including the first line end still to come.
   void SkipPartialLine() { skipping_ = true; }
+  // A line put before the first line of text (none when no text comes).
+  void NoteBefore(std::string_view note) { note_.assign(note).append("\n"); }
   void Note(std::string_view note) { out_.append(note).append("\n"); }
 
   void Feed(std::string_view raw, int percent) {
@@ -212,6 +217,7 @@ class LineSink {
  private:
   // Whole lines, each ending in "\n".
   void Lines(std::string_view lines) {
+    TakeNote();
     if (!convert_) {
       out_.append(lines);
       return;
@@ -224,7 +230,13 @@ class LineSink {
       lines.remove_prefix(nl + 1);
     }
   }
+  void TakeNote() {
+    if (note_.empty()) return;
+    out_ += note_;
+    note_.clear();
+  }
   void Line(std::string_view line, std::string_view ending) {
+    TakeNote();
     std::string_view body = line;
     std::string_view end = ending;
     if (end.empty() && EndsWith(body, "\r")) {
@@ -252,6 +264,7 @@ class LineSink {
   const LogReadOptions& options_;
   std::string carry_;
   std::string out_;
+  std::string note_;
   bool skipping_ = false;
   int percent_ = 0;
   long long delivered_ = 0;
@@ -383,8 +396,21 @@ std::string ReadLogFile(const LogFileEntry& entry, const LineConverter& convert,
   long long text_size = file.Size();
   if (entry.compressed) {
 #ifdef VESTRANT_HAVE_ZLIB
+    const std::size_t read_bytes = std::max<std::size_t>(options.read_bytes, 1);
     text_size = GzipTextSize(file);
-    source = std::make_unique<GzipSource>(file, entry);
+    // The trailer is only a hint (it is garbage in a cut-off file): when it
+    // says "too long", the text is measured by decoding it once.
+    if (text_size > options.max_bytes) {
+      text_size = 0;
+      GzipSource count(file, entry, read_bytes);
+      std::vector<char> scratch(read_bytes);
+      for (long long n; (n = count.Next(scratch.data(), scratch.size())) > 0;) {
+        if (cancel && cancel->load()) return {};
+        text_size += n;
+      }
+      if (!file.Seek(0)) return std::string(logview::kReadFailed) + entry.path;
+    }
+    source = std::make_unique<GzipSource>(file, entry, read_bytes);
 #else
     return std::string(logview::kNoGzip) + entry.path;
 #endif
@@ -392,7 +418,7 @@ std::string ReadLogFile(const LogFileEntry& entry, const LineConverter& convert,
   // Of a long log, its end: the newest lines.
   long long skip = text_size > options.max_bytes ? text_size - options.max_bytes : 0;
   if (skip > 0) {
-    sink.Note(logview::kTailOnly);
+    sink.NoteBefore(logview::kTailOnly);
     sink.SkipPartialLine();
   }
   if (!source) {
@@ -401,7 +427,7 @@ std::string ReadLogFile(const LogFileEntry& entry, const LineConverter& convert,
     skip = 0;
   }
 
-  std::vector<char> buffer(kReadBlock);
+  std::vector<char> buffer(std::max<std::size_t>(options.read_bytes, 1));
   for (;;) {
     if (cancel && cancel->load()) return {};
     long long n = source->Next(buffer.data(), buffer.size());

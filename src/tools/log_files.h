@@ -53,6 +53,8 @@ struct LogReadOptions {
   // Of a longer file only the last this many bytes (uncompressed) are read,
   // so a huge log neither fills the memory nor takes minutes.
   long long max_bytes = 128LL << 20;
+  // The size of one read of the file.
+  std::size_t read_bytes = 256 * 1024;
 };
 
 // Reads a log file on the calling thread: every line through `convert`
