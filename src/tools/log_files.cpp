@@ -387,7 +387,8 @@ bool GzipSupported() {
 
 std::string ReadLogFile(const LogFileEntry& entry, const LineConverter& convert,
                         const std::function<void(std::string&& text, int percent)>& text,
-                        const std::atomic<bool>* cancel, const LogReadOptions& options) {
+                        const std::atomic<bool>* cancel, const LogReadOptions& options,
+                        const std::function<void(long long bytes)>& expected) {
   platform::InputFile file;
   if (!file.Open(entry.path)) return std::string(logview::kOpenFailed) + entry.path;
   LineSink sink(convert, text, options);
@@ -421,6 +422,7 @@ std::string ReadLogFile(const LogFileEntry& entry, const LineConverter& convert,
     sink.NoteBefore(logview::kTailOnly);
     sink.SkipPartialLine();
   }
+  if (expected && text_size > 0) expected(std::min(text_size, options.max_bytes));
   if (!source) {
     if (skip > 0 && !file.Seek(skip)) return std::string(logview::kReadFailed) + entry.path;
     source = std::make_unique<PlainSource>(file, entry, skip);
@@ -530,7 +532,13 @@ void LogViewer::Open(const LogFileEntry& entry, Events events) {
         if (shared_events->progress) shared_events->progress(percent);
       });
     };
-    std::string error = ReadLogFile(entry, convert_, on_text, cancel.get(), options_);
+    // Room for the whole text at once, so it grows without being copied.
+    auto reserve = [this, live](long long bytes) {
+      poster_.Post([this, live, bytes] {
+        if (live()) text_.reserve(static_cast<std::size_t>(bytes) + bytes / 8 + 4096);
+      });
+    };
+    std::string error = ReadLogFile(entry, convert_, on_text, cancel.get(), options_, reserve);
     if (cancel->load()) return;
     poster_.Post([this, shared_events, live, error] {
       if (!live()) return;

@@ -62,10 +62,12 @@ struct LogReadOptions {
 // with the share of the file read so far (0..100). Stops early when `cancel`
 // becomes true. Returns "" when the whole file (or its allowed tail) was
 // read, else the message for the user; what was read before an error has
-// been handed on.
+// been handed on. `expected` learns the size of the text to come (before the
+// converter) ahead of the first piece.
 std::string ReadLogFile(const LogFileEntry& entry, const LineConverter& convert,
                         const std::function<void(std::string&& text, int percent)>& text,
-                        const std::atomic<bool>* cancel = nullptr, const LogReadOptions& options = {});
+                        const std::atomic<bool>* cancel = nullptr, const LogReadOptions& options = {},
+                        const std::function<void(long long bytes)>& expected = {});
 
 struct SearchHit {
   bool found = false;
