@@ -10,6 +10,7 @@
 
 #include "platform/child_process.h"
 #include "support/fake_clock.h"
+#include "support/wine.h"
 
 namespace vestrant {
 namespace {
@@ -210,8 +211,13 @@ TEST(ProcessSamplerTest, MeasuresARealChildProcess) {
   ASSERT_TRUE(sampler.Latest(s));
   EXPECT_TRUE(s.server_running);
   EXPECT_GE(s.server_resident_mb, 45) << "48 MB were touched";
-  EXPECT_GT(s.server_cpu_percent, 0) << "the child keeps a core busy";
   EXPECT_LE(s.server_cpu_percent, 100);
+  if (testing::RunningUnderWine()) {
+    // Wine reports a fixed CPU time for other processes: the share is 0 there.
+    EXPECT_GE(s.server_cpu_percent, 0);
+  } else {
+    EXPECT_GT(s.server_cpu_percent, 0) << "the child keeps a core busy";
+  }
   EXPECT_GT(s.free_physical_mb, 0);
   EXPECT_GE(sampler.TotalPhysicalMb(), s.free_physical_mb);
   child->Terminate();
