@@ -10,7 +10,8 @@ namespace vestrant {
 namespace connection {
 
 std::string ServerPort(const RunDir& run_dir) {
-  const std::string_view value = TrimBlanks(ReadPropertyValue(run_dir, kPortKey));
+  const std::string raw = ReadPropertyValue(run_dir, kPortKey);
+  const std::string_view value = TrimBlanks(raw);
   // A value the server itself would refuse (text, 0, 70000) is not shown as a port.
   if (value.empty() || value.size() > 5) return std::string(kDefaultPort);
   long port = 0;
