@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and starts the manager on a run directory
 # (first argument; ./run by default). Put a server jar there, or point it at
-# your server's folder.
+# your server's folder. Without an argument, and while ./run holds no server
+# jar, the project's test server is put there as a demonstration server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 RUN_DIR=${1:-run}
 mkdir -p "$RUN_DIR"
+if [ $# -eq 0 ]; then
+  bash scripts/demo-server.sh "$RUN_DIR" "${BUILD_DIR:-build}/tests/fixtures/testserver/vestrant-testserver.jar"
+fi
 exec "${BUILD_DIR:-build}/vestrant" --run-dir "$(cd "$RUN_DIR" && pwd)"

@@ -37,12 +37,18 @@ std::string FirstDottedIpv4(std::string_view text) {
   return {};
 }
 
-std::string LookUpPublicIp(const Settings& settings, const HttpGetFunction& get) {
+PublicIpResult QueryPublicIp(const Settings& settings, const HttpGetFunction& get) {
   const std::string page(TrimBlanks(settings.ReadSetting(publicip::kSection, publicip::kPageKey)));
-  if (page.empty()) return {};
+  if (page.empty()) return {PublicIpStatus::kNoPage, {}};
   extras::HttpResult result = get ? get(page) : extras::HttpGet(page);
-  if (!result.ok) return {};
-  return FirstDottedIpv4(platform::Utf8ToNarrow(result.body));
+  if (!result.ok) return {PublicIpStatus::kFetchFailed, {}};
+  std::string address = FirstDottedIpv4(platform::Utf8ToNarrow(result.body));
+  if (address.empty()) return {PublicIpStatus::kNoAddress, {}};
+  return {PublicIpStatus::kFound, std::move(address)};
+}
+
+std::string LookUpPublicIp(const Settings& settings, const HttpGetFunction& get) {
+  return QueryPublicIp(settings, get).address;
 }
 
 }  // namespace vestrant

@@ -22,6 +22,21 @@ std::string FirstDottedIpv4(std::string_view text);
 
 using HttpGetFunction = std::function<extras::HttpResult(const std::string& url)>;
 
+enum class PublicIpStatus {
+  kFound,
+  kNoPage,       // "[VestrantTools] IpPage" is not set
+  kFetchFailed,  // no answer, or not a 2xx one
+  kNoAddress,    // the page holds no dotted address
+};
+
+struct PublicIpResult {
+  PublicIpStatus status = PublicIpStatus::kNoPage;
+  std::string address;  // when found
+};
+
+// As LookUpPublicIp, telling why there is no address.
+PublicIpResult QueryPublicIp(const Settings& settings, const HttpGetFunction& get = {});
+
 // Fetches the page, converts it from UTF-8 to the system code page and cuts
 // out the address. Empty when the page is unset, the fetch fails or the page
 // holds no address.

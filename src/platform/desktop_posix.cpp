@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "platform/fs.h"
 #include "platform/secret_env.h"
 
 namespace vestrant::platform {
@@ -70,6 +71,12 @@ bool StartDetached(const std::string& program, const std::string& argument) {
 
 bool OpenFileInEditor(const std::string& path) {
   // A name starting with "-" would be taken for an option.
+  return StartDetached("xdg-open", path.starts_with('-') ? "./" + path : path);
+}
+
+bool OpenFolder(const std::string& path) {
+  // The opener would as readily open (or run) a file: folders only.
+  if (path.empty() || !IsDirectory(path)) return false;
   return StartDetached("xdg-open", path.starts_with('-') ? "./" + path : path);
 }
 

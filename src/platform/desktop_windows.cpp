@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "base/bytes.h"
+#include "platform/fs.h"
 #include "platform/secret_env.h"
 
 namespace vestrant::platform {
@@ -24,6 +25,15 @@ bool OpenFileInEditor(const std::string& path) {
   if (arg.front() == '/' || arg.front() == '-') arg = ".\\" + arg;
   const std::string quoted = "\"" + arg + "\"";
   return Started(::ShellExecuteA(nullptr, "open", "notepad.exe", quoted.c_str(), nullptr, SW_SHOWNORMAL));
+}
+
+bool OpenFolder(const std::string& path) {
+  // "open" on a file would open or run it: folders only.
+  if (path.empty() || !IsDirectory(path)) return false;
+  if (Started(::ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL))) return true;
+  // A folder with no "open" handler: the explorer takes its path as the one argument.
+  const std::string quoted = "\"" + path + "\"";
+  return Started(::ShellExecuteA(nullptr, "open", "explorer.exe", quoted.c_str(), nullptr, SW_SHOWNORMAL));
 }
 
 bool OpenUrl(const std::string& url) {

@@ -39,6 +39,18 @@ Span FindValue(const std::string& text, std::string_view key) {
 }
 }  // namespace
 
+std::string PropertyValueIn(const std::string& text, std::string_view key) {
+  Span s = FindValue(text, key);
+  if (s.start == std::string::npos) return {};
+  return text.substr(s.start, s.length);
+}
+
+std::string ReadPropertyValue(const RunDir& run_dir, std::string_view key) {
+  std::string text;
+  if (!platform::ReadWholeFile(run_dir.File(kPropertiesFileName), text)) return {};
+  return PropertyValueIn(text, key);
+}
+
 PropertiesFile::PropertiesFile(const RunDir& run_dir, Ui& ui) : path_(run_dir.File(kPropertiesFileName)), ui_(ui) {}
 
 bool PropertiesFile::Exists() const { return platform::IsRegularFile(path_); }
@@ -57,11 +69,7 @@ bool PropertiesFile::LoadProperties() {
   return true;
 }
 
-std::string PropertiesFile::GetPropertyValue(std::string_view key) const {
-  Span s = FindValue(text_, key);
-  if (s.start == std::string::npos) return {};
-  return text_.substr(s.start, s.length);
-}
+std::string PropertiesFile::GetPropertyValue(std::string_view key) const { return PropertyValueIn(text_, key); }
 
 std::string PropertiesFile::LineEnd() const {
   std::size_t nl = text_.find('\n');

@@ -61,6 +61,19 @@ TEST(OpenInEditorTest, UrlsAreWebAddressesOnly) {
   EXPECT_EQ(opener.Args(), "1|HTTP://127.0.0.1:8/a b|");
 }
 
+TEST(OpenInEditorTest, FoldersOnlyAreOpenedAsFolders) {
+  FakeOpener opener;
+  TempDir dir;
+  const std::string folder = dir.File("my world");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  WriteFile(dir.File("run.sh"), "#!/bin/sh\n");
+  EXPECT_FALSE(platform::OpenFolder(dir.File("run.sh")));
+  EXPECT_FALSE(platform::OpenFolder(dir.File("missing")));
+  EXPECT_FALSE(platform::OpenFolder(""));
+  EXPECT_TRUE(platform::OpenFolder(folder));
+  EXPECT_EQ(opener.Args(), "1|" + folder + "|");
+}
+
 TEST(OpenInEditorTest, FalseWithoutAnOpener) {
   TempDir empty;
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
