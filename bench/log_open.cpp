@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "base/poster.h"
-#include "base/run_dir.h"
+#include "platform/run_dir.h"
 #include "platform/fs.h"
 #include "tools/log_files.h"
 

@@ -1,7 +1,7 @@
 #include "extras/folder_shortcuts.h"
 
 #include "base/bytes.h"
-#include "extras/local_system.h"
+#include "platform/local_system.h"
 #include "platform/desktop.h"
 #include "platform/fs.h"
 #include "properties/properties_file.h"
@@ -57,7 +57,7 @@ std::string DecodePropertiesEscapes(std::string_view value) {
   std::string out;
   std::string pending_utf8;  // decoded code points, converted together
   auto flush = [&] {
-    if (!pending_utf8.empty()) out += extras::Utf8ToNarrow(pending_utf8);
+    if (!pending_utf8.empty()) out += platform::Utf8ToNarrow(pending_utf8);
     pending_utf8.clear();
   };
   for (std::size_t i = 0; i < value.size(); ++i) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/run_dir.h"
+#include "platform/run_dir.h"
 
 namespace vestrant {
 

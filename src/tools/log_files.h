@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/poster.h"
-#include "base/run_dir.h"
+#include "platform/run_dir.h"
 #include "base/worker_set.h"
 
 namespace vestrant {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "extras/local_system.h"
+#include "platform/local_system.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
 
@@ -21,8 +21,8 @@ TEST(FolderShortcutsTest, PropertiesEscapesAreDecoded) {
       {"\\u4E16\\u754C", "世界"},                     // how a server writes a Chinese name
       {"my\\ world\\:1\\=2\\\\x", "my world:1=2\\x"},
       {"a\\tb", "a\tb"},
-      {"\\u00e9t\\u00E9", extras::Utf8ToNarrow("\xC3\xA9t\xC3\xA9")},
-      {"\\uD83D\\uDE00", extras::Utf8ToNarrow("\xF0\x9F\x98\x80")},  // one character from two escapes
+      {"\\u00e9t\\u00E9", platform::Utf8ToNarrow("\xC3\xA9t\xC3\xA9")},
+      {"\\uD83D\\uDE00", platform::Utf8ToNarrow("\xF0\x9F\x98\x80")},  // one character from two escapes
       {"\\u12", "\\u12"},                              // not an escape: kept
       {"end\\", "end\\"},
       {"世界2", "世界2"},                               // the code page's own bytes stay
