@@ -14,6 +14,10 @@ inline constexpr std::string_view kPropertiesFileName = "server.properties";
 inline constexpr std::string_view kPropertiesMissingText =
     "没有找到server.properties文档，请先启动一次服务器，再关闭服务器即可。";
 
+// The value GetPropertyValue finds, in any properties text (a worker thread
+// reads the file itself and needs no PropertiesFile).
+std::string PropertyValueIn(std::string_view text, std::string_view key);
+
 class PropertiesFile {
  public:
   PropertiesFile(const RunDir& run_dir, Ui& ui);
