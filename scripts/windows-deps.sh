@@ -146,7 +146,24 @@ fetch_source_package() {
   apt_update_once
   rm -rf "$dir"
   mkdir -p "$dir"
-  (cd "$dir" && apt_private source --only-source "$name")
+  # A version that the mirror lists but cannot serve (a security update's
+  # sources, say) gives way to the next older one it has.
+  if ! (cd "$dir" && apt_private source --only-source "$name"); then
+    local version fetched=
+    for version in $(apt-cache -o Dir::Etc::SourceList="$APT_DIR/sources.list" \
+        -o Dir::Etc::SourceParts="$APT_DIR/sources.list.d" -o Dir::State::Lists="$APT_DIR/lists" \
+        -o Dir::Cache="$APT_DIR/cache" showsrc "$name" 2>/dev/null |
+        awk '/^Package: /{p=$2} /^Version: /{if (p == "'"$name"'") print $2}' | sort -u -V -r); do
+      rm -rf "$dir"
+      mkdir -p "$dir"
+      log "trying $name $version"
+      if (cd "$dir" && apt_private source --only-source "$name=$version"); then
+        fetched=1
+        break
+      fi
+    done
+    [ -n "$fetched" ] || { echo "windows-deps: no version of $name could be fetched" >&2; exit 1; }
+  fi
   PKG_SRC=$(find "$dir" -mindepth 1 -maxdepth 1 -type d | sort | tail -n 1)
   [ -n "$PKG_SRC" ] && [ -f "$PKG_SRC/$marker" ] || {
     echo "windows-deps: the $name source package did not unpack" >&2
@@ -169,11 +186,17 @@ build_zlib() {
   local bdir=$WIN_DIR/deps-build/zlib-$TRIPLE
   rm -rf "$bdir"
   mkdir -p "$bdir" "$PREFIX/include" "$PREFIX/lib"
-  # zlib's own makefile for mingw builds in its folder: a copy per target.
-  cp -a "$PKG_SRC/." "$bdir/"
-  make -C "$bdir" -f win32/Makefile.gcc PREFIX="$TRIPLE-" -j "$JOBS" libz.a \
-    >"$bdir.build.log" 2>&1 || { tail -n 50 "$bdir.build.log" >&2; exit 1; }
-  cp "$bdir/libz.a" "$PREFIX/lib/libz.a"
+  # The library's sources, as zlib's own mingw makefile takes them (Debian's
+  # source leaves that makefile out).
+  local f objs=()
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
+           trees uncompr zutil; do
+    "$TRIPLE-gcc" -O2 -I"$PKG_SRC" -c "$PKG_SRC/$f.c" -o "$bdir/$f.o" \
+      >>"$bdir.build.log" 2>&1 || { tail -n 50 "$bdir.build.log" >&2; exit 1; }
+    objs+=("$bdir/$f.o")
+  done
+  rm -f "$PREFIX/lib/libz.a"
+  "$TRIPLE-ar" rcs "$PREFIX/lib/libz.a" "${objs[@]}"
   cp "$PKG_SRC/zlib.h" "$PKG_SRC/zconf.h" "$PREFIX/include/"
   echo "$version" >"$stamp"
 }

@@ -1,6 +1,5 @@
 #include "tasks/world_archive.h"
 
-#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <zlib.h>
 
@@ -62,45 +61,6 @@ zlib_filefunc64_def SinkFunctions() {
   f.zseek64_file = SinkSeek;
   f.zclose_file = SinkClose;
   f.zerror_file = SinkError;
-  return f;
-}
-
-struct Source {
-  platform::InputFile file;
-  std::int64_t size = -1;
-};
-
-voidpf ZCALLBACK SourceOpen(voidpf, const void* filename, int) { return const_cast<void*>(filename); }
-uLong ZCALLBACK SourceRead(voidpf, voidpf stream, void* buf, uLong size) {
-  std::int64_t n = static_cast<Source*>(stream)->file.Read(buf, size);
-  return n < 0 ? 0 : static_cast<uLong>(n);
-}
-uLong ZCALLBACK SourceWrite(voidpf, voidpf, const void*, uLong) { return 0; }
-ZPOS64_T ZCALLBACK SourceTell(voidpf, voidpf stream) { return static_cast<Source*>(stream)->file.Position(); }
-long ZCALLBACK SourceSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-  auto* s = static_cast<Source*>(stream);
-  std::uint64_t to = offset;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) to = s->file.Position() + offset;
-  if (origin == ZLIB_FILEFUNC_SEEK_END) {
-    if (s->size < 0) return -1;
-    to = static_cast<std::uint64_t>(s->size) + offset;
-  }
-  return s->file.Seek(to) ? 0 : -1;
-}
-int ZCALLBACK SourceClose(voidpf, voidpf) { return 0; }
-int ZCALLBACK SourceError(voidpf, voidpf stream) {
-  return static_cast<Source*>(stream)->file.LastError() == platform::FileError::kNone ? 0 : 1;
-}
-
-zlib_filefunc64_def SourceFunctions() {
-  zlib_filefunc64_def f{};
-  f.zopen64_file = SourceOpen;
-  f.zread_file = SourceRead;
-  f.zwrite_file = SourceWrite;
-  f.ztell64_file = SourceTell;
-  f.zseek64_file = SourceSeek;
-  f.zclose_file = SourceClose;
-  f.zerror_file = SourceError;
   return f;
 }
 
@@ -431,70 +391,191 @@ ZipResult WriteZip(const std::string& path, const std::vector<ArchiveItem>& item
 
 namespace {
 
-struct OpenedZip {
-  Source source;
-  unzFile uf = nullptr;
-  ~OpenedZip() {
-    if (uf) unzClose(uf);
+// The archive is read back by our own reader over zlib: minizip's unzip
+// misreads ZIP64 sizes where a long has 64 bits.
+
+std::uint64_t Le(const unsigned char* p, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+bool ReadAt(platform::InputFile& file, std::uint64_t offset, unsigned char* out, std::size_t size) {
+  if (!file.Seek(offset)) return false;
+  std::size_t got = 0;
+  while (got < size) {
+    std::int64_t n = file.Read(out + got, size - got);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
   }
-  bool Open(const std::string& path) {
-    if (!source.file.Open(path)) return false;
-    source.size = source.file.Size();
-    zlib_filefunc64_def functions = SourceFunctions();
-    uf = unzOpen2_64(&source, &functions);
-    return uf != nullptr;
-  }
+  return true;
+}
+
+struct CentralEntry {
+  std::string name;
+  std::uint32_t crc = 0;
+  std::uint64_t compressed = 0, size = 0, offset = 0;
+  int method = 0;
 };
 
-std::string CheckPart(const std::string& path, const std::vector<WrittenEntry>& expected, int part, int parts) {
-  OpenedZip zip;
-  if (!zip.Open(path)) return "cannot open the archive";
-  unz_global_info64 global;
-  if (unzGetGlobalInfo64(zip.uf, &global) != UNZ_OK) return "no central directory";
-  std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
-  std::string name(65536, '\0');
-  std::size_t index = 0;
-  int rc = expected.empty() ? UNZ_END_OF_LIST_OF_FILE : unzGoToFirstFile(zip.uf);
-  for (; rc == UNZ_OK; rc = unzGoToNextFile(zip.uf), ++index) {
-    if (index >= expected.size()) return "more entries than written";
-    const WrittenEntry& want = expected[index];
-    unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip.uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
-                                0) != UNZ_OK) {
-      return "unreadable entry " + want.name;
+constexpr std::uint32_t k32 = 0xFFFFFFFFu;
+
+std::string ReadCentralDirectory(platform::InputFile& file, std::vector<CentralEntry>& entries) {
+  const std::int64_t size = file.Size();
+  if (size < 22) return "too short for a ZIP file";
+  const std::size_t tail_size = static_cast<std::size_t>(std::min<std::int64_t>(size, 22 + 65535));
+  std::vector<unsigned char> tail(tail_size);
+  if (!ReadAt(file, static_cast<std::uint64_t>(size) - tail_size, tail.data(), tail_size)) return "unreadable end";
+  std::size_t eocd = std::string::npos;
+  for (std::size_t i = tail_size - 22 + 1; i-- > 0;) {
+    if (Le(&tail[i], 4) == 0x06054b50) {
+      eocd = i;
+      break;
     }
-    if (std::string(name.c_str()) != want.name || info.crc != want.crc || info.uncompressed_size != want.size) {
-      return "entry differs: " + want.name;
-    }
-    if (static_cast<int>(index % static_cast<std::size_t>(parts)) != part) continue;
-    if (unzOpenCurrentFile(zip.uf) != UNZ_OK) return "bad local header: " + want.name;
-    std::uint64_t total = 0;
-    for (;;) {
-      int n = unzReadCurrentFile(zip.uf, buf.get(), static_cast<unsigned>(kChunk));
-      if (n < 0) {
-        unzCloseCurrentFile(zip.uf);
-        return "cannot inflate " + want.name;
-      }
-      if (n == 0) break;
-      total += static_cast<std::uint64_t>(n);
-    }
-    if (unzCloseCurrentFile(zip.uf) != UNZ_OK || total != want.size) return "CRC or size wrong: " + want.name;
   }
-  if (rc != UNZ_END_OF_LIST_OF_FILE) return "damaged central directory";
-  if (index != expected.size()) return "fewer entries than written";
+  if (eocd == std::string::npos) return "no end of central directory";
+  std::uint64_t cd_size = Le(&tail[eocd + 12], 4);
+  std::uint64_t cd_offset = Le(&tail[eocd + 16], 4);
+  const std::uint64_t eocd_at = static_cast<std::uint64_t>(size) - tail_size + eocd;
+  if ((cd_size == k32 || cd_offset == k32) && eocd >= 20 && Le(&tail[eocd - 20], 4) == 0x07064b50) {
+    unsigned char z64[56];
+    if (!ReadAt(file, Le(&tail[eocd - 20 + 8], 8), z64, sizeof z64) || Le(z64, 4) != 0x06064b50) {
+      return "bad ZIP64 end of central directory";
+    }
+    cd_size = Le(z64 + 40, 8);
+    cd_offset = Le(z64 + 48, 8);
+  }
+  if (cd_offset + cd_size > eocd_at) return "central directory out of place";
+  std::vector<unsigned char> cd(static_cast<std::size_t>(cd_size));
+  if (cd_size > 0 && !ReadAt(file, cd_offset, cd.data(), cd.size())) return "unreadable central directory";
+  for (std::size_t p = 0; p < cd.size();) {
+    if (p + 46 > cd.size() || Le(&cd[p], 4) != 0x02014b50) return "damaged central directory";
+    CentralEntry e;
+    e.method = static_cast<int>(Le(&cd[p + 10], 2));
+    e.crc = static_cast<std::uint32_t>(Le(&cd[p + 16], 4));
+    e.compressed = Le(&cd[p + 20], 4);
+    e.size = Le(&cd[p + 24], 4);
+    const std::size_t n = Le(&cd[p + 28], 2), m = Le(&cd[p + 30], 2), k = Le(&cd[p + 32], 2);
+    e.offset = Le(&cd[p + 42], 4);
+    if (p + 46 + n + m + k > cd.size()) return "damaged central directory";
+    e.name.assign(reinterpret_cast<const char*>(&cd[p + 46]), n);
+    // The ZIP64 extra field holds, in this order, what did not fit.
+    for (std::size_t x = p + 46 + n; x + 4 <= p + 46 + n + m;) {
+      const std::size_t id = Le(&cd[x], 2), len = Le(&cd[x + 2], 2);
+      std::size_t f = x + 4;
+      if (id == 1) {
+        for (std::uint64_t* v : {&e.size, &e.compressed, &e.offset}) {
+          if (*v == k32 && f + 8 <= x + 4 + len) {
+            *v = Le(&cd[f], 8);
+            f += 8;
+          }
+        }
+      }
+      x += 4 + len;
+    }
+    entries.push_back(std::move(e));
+    p += 46 + n + m + k;
+  }
+  return {};
+}
+
+// The local header agrees with the central one, and the data inflates to
+// the size and CRC written.
+std::string CheckEntry(platform::InputFile& file, const CentralEntry& e, unsigned char* in, unsigned char* out) {
+  unsigned char local[30];
+  if (!ReadAt(file, e.offset, local, sizeof local) || Le(local, 4) != 0x04034b50) return "bad local header: " + e.name;
+  const std::size_t n = Le(local + 26, 2), m = Le(local + 28, 2);
+  std::string name(n, '\0');
+  if (!ReadAt(file, e.offset + 30, reinterpret_cast<unsigned char*>(name.data()), n) || name != e.name ||
+      Le(local + 8, 2) != static_cast<std::uint64_t>(e.method) || Le(local + 14, 4) != e.crc ||
+      (Le(local + 18, 4) != k32 && Le(local + 18, 4) != e.compressed) ||
+      (Le(local + 22, 4) != k32 && Le(local + 22, 4) != e.size)) {
+    return "local header differs: " + e.name;
+  }
+  if (!file.Seek(e.offset + 30 + n + m)) return "unreadable: " + e.name;
+  z_stream z{};
+  if (e.method == Z_DEFLATED && inflateInit2(&z, -MAX_WBITS) != Z_OK) return "no memory";
+  std::uint64_t left = e.compressed, total = 0;
+  uLong crc = crc32(0, nullptr, 0);
+  int rc = Z_OK;
+  std::string problem;
+  while (problem.empty() && (e.method == Z_DEFLATED ? rc != Z_STREAM_END : left > 0)) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+    std::int64_t got = want > 0 ? file.Read(in, want) : 0;
+    if (got < 0 || (want > 0 && got == 0)) {
+      problem = "cut short: " + e.name;
+      break;
+    }
+    left -= static_cast<std::uint64_t>(got);
+    if (e.method != Z_DEFLATED) {
+      crc = crc32(crc, in, static_cast<uInt>(got));
+      total += static_cast<std::uint64_t>(got);
+      continue;
+    }
+    z.next_in = in;
+    z.avail_in = static_cast<uInt>(got);
+    do {
+      z.next_out = out;
+      z.avail_out = static_cast<uInt>(kChunk);
+      rc = inflate(&z, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END) {
+        problem = "cannot inflate " + e.name;
+        break;
+      }
+      const std::size_t produced = kChunk - z.avail_out;
+      crc = crc32(crc, out, static_cast<uInt>(produced));
+      total += produced;
+    } while (rc != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
+    if (problem.empty() && rc != Z_STREAM_END && left == 0 && z.avail_in == 0) problem = "cut short: " + e.name;
+  }
+  const bool trailing = e.method == Z_DEFLATED && z.avail_in > 0;
+  if (e.method == Z_DEFLATED) inflateEnd(&z);
+  if (!problem.empty()) return problem;
+  if (trailing) return "data after the end: " + e.name;
+  if (left != 0 || total != e.size || crc != e.crc) return "CRC or size wrong: " + e.name;
   return {};
 }
 
 }  // namespace
 
 std::string CheckZip(const std::string& path, const std::vector<WrittenEntry>& expected, int workers) {
+  std::vector<CentralEntry> entries;
+  {
+    platform::InputFile file;
+    if (!file.Open(path)) return "cannot open the archive";
+    std::string problem = ReadCentralDirectory(file, entries);
+    if (!problem.empty()) return problem;
+  }
+  if (entries.size() != expected.size()) {
+    return std::to_string(entries.size()) + " entries instead of " + std::to_string(expected.size());
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const WrittenEntry& want = expected[i];
+    if (entries[i].name != want.name || entries[i].crc != want.crc || entries[i].size != want.size) {
+      return "entry differs: " + want.name;
+    }
+  }
   const int parts = std::max(1, workers);
   std::vector<std::string> problems(static_cast<std::size_t>(parts));
+  auto check_part = [&](int part) {
+    platform::InputFile file;
+    if (!file.Open(path)) {
+      problems[static_cast<std::size_t>(part)] = "cannot open the archive";
+      return;
+    }
+    std::unique_ptr<unsigned char[]> in(new unsigned char[kChunk]);
+    std::unique_ptr<unsigned char[]> out(new unsigned char[kChunk]);
+    for (std::size_t i = static_cast<std::size_t>(part); i < entries.size(); i += static_cast<std::size_t>(parts)) {
+      std::string problem = CheckEntry(file, entries[i], in.get(), out.get());
+      if (!problem.empty()) {
+        problems[static_cast<std::size_t>(part)] = problem;
+        return;
+      }
+    }
+  };
   std::vector<std::thread> threads;
-  for (int p = 1; p < parts; ++p) {
-    threads.emplace_back([&, p] { problems[static_cast<std::size_t>(p)] = CheckPart(path, expected, p, parts); });
-  }
-  problems[0] = CheckPart(path, expected, 0, parts);
+  for (int p = 1; p < parts; ++p) threads.emplace_back(check_part, p);
+  check_part(0);
   for (std::thread& t : threads) t.join();
   for (const std::string& p : problems) {
     if (!p.empty()) return p;
