@@ -86,7 +86,7 @@ class OutputFile {
 
 // Renames `from` to `to`, replacing a file there, in one step, and makes the
 // rename durable.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool RenameOver(const std::string& from, const std::string& to);
 // Creates the folder and every missing folder above it; true when it is a
 // folder afterwards.
 bool MakeDirectories(const std::string& path);

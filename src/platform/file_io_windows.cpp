@@ -25,7 +25,7 @@ FileError ErrorFromLast(DWORD e) {
       return FileError::kAccessDenied;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case 1295:  // ERROR_DISK_QUOTA_EXCEEDED, which mingw's headers lack
       return FileError::kDiskFull;
     default:
       return FileError::kOther;
@@ -213,7 +213,7 @@ bool OutputFile::Close() {
   return ok;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
   return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

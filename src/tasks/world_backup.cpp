@@ -474,7 +474,7 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
     platform::RemoveFile(temp_path);
     return fail("备份文件校验失败（" + problem + "），已删除。");
   }
-  if (!platform::ReplaceFile(temp_path, final_path)) {
+  if (!platform::RenameOver(temp_path, final_path)) {
     platform::RemoveFile(temp_path);
     return fail("无法把备份文件改名为 " + final_path);
   }

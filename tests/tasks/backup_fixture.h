@@ -12,6 +12,8 @@
 
 #include "base/run_dir.h"
 #include "config/settings.h"
+#include "platform/file_io.h"
+#include "platform/fs.h"
 #include "support/fake_clock.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
@@ -54,10 +56,12 @@ struct BackupFixture {
 
   std::string Path(const std::string& relative) const { return run_dir.File(relative); }
 
+  // Through the platform layer: names are the system's narrow bytes (GBK on
+  // Windows), which std::filesystem would take for another encoding.
   void Write(const std::string& relative, const std::string& bytes) {
     const std::string path = Path(relative);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    WriteFile(path, bytes);
+    platform::MakeDirectories(path.substr(0, path.find_last_of("/\\")));
+    platform::WriteFileAtomic(path, bytes);
   }
 
   // level.dat, session.lock, three region files and an empty data folder;
@@ -75,7 +79,7 @@ struct BackupFixture {
     add(level + "/region/r.-1.0.mca", RegionBytes(4, 3));
     add(level + "/playerdata/empty.dat", "");
     Write(level + "/session.lock", std::string("\x00\x00\x01\x8b\xa0\x33\x11\x42", 8));
-    std::filesystem::create_directories(Path(level + "/data"));
+    platform::MakeDirectories(Path(level + "/data"));
     if (nether) {
       add(level + "_nether/level.dat", RegionBytes(5, 1).substr(0, 700));
       add(level + "_nether/DIM-1/region/r.0.0.mca", RegionBytes(6, 12));
@@ -106,15 +110,14 @@ struct BackupFixture {
   }
 
   std::vector<std::string> Archives(const std::string& folder = "backups") const {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(Path(folder), ec)) {
-      names.push_back(e.path().filename().string());
-    }
+    std::vector<std::string> names = platform::ListDirectory(Path(folder));
     std::sort(names.begin(), names.end());
     return names;
   }
 };
+
+// The last part of a path.
+inline std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
 // Every file entry of an archive with its content, read back with the CRC
 // check of the reader; folders are listed with an empty content and a

@@ -46,7 +46,7 @@ TEST(WorldBackupTest, ArchivesTheWorldWithNetherAndEndFileByFileWithoutTheLocks)
 
   const std::string archive = OnlyArchive(f);
   EXPECT_EQ(outcome.archive_path, archive);
-  const std::string name = std::filesystem::path(archive).filename().string();
+  const std::string name = testing::BaseName(archive);
   EXPECT_TRUE(IsArchiveOf(name, "survival")) << name;
   std::string error;
   FileMap read = ReadArchive(archive, &error);
@@ -96,7 +96,7 @@ TEST(WorldBackupTest, ChineseLevelNameNamesTheFolderAndTheArchive) {
   WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, f.Hooks(false));
   ASSERT_TRUE(backup.RunHere().ok) << f.AllMessages();
   const std::string archive = OnlyArchive(f);
-  EXPECT_TRUE(IsArchiveOf(std::filesystem::path(archive).filename().string(), "世界")) << archive;
+  EXPECT_TRUE(IsArchiveOf(testing::BaseName(archive), "世界")) << archive;
   EXPECT_EQ(FilesOf(ReadArchive(archive)), world);
 }
 
@@ -274,7 +274,7 @@ TEST(WorldBackupTest, RetentionDeletesTheOldestBeyondKeepOnlyAfterSuccess) {
     }
     SCOPED_TRACE(c.keep ? c.keep : "(unset)");
     ASSERT_EQ(kept.size(), c.world_archives);
-    EXPECT_EQ(kept.back(), std::filesystem::path(outcome.archive_path).filename().string()) << "the new one stays";
+    EXPECT_EQ(kept.back(), testing::BaseName(outcome.archive_path)) << "the new one stays";
     if (c.world_archives < 13) {
       // The newest old ones stay: days 12, 11, ... down to 14 - kept.
       char oldest_kept[64];
