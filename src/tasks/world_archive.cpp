@@ -303,7 +303,8 @@ bool IsLockFile(const std::string& name) { return name == "session.lock"; }
 
 }  // namespace
 
-bool CollectFolder(const std::string& root_path, const std::string& root_name, ArchiveList& list) {
+bool CollectFolder(const std::string& root_path, const std::string& root_name, ArchiveList& list,
+                   const std::string& exclude) {
   const std::string sep(platform::PathSeparator());
   struct Pending {
     std::string path, name;
@@ -334,6 +335,7 @@ bool CollectFolder(const std::string& root_path, const std::string& root_name, A
       const std::string name = dir.name + "/" + e.name;
       using Kind = platform::FileInfo::Kind;
       if (e.info.kind == Kind::kDirectory) {
+        if (path == exclude) continue;
         if (e.info.link) {
           list.skipped.push_back({name + "/", SkippedFile::Why::kLink});
         } else {

@@ -78,7 +78,9 @@ int HexDigit(char c) {
 
 // A level name may name a folder below the run directory, never one outside it.
 bool IsFolderBelowRunDir(const std::string& level) {
-  if (level.empty() || platform::IsAbsolutePath(level) || level.find(':') != std::string::npos) return false;
+  // "C:x" is relative to another drive's current folder on Windows.
+  const bool drive = level.size() >= 2 && level[1] == ':';
+  if (level.empty() || drive || platform::IsAbsolutePath(level)) return false;
   for (const std::string& part : Split(ReplaceAll(level, "\\", "/"), "/")) {
     if (part == "..") return false;
   }
@@ -425,10 +427,12 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
   }
 
   ArchiveList list;
-  if (!CollectFolder(world, level, list)) return fail("无法读取世界文件夹 " + world);
+  std::string exclude = backup_dir;
+  while (exclude.size() > 1 && (exclude.back() == '/' || exclude.back() == sep.back())) exclude.pop_back();
+  if (!CollectFolder(world, level, list, exclude)) return fail("无法读取世界文件夹 " + world);
   for (const char* suffix : {"_nether", "_the_end"}) {
     const std::string extra = run_dir_.File(level + suffix);
-    if (platform::IsDirectory(extra) && !CollectFolder(extra, level + suffix, list)) {
+    if (platform::IsDirectory(extra) && !CollectFolder(extra, level + suffix, list, exclude)) {
       return fail("无法读取世界文件夹 " + extra);
     }
   }

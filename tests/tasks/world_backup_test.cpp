@@ -337,7 +337,9 @@ TEST(WorldBackupTest, DirSettingPutsTheArchivesElsewhere) {
   BackupFixture f;
   FileMap world = f.MakeWorld("world");
   testing::TempDir elsewhere;
-  for (const std::string& dir : {std::string("saves/world-backups"), elsewhere.Path() + "/deep/er"}) {
+  // Inside the world itself too: the archive does not take itself in.
+  for (const std::string& dir :
+       {std::string("saves/world-backups"), elsewhere.Path() + "/deep/er", std::string("world/backups")}) {
     ASSERT_TRUE(f.settings.WriteSetting("VestrantBackup", "Dir", dir));
     WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, f.Hooks(false));
     BackupOutcome outcome = backup.RunHere();
@@ -345,7 +347,9 @@ TEST(WorldBackupTest, DirSettingPutsTheArchivesElsewhere) {
     const std::string expected_dir = platform::IsAbsolutePath(dir) ? dir : f.Path(dir);
     EXPECT_EQ(backup.BackupDirectory(), expected_dir);
     EXPECT_EQ(std::filesystem::path(outcome.archive_path).parent_path(), std::filesystem::path(expected_dir));
-    EXPECT_EQ(FilesOf(ReadArchive(outcome.archive_path)), world);
+    FileMap read = ReadArchive(outcome.archive_path);
+    EXPECT_EQ(FilesOf(read), world);
+    EXPECT_EQ(read.count("world/backups/"), 0u);
   }
   EXPECT_FALSE(std::filesystem::exists(f.Path("backups")));
 }
