@@ -449,6 +449,8 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
     }
   };
   ZipResult written = WriteZip(temp_path, list.items, zip_options);
+  // A full disk is given back before the server may save again.
+  if (!written.ok()) platform::RemoveFile(temp_path);
   pause.Resume();
 
   std::vector<SkippedFile> skipped = list.skipped;
@@ -461,7 +463,6 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
   }
 
   if (!written.ok()) {
-    platform::RemoveFile(temp_path);
     switch (written.status) {
       case ZipResult::Status::kDiskFull:
         return fail("磁盘空间不足，没有写完的备份文件已删除。");

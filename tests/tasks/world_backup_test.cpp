@@ -312,8 +312,18 @@ TEST(WorldBackupTest, FailuresSayWhyLeaveNoArchiveAndDeleteNothing) {
     if (c.setup == Setup::kDiskFull) platform::SetDiskFullAfterForTesting(".zip.part", 100000);
     // A running server that never confirms: no wait at all (0 ms), so that
     // the failure comes from the archive.
-    WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, f.Hooks(true), BackupOptions{2, 6, 0, 50});
+    BackupHooks hooks = f.Hooks(true);
+    auto record = hooks.send_command;
+    bool part_at_save_on = false;  // the server may save again only once the disk has room
+    hooks.send_command = [&](std::string_view command) {
+      if (command == "save-on") {
+        for (const std::string& n : f.Archives()) part_at_save_on = part_at_save_on || EndsWith(n, ".part");
+      }
+      return record(command);
+    };
+    WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, hooks, BackupOptions{2, 6, 0, 50});
     BackupOutcome outcome = backup.RunHere();
+    EXPECT_FALSE(part_at_save_on);
     platform::SetDiskFullAfterForTesting("", 0);
     const std::string messages = f.AllMessages();
     SCOPED_TRACE(c.why);
