@@ -12,7 +12,8 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   default-jdk-headless ecj
-  python3 unzip procps
+  python3 unzip zip procps
+  zlib1g-dev libminizip-dev
   python3-aiosmtpd
   fonts-wqy-microhei
   clang libclang-rt-14-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds, for one mingw-w64 target, the libraries Debian ships only as sources:
 # a static libcurl (Schannel for TLS, no optional library) from Debian's own
-# `curl` source package, and GoogleTest from /usr/src/googletest.
+# `curl` source package, static zlib and minizip (the world backups) from the
+# `zlib` and `minizip` source packages, and GoogleTest from /usr/src/googletest.
 #   windows-deps.sh TRIPLE WINDOWS_DIR
 # Everything lives under WINDOWS_DIR (a folder of the build): the private apt
 # directory, the sources, the build trees and the install prefix
@@ -69,6 +70,15 @@ write_source_entries() {
   fi
 }
 
+APT_UPDATED=
+apt_update_once() {
+  if [ -z "$APT_UPDATED" ]; then
+    write_source_entries
+    apt_private update
+    APT_UPDATED=1
+  fi
+}
+
 fetch_curl_source() {
   local found
   found=$(find "$SRC_DIR" -maxdepth 1 -type d -name 'curl-*' 2>/dev/null | sort | tail -n 1 || true)
@@ -77,10 +87,10 @@ fetch_curl_source() {
     return
   fi
   log "fetching Debian's curl source package"
-  write_source_entries
-  apt_private update
-  rm -rf "$SRC_DIR"
+  apt_update_once
   mkdir -p "$SRC_DIR"
+  find "$SRC_DIR" -maxdepth 1 -name 'curl*' -exec rm -rf {} +
+  rm -f "$SRC_DIR/.curl-unpacked"
   (cd "$SRC_DIR" && apt_private source --only-source curl)
   CURL_SRC=$(find "$SRC_DIR" -maxdepth 1 -type d -name 'curl-*' | sort | tail -n 1)
   [ -n "$CURL_SRC" ] && [ -f "$CURL_SRC/CMakeLists.txt" ] || {
@@ -122,6 +132,100 @@ build_curl() {
   echo "$version" >"$stamp"
 }
 
+# One source package unpacked into SRC_DIR/NAME; its folder in PKG_SRC.
+fetch_source_package() {
+  local name=$1 marker=$2
+  local dir=$SRC_DIR/$name
+  local found
+  found=$(find "$dir" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | sort | tail -n 1 || true)
+  if [ -n "$found" ] && [ -f "$found/$marker" ] && [ -f "$dir/.unpacked" ]; then
+    PKG_SRC=$found
+    return
+  fi
+  log "fetching Debian's $name source package"
+  apt_update_once
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  # A version that the mirror lists but cannot serve (a security update's
+  # sources, say) gives way to the next older one it has.
+  if ! (cd "$dir" && apt_private source --only-source "$name"); then
+    local version fetched=
+    for version in $(apt-cache -o Dir::Etc::SourceList="$APT_DIR/sources.list" \
+        -o Dir::Etc::SourceParts="$APT_DIR/sources.list.d" -o Dir::State::Lists="$APT_DIR/lists" \
+        -o Dir::Cache="$APT_DIR/cache" showsrc "$name" 2>/dev/null |
+        awk '/^Package: /{p=$2} /^Version: /{if (p == "'"$name"'") print $2}' | sort -u -V -r); do
+      rm -rf "$dir"
+      mkdir -p "$dir"
+      log "trying $name $version"
+      if (cd "$dir" && apt_private source --only-source "$name=$version"); then
+        fetched=1
+        break
+      fi
+    done
+    [ -n "$fetched" ] || { echo "windows-deps: no version of $name could be fetched" >&2; exit 1; }
+  fi
+  PKG_SRC=$(find "$dir" -mindepth 1 -maxdepth 1 -type d | sort | tail -n 1)
+  [ -n "$PKG_SRC" ] && [ -f "$PKG_SRC/$marker" ] || {
+    echo "windows-deps: the $name source package did not unpack" >&2
+    exit 1
+  }
+  touch "$dir/.unpacked"
+}
+
+# Static zlib, installed as libz.a so that FindZLIB and -lz find it.
+build_zlib() {
+  local stamp=$PREFIX/.zlib-done
+  fetch_source_package zlib zlib.h
+  local version
+  version=$(basename "$PKG_SRC")
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+    log "zlib ($version) already built"
+    return
+  fi
+  log "building static zlib from $version"
+  local bdir=$WIN_DIR/deps-build/zlib-$TRIPLE
+  rm -rf "$bdir"
+  mkdir -p "$bdir" "$PREFIX/include" "$PREFIX/lib"
+  # The library's sources, as zlib's own mingw makefile takes them (Debian's
+  # source leaves that makefile out).
+  local f objs=()
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
+           trees uncompr zutil; do
+    "$TRIPLE-gcc" -O2 -I"$PKG_SRC" -c "$PKG_SRC/$f.c" -o "$bdir/$f.o" \
+      >>"$bdir.build.log" 2>&1 || { tail -n 50 "$bdir.build.log" >&2; exit 1; }
+    objs+=("$bdir/$f.o")
+  done
+  rm -f "$PREFIX/lib/libz.a"
+  "$TRIPLE-ar" rcs "$PREFIX/lib/libz.a" "${objs[@]}"
+  cp "$PKG_SRC/zlib.h" "$PKG_SRC/zconf.h" "$PREFIX/include/"
+  echo "$version" >"$stamp"
+}
+
+# Static minizip (zip, unzip and the I/O table; no file-name or crypt extras).
+build_minizip() {
+  local stamp=$PREFIX/.minizip-done
+  fetch_source_package minizip zip.c
+  local version
+  version=$(basename "$PKG_SRC")
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+    log "minizip ($version) already built"
+    return
+  fi
+  log "building static minizip from $version"
+  local bdir=$WIN_DIR/deps-build/minizip-$TRIPLE
+  rm -rf "$bdir"
+  mkdir -p "$bdir" "$PREFIX/include/minizip" "$PREFIX/lib"
+  local f
+  for f in ioapi zip unzip; do
+    "$TRIPLE-gcc" -O2 -DNOCRYPT -DNOUNCRYPT -I"$PREFIX/include" -c "$PKG_SRC/$f.c" -o "$bdir/$f.o" \
+      >>"$bdir.build.log" 2>&1 || { tail -n 50 "$bdir.build.log" >&2; exit 1; }
+  done
+  rm -f "$PREFIX/lib/libminizip.a"
+  "$TRIPLE-ar" rcs "$PREFIX/lib/libminizip.a" "$bdir/ioapi.o" "$bdir/zip.o" "$bdir/unzip.o"
+  cp "$PKG_SRC/ioapi.h" "$PKG_SRC/zip.h" "$PKG_SRC/unzip.h" "$PREFIX/include/minizip/"
+  echo "$version" >"$stamp"
+}
+
 build_gtest() {
   local stamp=$PREFIX/.gtest-done
   local src=/usr/src/googletest
@@ -144,3 +248,5 @@ build_gtest() {
 mkdir -p "$PREFIX" "$WIN_DIR/deps-build"
 build_gtest
 build_curl
+build_zlib
+build_minizip

@@ -15,6 +15,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # command line, such as the static libcurl and GoogleTest built for it);
 # programs from the build machine.
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/${VESTRANT_MINGW_TRIPLE})
+# Those prefixes are roots of their own, so that plain find_library and
+# find_path (zlib, minizip) look inside them too.
+if(CMAKE_PREFIX_PATH)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

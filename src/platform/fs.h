@@ -31,28 +31,6 @@ struct FileStatus {
 // False when there is no regular file of that name.
 bool StatFile(const std::string& path, FileStatus& out);
 
-// A file read piece by piece, shared with a program still writing it (a
-// server's current log).
-class InputFile {
- public:
-  InputFile() = default;
-  ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-
-  bool Open(const std::string& path);
-  // The size when opened; -1 when unknown.
-  long long Size() const;
-  // Moves to that offset from the start.
-  bool Seek(long long offset);
-  // Up to `size` bytes; 0 at the end, -1 on failure.
-  long long Read(char* buffer, std::size_t size);
-
- private:
-  std::intptr_t handle_ = -1;
-  long long size_ = -1;
-};
-
 // Reads the whole file. False when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Replaces the file with exactly these bytes: written beside it, flushed to

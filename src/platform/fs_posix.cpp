@@ -66,33 +66,6 @@ bool StatFile(const std::string& path, FileStatus& out) {
   return true;
 }
 
-InputFile::~InputFile() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
-
-bool InputFile::Open(const std::string& path) {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-  handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle_ < 0) return false;
-  struct stat st;
-  size_ = ::fstat(static_cast<int>(handle_), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
-  return true;
-}
-
-long long InputFile::Size() const { return size_; }
-
-bool InputFile::Seek(long long offset) {
-  return handle_ >= 0 && ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) == offset;
-}
-
-long long InputFile::Read(char* buffer, std::size_t size) {
-  if (handle_ < 0) return -1;
-  for (;;) {
-    ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
-    if (n < 0 && errno == EINTR) continue;
-    return n;
-  }
-}
 
 bool MakeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;

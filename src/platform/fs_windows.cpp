@@ -94,41 +94,6 @@ bool StatFile(const std::string& path, FileStatus& out) {
   return true;
 }
 
-InputFile::~InputFile() {
-  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
-bool InputFile::Open(const std::string& path) {
-  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-  // The server keeps writing its current log: share everything.
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    handle_ = -1;
-    return false;
-  }
-  handle_ = reinterpret_cast<std::intptr_t>(h);
-  LARGE_INTEGER size;
-  size_ = ::GetFileSizeEx(h, &size) ? static_cast<long long>(size.QuadPart) : -1;
-  return true;
-}
-
-long long InputFile::Size() const { return size_; }
-
-bool InputFile::Seek(long long offset) {
-  if (handle_ == -1) return false;
-  LARGE_INTEGER to;
-  to.QuadPart = offset;
-  return ::SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN) != 0;
-}
-
-long long InputFile::Read(char* buffer, std::size_t size) {
-  if (handle_ == -1) return -1;
-  DWORD n = 0;
-  const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, want, &n, nullptr)) return -1;
-  return static_cast<long long>(n);
-}
 
 bool MakeDirectory(const std::string& path) {
   if (::CreateDirectoryA(path.c_str(), nullptr)) return true;

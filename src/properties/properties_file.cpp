@@ -22,7 +22,7 @@ struct Span {
 // The value of the first line starting with "key=", ending before the next
 // "\r\n" or "\n". Only a line start counts: "gamemode=" inside
 // "force-gamemode=" belongs to another setting.
-Span FindValue(const std::string& text, std::string_view key) {
+Span FindValue(std::string_view text, std::string_view key) {
   std::string needle(key);
   needle += '=';
   std::size_t at = text.find(needle);
@@ -39,10 +39,10 @@ Span FindValue(const std::string& text, std::string_view key) {
 }
 }  // namespace
 
-std::string PropertyValueIn(const std::string& text, std::string_view key) {
+std::string PropertyValueIn(std::string_view text, std::string_view key) {
   Span s = FindValue(text, key);
   if (s.start == std::string::npos) return {};
-  return text.substr(s.start, s.length);
+  return std::string(text.substr(s.start, s.length));
 }
 
 std::string ReadPropertyValue(const RunDir& run_dir, std::string_view key) {
@@ -68,6 +68,7 @@ bool PropertiesFile::LoadProperties() {
   text_ = std::move(bytes);
   return true;
 }
+
 
 std::string PropertiesFile::GetPropertyValue(std::string_view key) const { return PropertyValueIn(text_, key); }
 

@@ -15,7 +15,7 @@ inline constexpr std::string_view kPropertiesMissingText =
     "没有找到server.properties文档，请先启动一次服务器，再关闭服务器即可。";
 
 // The value GetPropertyValue would find in that text.
-std::string PropertyValueIn(const std::string& text, std::string_view key);
+std::string PropertyValueIn(std::string_view text, std::string_view key);
 // One value of the run directory's server.properties, read without a word to
 // the user (for windows that only show a value); empty when the file, or a
 // line with the key, is not there.

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "platform/fs.h"
 
 #ifdef VESTRANT_HAVE_ZLIB

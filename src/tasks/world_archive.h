@@ -1,0 +1,78 @@
+#pragma once
+// The archive of a world: which files go in, and the ZIP file itself, deflated
+// on several threads at once and written entry after entry, with memory that
+// stays the same for any world size (ZIP64 where sizes or offsets need it).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vestrant {
+
+struct ArchiveItem {
+  std::string path;  // on disk
+  std::string name;  // in the archive: "/" between parts; a folder ends with "/"
+  bool directory = false;
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;  // seconds since 1970 UTC
+};
+
+struct SkippedFile {
+  std::string name;  // as it would be named in the archive
+  enum class Why { kLock, kUnreadable, kLink, kNotAFile } why = Why::kUnreadable;
+};
+
+struct ArchiveList {
+  std::vector<ArchiveItem> items;
+  std::vector<SkippedFile> skipped;
+  std::uint64_t total_bytes = 0;
+};
+
+// Adds the folder `root_path` and everything under it, named `root_name/...`
+// in the archive, in name order. "session.lock" (the server holds it) and
+// entries that are neither files nor folders are skipped; a link to a folder
+// is not followed; nor is the folder `exclude` (where the archive is being
+// written, should it lie inside the world). False when the folder itself
+// cannot be read.
+bool CollectFolder(const std::string& root_path, const std::string& root_name, ArchiveList& list,
+                   const std::string& exclude = {});
+
+struct ZipWriteOptions {
+  int workers = 1;
+  int level = 6;
+  // Deflated bytes a file may hold in memory while an earlier one is still
+  // being written; past that it waits for its turn.
+  std::size_t spool_limit = std::size_t{8} << 20;
+  // Bytes of file content read so far; called from the workers, never from
+  // two at once.
+  std::function<void(std::uint64_t done)> progress;
+};
+
+struct WrittenEntry {
+  std::string name;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  bool directory = false;
+};
+
+struct ZipResult {
+  enum class Status { kOk, kDiskFull, kWriteFailed, kReadFailed, kChanged };
+  Status status = Status::kOk;
+  std::string detail;                   // the file concerned, where there is one
+  std::vector<SkippedFile> unreadable;  // could not be read: not in the archive
+  std::vector<WrittenEntry> entries;    // in archive order
+  std::uint64_t archive_bytes = 0;
+  bool ok() const { return status == Status::kOk; }
+};
+
+// Writes the items into a new ZIP file at `path`, synced to the disk before it
+// returns. On failure the file is left for the caller to remove.
+ZipResult WriteZip(const std::string& path, const std::vector<ArchiveItem>& items, const ZipWriteOptions& options);
+
+// Reads the archive back: the central directory must list exactly `expected`
+// (names, sizes, CRCs, in order), every local header must agree, and every
+// entry must inflate to its size and CRC. Empty when sound, else what is wrong.
+std::string CheckZip(const std::string& path, const std::vector<WrittenEntry>& expected, int workers);
+
+}  // namespace vestrant
