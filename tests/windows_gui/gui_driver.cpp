@@ -370,6 +370,14 @@ void TestStartUp() {
   Check(refused_while_fading, "input refused while the window is not yet opaque");
   Check(PageShowing("首页页") && !PageShowing("控制台页"), "start-up on page 0");
   Check(Fill("首页") == RGB(2, 158, 229) && Fill("控制台") == RGB(255, 255, 255), "首页 has the current-page colour");
+  // The label under the pointer shows the hover colour; the window's own surface clears it.
+  ::PostMessageA(Find("控制台"), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  Check(WaitFor([] { return Fill("控制台") == RGB(70, 180, 230); }, 3000, "the hover colour"),
+        "控制台 under the pointer shows the hover colour");
+  ::PostMessageA(Find("背景标签"), WM_MOUSEMOVE, 0, MAKELPARAM(500, 500));
+  Check(WaitFor([] { return Fill("控制台") == RGB(255, 255, 255); }, 3000, "the hover colour to clear"),
+        "moving onto the window's background clears the hover colour");
+  Check(Fill("首页") == RGB(2, 158, 229), "首页 keeps the current-page colour");
   HWND list = Find("超级列表框1");
   HWND header = list ? reinterpret_cast<HWND>(::SendMessageA(list, LVM_GETHEADER, 0, 0)) : nullptr;
   Check(header && ::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) == 5, "task list view has five columns");
