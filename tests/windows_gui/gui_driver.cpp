@@ -526,6 +526,7 @@ void TestNoUnknownControls() {
 
 void TestConsole() {
   Navigate("控制台", "控制台页");
+  Screenshot("page1-idle.bmp");  // before the server runs: the command box shows its grey hint
   Click(Find("开服"));
   const std::string log = g_opt.run_dir + "\\standin.log";
   Check(WaitFor([] { return Contains(TextOf("信息EX"), "服务器已正常开启"); }, 15000, "the server's start-up"),

@@ -67,11 +67,11 @@ void ShowDimText(Controls& controls, Control& c) {
   controls.SetTextColour(c, WindowText(c.hwnd) == c.spec->dim_text ? kGrey : kBlack);
 }
 
-// A label with nothing to do lets the mouse through to what lies below, as a
-// static text does.
+// A plain text with nothing to do lets the mouse through to what lies below,
+// as a static text does; a filled surface (the side bar) keeps it.
 bool Inert(const Control& c) {
   const ControlEvents& on = c.On();
-  return !on.click && !on.hover && !c.DragSurface() && !c.HandCursor();
+  return !c.has_fill && !on.click && !on.hover && !c.DragSurface() && !c.HandCursor();
 }
 
 // --- window procedures -------------------------------------------------------
