@@ -18,36 +18,38 @@ namespace vestrant::bench {
 // A Ui that remembers texts and answers every box with OK.
 class NullUi : public Ui {
  public:
-  void SetText(std::string_view c, const std::string& t) override {
+  void SetText(ControlId c, const std::string& t) override {
     std::lock_guard<std::mutex> l(m_);
-    texts_[std::string(c)] = t;
+    texts_[std::string(c.name)] = t;
   }
-  void AppendText(std::string_view c, const std::string& t) override {
+  void AppendText(ControlId c, const std::string& t) override {
     std::lock_guard<std::mutex> l(m_);
-    texts_[std::string(c)] += t;
+    texts_[std::string(c.name)] += t;
   }
-  std::string Text(std::string_view c) const override {
+  std::string Text(ControlId c) const override {
     std::lock_guard<std::mutex> l(m_);
-    auto it = texts_.find(std::string(c));
+    auto it = texts_.find(std::string(c.name));
     return it == texts_.end() ? std::string() : it->second;
   }
-  void SetEnabled(std::string_view, bool) override {}
-  bool IsEnabled(std::string_view) const override { return true; }
-  void SetVisible(std::string_view, bool) override {}
-  bool IsVisible(std::string_view) const override { return true; }
-  void SetChecked(std::string_view, bool) override {}
-  bool IsChecked(std::string_view) const override { return false; }
-  void SetCurrentIndex(std::string_view, int) override {}
-  int CurrentIndex(std::string_view) const override { return -1; }
-  void SetWidth(std::string_view, int) override {}
-  void SetFillColor(std::string_view, Rgb) override {}
-  void SetItems(std::string_view, const std::vector<std::string>&) override {}
-  std::vector<std::string> Items(std::string_view) const override { return {}; }
+  void SetEnabled(ControlId, bool) override {}
+  bool IsEnabled(ControlId) const override { return true; }
+  void SetVisible(ControlId, bool) override {}
+  bool IsVisible(ControlId) const override { return true; }
+  void SetChecked(ControlId, bool) override {}
+  bool IsChecked(ControlId) const override { return false; }
+  void SetCurrentIndex(ControlId, int) override {}
+  int CurrentIndex(ControlId) const override { return -1; }
+  void SetWidth(ControlId, int) override {}
+  void SetFillColor(ControlId, Rgb) override {}
+  void SetItems(ControlId, const std::vector<std::string>&) override {}
+  std::vector<std::string> Items(ControlId) const override { return {}; }
   void SetOpacity(int) override {}
   int MessageBox(const std::string&, const std::string&, unsigned) override { return mb::kIdOk; }
   void ShowNotice(const std::string&) override {}
   void Beep() override {}
-  int PopupMenu(std::string_view, const std::vector<std::string>&) override { return -1; }
+  int PopupMenu(ControlId) override { return -1; }
+  void ShowDialog(ControlId) override {}
+  void CloseDialog(ControlId) override {}
   std::string ChooseFile(const std::string&, const std::string&) override { return {}; }
   void EndProcess(int) override {}
 

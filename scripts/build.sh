@@ -6,4 +6,4 @@ BUILD_DIR=${BUILD_DIR:-build}
 WERROR=OFF
 if [ "${CI:-}" = "true" ] || [ "${VESTRANT_WERROR:-}" = "1" ]; then WERROR=ON; fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DVESTRANT_WERROR="$WERROR" "$@"
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}"

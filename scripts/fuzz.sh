@@ -29,7 +29,7 @@ done
 
 OUT=${FUZZ_BUILD_DIR:-build-fuzz}
 cmake -S tests/fuzz -B "$OUT" -G Ninja -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" >/dev/null
-cmake --build "$OUT" --parallel "$(nproc)"
+cmake --build "$OUT" --parallel "${JOBS:-$(nproc)}"
 
 if [ ${#TARGETS[@]} -eq 0 ]; then
   for f in tests/fuzz/*_fuzz.cpp; do TARGETS+=("$(basename "$f" _fuzz.cpp)"); done

@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 CXX_BIN=${SANITIZER_CXX:-clang++}
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 CYCLES=${SANITIZER_CYCLES:-10}
 export VESTRANT_CRASH_CYCLES=$CYCLES VESTRANT_LAUNCH_CYCLES=$CYCLES VESTRANT_SAVE_KILLS=$((CYCLES * 5))
 WANT=("$@")

@@ -25,6 +25,6 @@ for triple in "${TRIPLES[@]}"; do
     -DCMAKE_PREFIX_PATH="$WIN_DIR/deps-$triple" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DVESTRANT_BUILD_GUI=OFF -DVESTRANT_BUILD_BENCH=OFF -DVESTRANT_WERROR="$WERROR" >/dev/null
-  cmake --build "$WIN_DIR/$triple" --parallel "$(nproc)"
+  cmake --build "$WIN_DIR/$triple" --parallel "${JOBS:-$(nproc)}"
   echo "windows-build[$triple]: libraries ${deps}s, build $((SECONDS - start))s"
 done

@@ -15,7 +15,7 @@ mkdir -p "$WIN_DIR"
 WIN_DIR=$(cd "$WIN_DIR" && pwd)
 PREFIX=$WIN_DIR/deps-$TRIPLE
 TOOLCHAIN=$ROOT/cmake/toolchains/$TRIPLE.cmake
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 log() { echo "windows-deps[$TRIPLE]: $*"; }
 

@@ -47,7 +47,8 @@ cleanup() {
   rm -f "$XVFB_OUT"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$XVFB_OUT" ] && break; sleep 0.1; done
+# It writes the number once it takes connections; up to a minute on a busy machine.
+for _ in $(seq 600); do [ -s "$XVFB_OUT" ] && break; sleep 0.1; done
 [ -s "$XVFB_OUT" ] || { echo "windows-gui-test: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$XVFB_OUT")"
 

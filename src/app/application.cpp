@@ -20,14 +20,16 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                                             players::CompanionPluginArchive());
   players_ = std::make_unique<PlayerList>(
       run_dir_, settings_, ui_, player_list_timer_,
-      PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console_, t); },
-                        [this](std::string_view t) { console_text_.Append(t); },
-                        [this] { monitor_->Refresh(); }});
+      PlayerList::Hooks{.send = [this](std::string_view t) { SendConsoleCommand(console_, t); },
+                        .append_console = [this](std::string_view t) { console_text_.Append(t); },
+                        .refresh_monitor = [this] { monitor_->Refresh(); },
+                        .server_started = [this] { return server_->StatusRunning(); }});
   watchdogs_ = std::make_unique<Watchdogs>(
       ui_, settings_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
-      Watchdogs::Hooks{[this] { return console_.IsRunning(); }, [this] { LaunchServer(); },
-                       [this](std::string_view t) { SendConsoleCommand(console_, t); },
-                       [] { return platform::FreePhysicalMemoryMb(); }});
+      Watchdogs::Hooks{.is_running = [this] { return console_.IsRunning(); },
+                       .launch = [this] { LaunchServer(); },
+                       .send = [this](std::string_view t) { SendConsoleCommand(console_, t); },
+                       .free_memory_mb = [] { return platform::FreePhysicalMemoryMb(); }});
   properties_page_ = std::make_unique<PropertiesPage>(run_dir_, ui_, platform::OpenFileInEditor);
   shell_.SetNavWork(kNavProperties, nullptr, [this] { properties_page_->Load(); });
   tasks_ = std::make_unique<ScheduledTasks>(
@@ -42,9 +44,13 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   startup_ = std::make_unique<StartupSequence>(
       run_dir_, settings_, ui_, poster_, clock_,
       StartupSequence::Timers{memory_alarm_timer_, crash_watchdog_timer_, player_list_timer_},
-      StartupSequence::Hooks{nullptr, [this] { players_->RefreshTick(); }, [this] { shell_.ShowAtOnce(); },
-                             [this] { shell_.StartFadeIn(); }, [this] { shell_.OnNavClick(kNavConsole); },
-                             [this] { LaunchServer(); }});
+      StartupSequence::Hooks{.detect_java = nullptr,
+                             .show_player_panel = [this](bool shown) { players_->Apply(shown, false); },
+                             .show_at_once = [this] { shell_.ShowAtOnce(); },
+                             .start_fade_in = [this] { shell_.StartFadeIn(); },
+                             .switch_to_console = [this] { shell_.OnNavClick(kNavConsole); },
+                             .launch = [this] { LaunchServer(); },
+                             .ensure_task_file = [this] { tasks_->Store().EnsureTaskFile(); }});
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;
     LaunchServer();

@@ -97,29 +97,28 @@ void Shell::FadeOut() {
   }
 }
 
-void Shell::OnCloseControl() {
-  ui_.Beep();
-  int answer = ui_.MessageBox(
-      "您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序",
-      std::string(kExitTitle), 0x21);
-  if (answer != 1) return;
+bool Shell::ConfirmExit(const char* text) {
+  return ui_.MessageBox(text, std::string(kExitTitle), mb::kOkCancel | mb::kIconQuestion) == mb::kIdOk;
+}
+
+void Shell::Exit(ExitOrder order) {
   FadeOut();
-  ui_.SetVisible(kMainWindow, false);
-  for (int i = 0; i < 6; ++i) send_command_("stop");
-  clock_.SleepMs(5000);
+  if (order.hide_first) ui_.SetVisible(kMainWindow, false);
+  for (int i = 0; i < order.stops; ++i) send_command_("stop");
+  if (!order.hide_first) ui_.SetVisible(kMainWindow, false);
+  clock_.SleepMs(order.wait_ms);
   ui_.EndProcess(0);
 }
 
+void Shell::OnCloseControl() {
+  ui_.Beep();
+  if (!ConfirmExit("您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序")) return;
+  Exit({.hide_first = true, .stops = 6, .wait_ms = 5000});
+}
+
 bool Shell::OnCloseQuery() {
-  int answer = ui_.MessageBox(
-      "您正在关闭本程序，请在关闭之前确定您的服务器已关闭！\r\n - 如没有关闭请去控制台关闭。",
-      std::string(kExitTitle), 0x21);
-  if (answer != 1) return false;
-  FadeOut();
-  for (int i = 0; i < 5; ++i) send_command_("stop");
-  ui_.SetVisible(kMainWindow, false);
-  clock_.SleepMs(6000);
-  ui_.EndProcess(0);
+  if (!ConfirmExit("您正在关闭本程序，请在关闭之前确定您的服务器已关闭！\r\n - 如没有关闭请去控制台关闭。")) return false;
+  Exit({.hide_first = false, .stops = 5, .wait_ms = 6000});
   return false;
 }
 

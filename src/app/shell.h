@@ -85,6 +85,14 @@ class Shell {
  private:
   void ClearHover(bool force);
   void FadeOut();
+  // The two exits differ only in these.
+  struct ExitOrder {
+    bool hide_first;  // hidden before the stops are sent, or after
+    int stops;        // how many "stop" lines
+    int wait_ms;      // the fixed wait before the process ends
+  };
+  bool ConfirmExit(const char* text);
+  void Exit(ExitOrder order);
   int IndexOf(ControlId label) const;
 
   Ui& ui_;

@@ -2,6 +2,8 @@
 // relative to the parent; a control's rules are in the class its events call.
 #include "app/window_description.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "extras/resource_page.h"
 #include "players/player_list.h"
 #include "properties/properties_page.h"
+#include "server/console_output.h"
 #include "server/console_page.h"
 #include "server/server_control.h"
 #include "tasks/scheduled_tasks.h"
@@ -108,7 +111,10 @@ void DescribeShell(Builder& b, Application* app) {
   close.hand_cursor = true;
   close.on.click = [app] { app->GetShell().OnCloseControl(); };
 
-  for (const NavLabel& nav : kNavLabels) {
+  // Top to bottom: neighbours overlap by a few pixels, and the lower one is drawn over.
+  std::array<NavLabel, kNavLabels.size()> column = kNavLabels;
+  std::sort(column.begin(), column.end(), [](const NavLabel& a, const NavLabel& b) { return a.top < b.top; });
+  for (const NavLabel& nav : column) {
     ControlSpec& label = b.Add(K::kLabel, nav.id, kMainWindow, {4, nav.top, 198, 40}, std::string(nav.caption));
     label.role = R::kNav;
     label.align = Align::kCenter;
@@ -160,13 +166,14 @@ void DescribeConsolePage(Builder& b, Application* app) {
 
   ControlSpec& players_switch = b.Add(K::kComboBox, c::kPlayersSwitch, kConsolePage, {652, 384, 136, 28});
   players_switch.items = {"显示玩家列表", "取消玩家列表"};
-  players_switch.on.select = [app](int) { app->Players().OnSwitchChanged(); };
+  players_switch.on.select = [app](int index) { app->Players().OnSwitchChanged(index); };
 
   ControlSpec& command =
       b.Add(K::kEdit, c::kCommandBox, kConsolePage, {8, 384, 540, 28}, std::string(kCommandPlaceholder));
   command.dim_text = std::string(kCommandPlaceholder);
   command.on.focus = [app] { app->Server().OnCommandBoxFocus(); };
   command.on.enter = [app] { app->Server().OnCommandBoxKey(13); };
+  command.on.key = [app](int key) { app->Server().OnCommandBoxHistoryKey(key); };
 
   b.Add(K::kButton, c::kSend, kConsolePage, {556, 384, 84, 28}, "发送").on.click = [app] {
     app->Server().SendFromCommandBox();

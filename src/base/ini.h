@@ -1,8 +1,9 @@
 #pragma once
-// INI files with the semantics of the Windows profile-string functions, as a
+// INI text with the semantics of the Windows profile-string functions, as a
 // user's file sees them: section and key names match without regard to case;
-// a missing file, section or key gives the default; a write changes only its
-// own line, creates what is missing and keeps every other byte of the file.
+// a missing section or key gives the default; a write changes only its own
+// line, creates what is missing and keeps every other byte of the text. The
+// file on disk is platform/ini_file.h.
 #include <string>
 #include <string_view>
 
@@ -26,25 +27,3 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
                      std::string_view value, std::string_view new_line_end);
 
 }  // namespace vestrant::ini
-
-namespace vestrant {
-
-// One INI file on disk. Every call goes to the file: nothing is cached.
-class IniFile {
- public:
-  explicit IniFile(std::string path) : path_(std::move(path)) {}
-
-  const std::string& Path() const { return path_; }
-  bool Exists() const;
-  std::string Read(std::string_view section, std::string_view key, std::string_view def = {}) const;
-  // False, with the file untouched, when a name or the value cannot be stored
-  // (see ini::IsStorable*) or the file cannot be written. The file is replaced
-  // atomically.
-  bool Write(std::string_view section, std::string_view key, std::string_view value) const;
-  bool Remove() const;
-
- private:
-  std::string path_;
-};
-
-}  // namespace vestrant

@@ -32,4 +32,37 @@ std::size_t WholeCharactersPrefix(std::string_view bytes, bool utf8) {
   return n;
 }
 
+LeadingCharacter FirstCharacter(std::string_view bytes, bool utf8) {
+  if (bytes.empty()) return {};
+  const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned c = at(0);
+  if (c < 0x80) return {c, 1};
+  if (!utf8) {
+    if (c == 0x80) return {c, 1};  // the euro sign of code page 936
+    if (c == 0xFF || bytes.size() < 2) return {};
+    const unsigned t = at(1);
+    if (t < 0x40 || t == 0x7F || t == 0xFF) return {};
+    return {c << 8 | t, 2};
+  }
+  std::size_t size;
+  std::uint32_t code;
+  std::uint32_t least;
+  if (c >= 0xC2 && c <= 0xDF) {
+    size = 2, code = c & 0x1F, least = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    size = 3, code = c & 0x0F, least = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    size = 4, code = c & 0x07, least = 0x10000;
+  } else {
+    return {};
+  }
+  if (bytes.size() < size) return {};
+  for (std::size_t i = 1; i < size; ++i) {
+    if ((at(i) & 0xC0) != 0x80) return {};
+    code = code << 6 | (at(i) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return {code, size};
+}
+
 }  // namespace vestrant

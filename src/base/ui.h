@@ -43,8 +43,7 @@ struct ControlId {
 // The main window itself and its page control.
 inline constexpr ControlId kMainWindow{"主窗口"};
 inline constexpr ControlId kPages{"主要"};
-// The notice window of ShowNotice and its text: no rule addresses them, a
-// test driver finds them by these names.
+// The notice window of ShowNotice and its text, for test drivers.
 inline constexpr ControlId kNoticeWindow{"通知窗口"};
 inline constexpr ControlId kNoticeText{"通知内容"};
 

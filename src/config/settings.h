@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/ini.h"
-#include "base/run_dir.h"
 #include "base/ui.h"
+#include "platform/ini_file.h"
+#include "platform/run_dir.h"
 
 namespace vestrant {
 
@@ -39,6 +39,15 @@ inline constexpr std::string_view kPlayerListShown = "Y";
 // A flag counts as on only when it is exactly the "on" text.
 inline bool FlagIsOn(std::string_view value, std::string_view on = cfg::kOn) { return value == on; }
 
+// The guard settings as the settings page shows them: core state the
+// watchdogs and the launch read, changed by the page's events and the start-up.
+struct GuardState {
+  bool crash_restart = false;           // "重启机制" checked
+  bool memory_alarm = false;            // "内存警报" checked
+  std::string alarm_threshold = "100";  // "警报抵制内存"
+  bool alarm_restarts = true;           // "内存警报组合K": 重启服务器 (else 关闭服务器)
+};
+
 struct LaunchConfig {
   std::string java;
   std::string name;
@@ -60,6 +69,8 @@ class Settings {
   // The in-memory launch record; refreshed by LoadLaunchConfig.
   LaunchConfig& Launch() { return launch_; }
   const LaunchConfig& Launch() const { return launch_; }
+  GuardState& Guard() { return guard_; }
+  const GuardState& Guard() const { return guard_; }
   void LoadLaunchConfig();
 
   // The whole custom-argument file; empty when it is missing.
@@ -78,6 +89,7 @@ class Settings {
   IniFile ini_;
   std::string custom_args_path_;
   LaunchConfig launch_;
+  GuardState guard_;
 };
 
 }  // namespace vestrant

@@ -2,11 +2,8 @@
 
 #include <condition_variable>
 
-#include "base/ini.h"
 #include "platform/fs.h"
-#include "players/player_list.h"
 #include "config/settings_controls.h"
-#include "server/console_page.h"
 
 namespace vestrant {
 
@@ -251,9 +248,7 @@ void StartupSequence::OnMainWindowCreated() {
   settings_.LoadLaunchConfig();
   ui_.SetText(settings_ui::kArguments, settings_.ReadCustomArgs());
 
-  // The task store reads its last task number from key "Pro" of section "ID".
-  const std::string task_file = run_dir_.File(kTaskFile);
-  if (!platform::PathExists(task_file)) IniFile(task_file).Write("ID", "Pro", "0");
+  if (hooks_.ensure_task_file) hooks_.ensure_task_file();
 
   const LaunchConfig& lc = settings_.Launch();
   ui_.SetText(settings_ui::kMinMemory, lc.xmx2);
@@ -261,35 +256,31 @@ void StartupSequence::OnMainWindowCreated() {
   ui_.SetText(settings_ui::kJarName, lc.name);
   ui_.SetText(settings_ui::kJavaPath, lc.java);
 
-  if (FlagIsOn(settings_.ReadSetting(cfg::kMemory, cfg::kAlarmOn))) {
-    ui_.SetChecked(settings_ui::kMemoryAlarm, true);
-    ui_.SetText(settings_ui::kAlarmThreshold, settings_.ReadSetting(cfg::kMemory, cfg::kAlarmThreshold, kDefaultThreshold));
-    ui_.SetCurrentIndex(settings_ui::kAlarmAction,
-                        settings_.ReadSetting(cfg::kMemory, cfg::kAlarmAction, kResServer) == kResServer ? 0 : 1);
+  GuardState& guard = settings_.Guard();
+  guard.memory_alarm = FlagIsOn(settings_.ReadSetting(cfg::kMemory, cfg::kAlarmOn));
+  if (guard.memory_alarm) {
+    guard.alarm_threshold = settings_.ReadSetting(cfg::kMemory, cfg::kAlarmThreshold, kDefaultThreshold);
+    guard.alarm_restarts = settings_.ReadSetting(cfg::kMemory, cfg::kAlarmAction, kResServer) == kResServer;
+    ui_.SetText(settings_ui::kAlarmThreshold, guard.alarm_threshold);
+    ui_.SetCurrentIndex(settings_ui::kAlarmAction, guard.alarm_restarts ? 0 : 1);
     timers_.memory_alarm.SetInterval(kAlarmPeriodMs);
   } else {
     timers_.memory_alarm.SetInterval(0);
-    ui_.SetChecked(settings_ui::kMemoryAlarm, false);
   }
+  ui_.SetChecked(settings_ui::kMemoryAlarm, guard.memory_alarm);
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown), cfg::kPlayerListShown)) {
-    ui_.SetCurrentIndex(console_page::kPlayersSwitch, 0);
-    SetPlayerPanelShown(ui_, true);
-    if (hooks_.refresh_player_list) hooks_.refresh_player_list();
+    if (hooks_.show_player_panel) hooks_.show_player_panel(true);
     timers_.player_list.SetInterval(kPlayerListPeriodMs);
   } else {
     // The selector shows the hidden state, so choosing "显示玩家列表" is a change.
-    ui_.SetCurrentIndex(console_page::kPlayersSwitch, 1);
-    SetPlayerPanelShown(ui_, false);
+    if (hooks_.show_player_panel) hooks_.show_player_panel(false);
     timers_.player_list.SetInterval(0);
   }
 
-  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kCrashRestart))) {
-    ui_.SetChecked(settings_ui::kCrashRestart, true);
-  } else {
-    ui_.SetChecked(settings_ui::kCrashRestart, false);
-    timers_.crash_watchdog.SetInterval(0);
-  }
+  guard.crash_restart = FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kCrashRestart));
+  ui_.SetChecked(settings_ui::kCrashRestart, guard.crash_restart);
+  if (!guard.crash_restart) timers_.crash_watchdog.SetInterval(0);
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kAutoStart))) {
     ui_.SetChecked(settings_ui::kAutoStart, true);

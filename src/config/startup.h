@@ -13,16 +13,14 @@
 
 #include "base/clock.h"
 #include "base/poster.h"
-#include "base/run_dir.h"
 #include "base/tick_timer.h"
 #include "base/ui.h"
 #include "base/worker_set.h"
 #include "config/java_runtime.h"
 #include "config/settings.h"
+#include "platform/run_dir.h"
 
 namespace vestrant {
-
-inline constexpr std::string_view kTaskFile = "MCtime.cfg";
 
 // The first name in `directory` (given with a trailing separator) whose text
 // after its last "." is exactly `extension`, in the order the file system
@@ -42,8 +40,8 @@ class StartupSequence {
     // The runtime search; DetectJavaRuntime when empty. Also runs on the
     // auto-check's worker thread.
     std::function<JavaRuntimeInfo()> detect_java;
-    // One refresh of the online-player list.
-    std::function<void()> refresh_player_list;
+    // The player panel shown (and refreshed once) or hidden, without writing its key.
+    std::function<void(bool)> show_player_panel;
     // The window enabled and opaque at once (auto-start).
     std::function<void()> show_at_once;
     // The fade-in (no auto-start).
@@ -52,6 +50,8 @@ class StartupSequence {
     std::function<void()> switch_to_console;
     // The launch routine.
     std::function<void()> launch;
+    // The task file created when it is missing (the task store's).
+    std::function<void()> ensure_task_file;
   };
 
   StartupSequence(const RunDir& run_dir, Settings& settings, Ui& ui, Poster& poster, Clock& clock, Timers timers,

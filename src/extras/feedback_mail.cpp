@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/bytes.h"
-#include "extras/local_system.h"
 #include "extras/public_ip.h"
 #include "platform/fs.h"
+#include "platform/local_system.h"
 
 namespace vestrant {
 
@@ -69,7 +69,7 @@ FeedbackMail::Hooks FeedbackMail::SystemHooks(const Settings& settings) {
   return Hooks{
       [&settings] { return LookUpPublicIp(settings); },
       [] { return LocalTimeText(); },
-      [] { return extras::MachineName(); },
+      [] { return platform::MachineName(); },
       [](const extras::SmtpServer& server, const extras::MailMessage& message) {
         return extras::SendMail(server, message);
       },
@@ -82,9 +82,9 @@ FeedbackMail::FeedbackMail(Settings& settings, Ui& ui, Hooks hooks)
 void FeedbackMail::ShowError(const std::string& text) { ui_.MessageBox(text, "", mb::kIconError); }
 
 bool FeedbackMail::ReadPassword(std::string& password) {
-  if (const char* from_env = std::getenv(std::string(feedback::kPasswordVariable).c_str());
-      from_env != nullptr && *from_env != '\0') {
-    password = from_env;
+  // Taken out of the environment at start, so no child inherits it.
+  if (std::string from_env = platform::SecretVariable(feedback::kPasswordVariable); !from_env.empty()) {
+    password = std::move(from_env);
     return true;
   }
   const std::string file(TrimBlanks(settings_.ReadSetting(feedback::kSection, feedback::kPasswordFileKey)));
@@ -93,15 +93,15 @@ bool FeedbackMail::ReadPassword(std::string& password) {
               "，或" + std::string(kWhere) + "PasswordFile（一个只有您自己能读取的密码文件）。");
     return false;
   }
-  switch (extras::CheckSecretFile(file)) {
-    case extras::SecretFileState::kMissing:
+  switch (platform::CheckSecretFile(file)) {
+    case platform::SecretFileState::kMissing:
       ShowError("无法读取密码文件：" + file);
       return false;
-    case extras::SecretFileState::kOpenToOthers:
+    case platform::SecretFileState::kOpenToOthers:
       ShowError("密码文件 " + file +
                 " 其他用户也能读取或修改，已拒绝使用。请把它改为只有您自己能读写（例如 chmod 600）。");
       return false;
-    case extras::SecretFileState::kPrivate:
+    case platform::SecretFileState::kPrivate:
       break;
   }
   std::string content;
@@ -143,6 +143,7 @@ bool FeedbackMail::ReadServer(extras::SmtpServer& server, std::string& sender, s
     server.port = static_cast<int>(value);
   }
   server.account = read(feedback::kAccountKey);
+  server.allow_plain_login = read(feedback::kAllowPlainLoginKey) == "T";
   sender = read(feedback::kSenderKey);
   if (sender.empty()) sender = server.account;  // the account is also the sender's address
   recipient = read(feedback::kRecipientKey);
@@ -179,8 +180,8 @@ void FeedbackMail::OnSend() {
 
   const std::string body =
       feedback::BuildBody(message, contact, hooks_.local_time_text(), ip, hooks_.machine_name());
-  extras::MailMessage mail{extras::NarrowToUtf8(sender), extras::NarrowToUtf8(recipient),
-                           extras::NarrowToUtf8(feedback::kSubject), extras::NarrowToUtf8(body)};
+  extras::MailMessage mail{platform::NarrowToUtf8(sender), platform::NarrowToUtf8(recipient),
+                           platform::NarrowToUtf8(feedback::kSubject), platform::NarrowToUtf8(body)};
   const extras::SmtpResult result = hooks_.send(server, mail);
   // Not kept any longer than the send needs it.
   std::fill(server.password.begin(), server.password.end(), '\0');
@@ -192,8 +193,11 @@ void FeedbackMail::OnSend() {
     case extras::SmtpResult::Stage::kConnectFailed:
       ShowError(std::string(feedback::kConnectFailedText));
       return;
+    case extras::SmtpResult::Stage::kNoSecureChannel:
+      ShowError(std::string(feedback::kNoSecureChannelText) + platform::Utf8ToNarrow(result.reason));
+      return;
     case extras::SmtpResult::Stage::kSendFailed:
-      ShowError(std::string(feedback::kSendFailedPrefix) + extras::Utf8ToNarrow(result.reason));
+      ShowError(std::string(feedback::kSendFailedPrefix) + platform::Utf8ToNarrow(result.reason));
       return;
   }
 }

@@ -8,6 +8,7 @@
 #include "base/ui.h"
 #include "config/settings.h"
 #include "extras/smtp_mail.h"
+#include "platform/secret_env.h"
 
 namespace vestrant {
 
@@ -26,6 +27,9 @@ inline constexpr std::string_view kConnectFailedText =
 inline constexpr std::string_view kSentText =
     "成功发送邮件到作者邮箱！\r\n - 非常感谢您的建议，真的非常的感谢！希望您能再多写一些。";
 inline constexpr std::string_view kSendFailedPrefix = "发送失败！原因：\r\n";
+inline constexpr std::string_view kNoSecureChannelText =
+    "无法与发信服务器建立加密连接（TLS），邮件没有发送，账号密码也没有发出。\r\n"
+    "请使用支持 STARTTLS 或 465 端口加密连接的发信服务器。\r\n原因：";
 inline constexpr std::string_view kSubject = "Vestrant5.4的反馈邮箱。";
 
 // Where the mail account is kept in vestrant.cfg. Nothing is built in; the
@@ -37,7 +41,10 @@ inline constexpr std::string_view kAccountKey = "Account";
 inline constexpr std::string_view kSenderKey = "Sender";
 inline constexpr std::string_view kRecipientKey = "Recipient";
 inline constexpr std::string_view kPasswordFileKey = "PasswordFile";
-inline constexpr std::string_view kPasswordVariable = "VESTRANT_SMTP_PASSWORD";
+inline constexpr std::string_view kPasswordVariable = platform::kSmtpPasswordVariable;
+// "T": a login without TLS is allowed to a server on this machine's loopback
+// address (and to no other).
+inline constexpr std::string_view kAllowPlainLoginKey = "AllowPlainLogin";
 inline constexpr int kDefaultPort = 25;
 
 // Whether the two boxes are filled in: not empty and not a placeholder.

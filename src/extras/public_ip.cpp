@@ -1,7 +1,7 @@
 #include "extras/public_ip.h"
 
 #include "base/bytes.h"
-#include "extras/local_system.h"
+#include "platform/local_system.h"
 
 namespace vestrant {
 
@@ -42,7 +42,7 @@ std::string LookUpPublicIp(const Settings& settings, const HttpGetFunction& get)
   if (page.empty()) return {};
   extras::HttpResult result = get ? get(page) : extras::HttpGet(page);
   if (!result.ok) return {};
-  return FirstDottedIpv4(extras::Utf8ToNarrow(result.body));
+  return FirstDottedIpv4(platform::Utf8ToNarrow(result.body));
 }
 
 }  // namespace vestrant

@@ -6,7 +6,9 @@
 #include <random>
 #include <string_view>
 
+#include "base/bytes.h"
 #include "extras/http_get.h"
+#include "platform/ping.h"
 
 #ifdef VESTRANT_HAVE_CURL
 #include <curl/curl.h>
@@ -115,6 +117,25 @@ std::string BuildMimeMessage(const MailMessage& message, const std::string& date
   return out;
 }
 
+bool PlainLoginAllowed(const SmtpServer& server, std::vector<std::string>& addresses) {
+  addresses.clear();
+  if (!server.allow_plain_login || server.host.empty()) return false;
+  // Loopback by definition: not left to the resolver (or a hosts file).
+  const std::string lower = ToLowerAscii(server.host);
+  if (lower == "localhost" || lower == "localhost.") {
+    addresses = {"127.0.0.1", "::1"};
+    return true;
+  }
+  // A name counts only when every address it has is a loopback one.
+  std::vector<std::string> found = platform::ResolveAllAddresses(server.host, 10000);
+  if (found.empty()) return false;
+  for (const std::string& a : found) {
+    if (!platform::IsLoopbackAddress(a)) return false;
+  }
+  addresses = std::move(found);
+  return true;
+}
+
 #ifdef VESTRANT_HAVE_CURL
 
 namespace {
@@ -162,6 +183,14 @@ std::string UrlHost(const std::string& host) {
   return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
+// The failures of setting up TLS: nothing went over the connection after them.
+bool IsTlsFailure(CURLcode rc) {
+  return rc == CURLE_USE_SSL_FAILED || rc == CURLE_SSL_CONNECT_ERROR || rc == CURLE_PEER_FAILED_VERIFICATION ||
+         rc == CURLE_SSL_CACERT_BADFILE || rc == CURLE_SSL_CERTPROBLEM || rc == CURLE_SSL_CIPHER ||
+         rc == CURLE_SSL_ENGINE_NOTFOUND || rc == CURLE_SSL_ENGINE_SETFAILED || rc == CURLE_SSL_ISSUER_ERROR ||
+         rc == CURLE_SSL_CRL_BADFILE || rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH || rc == CURLE_SSL_INVALIDCERTSTATUS;
+}
+
 }  // namespace
 
 SmtpResult SendMail(const SmtpServer& server, const MailMessage& message, int timeout_ms) {
@@ -171,7 +200,23 @@ SmtpResult SendMail(const SmtpServer& server, const MailMessage& message, int ti
     result.reason = "libcurl could not be set up";
     return result;
   }
-  const std::string url = "smtp://" + UrlHost(server.host) + ":" + std::to_string(server.port);
+  // A password goes over TLS only, unless the server is this machine itself
+  // and the settings allow a plain login there.
+  const bool login = !server.account.empty();
+  const bool implicit_tls = server.port == kImplicitTlsPort;
+  std::vector<std::string> loopback;
+  const bool plain_login = login && !implicit_tls && PlainLoginAllowed(server, loopback);
+  const std::string scheme = implicit_tls ? "smtps" : "smtp";
+  const std::string port = std::to_string(server.port);
+  const std::string url = scheme + "://" + UrlHost(server.host) + ":" + port;
+  // A name is connected to the loopback addresses it was checked with, and
+  // to no address a later lookup might give.
+  curl_slist* pinned = nullptr;
+  if (plain_login && !(loopback.size() == 1 && loopback[0] == server.host)) {
+    std::string entry = server.host + ":" + port + ":";
+    for (std::size_t i = 0; i < loopback.size(); ++i) entry += (i ? "," : "") + UrlHost(loopback[i]);
+    pinned = curl_slist_append(nullptr, entry.c_str());
+  }
   const std::string from = "<" + message.from + ">";
   const std::string to = "<" + message.to + ">";
   const std::string mime = BuildMimeMessage(message, MailDateNow());
@@ -181,8 +226,11 @@ SmtpResult SendMail(const SmtpServer& server, const MailMessage& message, int ti
   char error[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, scheme.c_str());
+  const bool tls_required = implicit_tls || (login && !plain_login);
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(tls_required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+  if (pinned != nullptr) curl_easy_setopt(curl, CURLOPT_RESOLVE, pinned);
+  if (!server.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, server.ca_file.c_str());
   if (!server.account.empty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, server.account.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, server.password.c_str());
@@ -205,9 +253,15 @@ SmtpResult SendMail(const SmtpServer& server, const MailMessage& message, int ti
   const CURLcode rc = curl_easy_perform(curl);
   curl_slist_free_all(recipients);
   curl_easy_cleanup(curl);
+  curl_slist_free_all(pinned);
 
   if (rc == CURLE_OK) {
     result.stage = SmtpResult::Stage::kSent;
+    return result;
+  }
+  if (IsTlsFailure(rc)) {
+    result.stage = SmtpResult::Stage::kNoSecureChannel;
+    result.reason = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
     return result;
   }
   result.stage = dialogue.mail_begun ? SmtpResult::Stage::kSendFailed : SmtpResult::Stage::kConnectFailed;

@@ -1,7 +1,10 @@
 #pragma once
-// One mail through an SMTP server, with libcurl: STARTTLS when the server
-// offers it, a login when an account is given.
+// One mail through an SMTP server, with libcurl. A login (when an account is
+// given) goes only over TLS: implicit TLS on port 465, STARTTLS on any other
+// port; a server that offers neither gets no login and no mail. Without a
+// login STARTTLS is used when the server offers it.
 #include <string>
+#include <vector>
 
 namespace vestrant::extras {
 
@@ -10,7 +13,15 @@ struct SmtpServer {
   int port = 25;
   std::string account;   // empty: no login
   std::string password;  // never logged, never part of an error text
+  // Lets a login go without TLS when the server is on this machine's
+  // loopback address (the host a loopback address, "localhost", or a name
+  // that resolves to loopback addresses only). Ignored for any other server.
+  bool allow_plain_login = false;
+  // PEM certificates trusted besides the system's; empty: the system's only.
+  std::string ca_file;
 };
+
+inline constexpr int kImplicitTlsPort = 465;
 
 // Texts in UTF-8.
 struct MailMessage {
@@ -23,8 +34,9 @@ struct MailMessage {
 struct SmtpResult {
   enum class Stage {
     kSent,
-    kConnectFailed,  // no server, no greeting, no secure channel, login refused
-    kSendFailed      // the server refused the sender, the recipient or the mail
+    kConnectFailed,    // no server, no greeting, login refused
+    kNoSecureChannel,  // TLS was needed and could not be set up: nothing was sent
+    kSendFailed        // the server refused the sender, the recipient or the mail
   };
   Stage stage = Stage::kConnectFailed;
   // What went wrong, with the server's own reply where it gave one; UTF-8.
@@ -38,6 +50,11 @@ std::string BuildMimeMessage(const MailMessage& message, const std::string& date
 std::string EncodeHeaderWord(const std::string& utf8);
 // The current time as a Date header value, in UTC.
 std::string MailDateNow();
+
+// Whether a login may go to this server without TLS: allowed by the server's
+// settings and the host on loopback. `addresses` gets the loopback addresses
+// to connect to (the connection goes to no other).
+bool PlainLoginAllowed(const SmtpServer& server, std::vector<std::string>& addresses);
 
 SmtpResult SendMail(const SmtpServer& server, const MailMessage& message, int timeout_ms = 30000);
 

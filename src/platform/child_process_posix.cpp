@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "base/command_line.h"
-
-extern char** environ;
+#include "platform/secret_env.h"
 
 namespace vestrant::platform {
 
@@ -89,9 +88,15 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& command_lin
   argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The manager's environment without its secrets: the server runs plugins.
+  std::vector<std::string> env = ChildEnvironment();
+  std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
 

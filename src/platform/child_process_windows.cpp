@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/secret_env.h"
+
 namespace vestrant::platform {
 
 struct ChildProcess::Impl {
@@ -121,9 +123,18 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& command_lin
   si.hStdError = out_write;
   si.wShowWindow = static_cast<WORD>(show_window);
 
+  // The manager's environment without its secrets: the server runs plugins.
+  std::string env_block;
+  for (const std::string& e : ChildEnvironment()) {
+    env_block += e;
+    env_block.push_back('\0');
+  }
+  if (env_block.empty()) env_block.push_back('\0');
+  env_block.push_back('\0');
+
   PROCESS_INFORMATION pi{};
   std::string line = command_line;  // CreateProcessA may write into it
-  BOOL created = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  BOOL created = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, env_block.data(),
                                   workdir.empty() ? nullptr : workdir.c_str(), &si, &pi);
   // The child's ends are the child's now (or nobody's).
   CloseIf(in_read);

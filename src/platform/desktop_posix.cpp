@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-
-extern char** environ;
+#include "platform/secret_env.h"
 
 namespace vestrant::platform {
 
@@ -49,8 +48,14 @@ bool StartDetached(const std::string& program, const std::string& argument) {
   posix_spawnattr_setsigmask(&attr, &none);
   // Its own session: it outlives a stop of the server and of the manager.
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+  // Without the manager's secrets.
+  std::vector<std::string> env = ChildEnvironment();
+  std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), environ);
+  int rc = ::posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return false;

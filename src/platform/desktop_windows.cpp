@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "base/bytes.h"
+#include "platform/secret_env.h"
 
 namespace vestrant::platform {
 
@@ -14,6 +15,8 @@ bool Started(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; 
 
 bool OpenFileInEditor(const std::string& path) {
   if (path.empty()) return false;
+  // ShellExecute hands the program our own environment: no secret may be in it.
+  SealSecretVariables();
   if (Started(::ShellExecuteA(nullptr, "edit", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL))) return true;
   // Most types (".properties" among them) have no edit verb: Notepad is on
   // every Windows. A name that looks like one of its switches is made a path.
@@ -27,6 +30,7 @@ bool OpenUrl(const std::string& url) {
   // The shell runs programs as readily as it opens pages: web addresses only.
   const std::string lower = ToLowerAscii(url);
   if (!lower.starts_with("http://") && !lower.starts_with("https://")) return false;
+  SealSecretVariables();
   return Started(::ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
 }
 

@@ -25,6 +25,7 @@ bool RemoveFile(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Replaces the file with exactly these bytes: written beside it, flushed to
 // disk, then renamed over it, so the old content stays whole on any failure.
+// On Windows a file another program holds open is tried again for up to 2 s.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // The names of the entries of a folder (not "." or ".."), in the order the

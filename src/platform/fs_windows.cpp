@@ -46,6 +46,24 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
 }
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
+
+// An editor or a virus scanner that holds the file open for a moment: the
+// rename is tried again for this long before the save counts as failed.
+constexpr ULONGLONG kReplaceRetryMs = 2000;
+constexpr DWORD kReplaceRetryStepMs = 50;
+
+bool HeldByAnother(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
+bool ReplaceWithRetry(const std::string& tmp, const std::string& path) {
+  const ULONGLONG deadline = ::GetTickCount64() + kReplaceRetryMs;
+  for (;;) {
+    if (::MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (!HeldByAnother(::GetLastError()) || ::GetTickCount64() >= deadline) return false;
+    ::Sleep(kReplaceRetryStepMs);
+  }
+}
 }  // namespace
 
 std::string_view PathSeparator() { return "\\"; }
@@ -115,7 +133,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     ok = WriteAll(h.Get(), bytes) && ::FlushFileBuffers(h.Get());
     if (!h.Close()) ok = false;
   }
-  if (ok) ok = ::MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (ok) ok = ReplaceWithRetry(tmp, path);
   if (!ok) {
     ::DeleteFileA(tmp.c_str());
     return false;

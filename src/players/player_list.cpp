@@ -11,21 +11,12 @@ namespace {
 constexpr std::string_view kSeparator = "||||";
 }  // namespace
 
-bool IsSafePlayerName(std::string_view name) {
-  if (name.empty()) return false;
-  for (char ch : name) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c == 0x7F) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> ParsePlayerList(std::string_view text) {
   std::vector<std::string> names;
   std::vector<std::string> pieces = Split(text, kSeparator);
   pieces.pop_back();  // what follows the last separator is no name
   for (std::string& piece : pieces) {
-    if (IsSafePlayerName(piece)) names.push_back(std::move(piece));
+    if (IsValidPlayerName(piece)) names.push_back(std::move(piece));
   }
   return names;
 }
@@ -36,7 +27,7 @@ PlayerList::PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTi
 }
 
 void PlayerList::RefreshTick() {
-  if (ui_.Text(console_page::kStatus) != kStatusRunning) return;
+  if (!panel_shown_ || !hooks_.server_started || !hooks_.server_started()) return;
   hooks_.send(kPlayerListCommand);
   // Not waiting for the plugin: this shows the list it wrote for the last command.
   std::string text;
@@ -54,6 +45,8 @@ void SetPlayerPanelShown(Ui& ui, bool shown) {
 }
 
 void PlayerList::Apply(bool shown, bool write_key) {
+  panel_shown_ = shown;
+  ui_.SetCurrentIndex(console_page::kPlayersSwitch, shown ? 0 : 1);
   SetPlayerPanelShown(ui_, shown);
   if (shown) {
     RefreshTick();
@@ -65,7 +58,7 @@ void PlayerList::Apply(bool shown, bool write_key) {
   timer_.SetInterval(0);
 }
 
-void PlayerList::OnSwitchChanged() { Apply(ui_.CurrentIndex(console_page::kPlayersSwitch) == 0, true); }
+void PlayerList::OnSwitchChanged(int index) { Apply(index == 0, true); }
 
 const std::vector<std::string>& PlayerList::MenuEntries() {
   static const std::vector<std::string> entries = {
@@ -97,7 +90,7 @@ void PlayerList::SendForSelected(std::string_view word) {
   if (row < 0) return;
   const std::string name = ui_.Items(console_page::kPlayers)[static_cast<std::size_t>(row)];
   // A name that reached the list by another way is still never sent unsafe.
-  if (!IsSafePlayerName(name)) return;
+  if (!IsValidPlayerName(name)) return;
   hooks_.send(std::string(word) + " " + name);
   if (hooks_.refresh_monitor) hooks_.refresh_monitor();
 }

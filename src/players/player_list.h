@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/run_dir.h"
 #include "base/tick_timer.h"
 #include "base/ui.h"
 #include "config/settings.h"
+#include "platform/run_dir.h"
+#include "players/player_name.h"
 
 namespace vestrant {
 
@@ -19,11 +20,9 @@ inline constexpr std::string_view kPlayerListFile = "plugins/VestrantManager/pla
 inline constexpr std::string_view kNoPlayerSelected =
     "\r\n[开服器信息] 操作失败。必须要选择一个玩家才可以进行操作。请重试！\r\n";
 
-// The names in a player-list file, in file order. A name that would change
-// what a command does (empty, a blank, a line break or another control
-// character) is left out.
+// The names in a player-list file, in file order. An entry that is no valid
+// name (players/player_name.h) is left out.
 std::vector<std::string> ParsePlayerList(std::string_view text);
-bool IsSafePlayerName(std::string_view name);
 
 // The panel beside the console shown or hidden: the list and its caption, the
 // console's width, and no stale names while hidden.
@@ -36,14 +35,17 @@ class PlayerList {
     std::function<void(std::string_view)> append_console;
     // The monitor panel's refresh, run after every player action.
     std::function<void()> refresh_monitor;
+    // Whether the server has finished starting and runs.
+    std::function<bool()> server_started;
   };
 
   // `timer` is "玩家列表判断时钟".
   PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTimer& timer, Hooks hooks);
 
   void RefreshTick();
-  // "组合框1" selection changed.
-  void OnSwitchChanged();
+  // "组合框1" chosen by the user: 0 shows the panel, 1 hides it.
+  void OnSwitchChanged(int index);
+  bool PanelShown() const { return panel_shown_; }
   // Shows or hides the panel; the start-up does it without writing the key.
   void Apply(bool shown, bool write_key);
   // Right click on "列表框1": the menu "列表".
@@ -62,6 +64,7 @@ class PlayerList {
   Ui& ui_;
   TickTimer& timer_;
   Hooks hooks_;
+  bool panel_shown_ = true;
 };
 
 }  // namespace vestrant

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/run_dir.h"
 #include "base/ui.h"
+#include "platform/run_dir.h"
 
 namespace vestrant {
 

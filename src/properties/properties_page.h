@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/run_dir.h"
 #include "base/ui.h"
+#include "platform/run_dir.h"
 #include "properties/properties_file.h"
 
 namespace vestrant {

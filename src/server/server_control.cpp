@@ -1,8 +1,10 @@
 #include "server/server_control.h"
 
 #include <future>
+#include <optional>
 
 #include "base/bytes.h"
+#include "base/window_spec.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
 #include "server/console_output.h"
@@ -80,6 +82,11 @@ ServerControl::~ServerControl() {
 
 void ServerControl::JoinWorkers() { workers_.JoinAll(); }
 
+void ServerControl::SetStatus(std::string_view caption) {
+  status_running_ = caption == kStatusRunning;
+  ui_.SetText(console_page::kStatus, std::string(caption));
+}
+
 void ServerControl::DeployPlugin() {
   const std::string dir = run_dir_.File("plugins");
   if (!platform::IsDirectory(dir)) platform::MakeDirectory(dir);
@@ -87,7 +94,7 @@ void ServerControl::DeployPlugin() {
 }
 
 void ServerControl::ApplyCrashWatchdogRule() {
-  if (ui_.IsChecked(settings_ui::kCrashRestart)) {
+  if (settings_.Guard().crash_restart) {
     timers_.crash_watchdog.SetInterval(3000);
     ui_.SetVisible(settings_ui::kCrashRestartRunning, true);
   } else {
@@ -104,7 +111,7 @@ void ServerControl::Launch() {
     return;
   }
 
-  ui_.SetText(console_page::kStatus, std::string(kStatusStarting));
+  SetStatus(kStatusStarting);
   ui_.SetEnabled(console_page::kStart, false);
   ui_.SetEnabled(console_page::kStop, true);
   ui_.SetEnabled(console_page::kKill, true);
@@ -231,19 +238,19 @@ void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child) {
   while (child && child->IsRunning() && alive->load()) {
     poster_.Post([this, alive] {
       if (!alive->load()) return;
-      if (ui_.Text(console_page::kStatus) != kStatusRunning) ui_.SetText(console_page::kStatus, std::string(kStatusRunning));
+      if (!status_running_) SetStatus(kStatusRunning);
     });
     clock_.SleepMs(kWatcherPauseMs);
   }
   poster_.Post([this, alive] {
     if (!alive->load()) return;
-    ui_.SetText(console_page::kStatus, std::string(kStatusStopped));
+    SetStatus(kStatusStopped);
     ui_.SetEnabled(console_page::kStart, true);
   });
 }
 
 void ServerControl::Stop() {
-  ui_.SetText(console_page::kStatus, std::string(kStatusStopped));
+  SetStatus(kStatusStopped);
   ui_.SetItems(console_page::kPlayers, {});
   SendConsoleCommand(console_, "stop");
   ui_.SetEnabled(console_page::kStart, true);
@@ -251,7 +258,8 @@ void ServerControl::Stop() {
 }
 
 void ServerControl::ForceKill() {
-  int answer = ui_.MessageBox("强制关闭服务器可能会使服务器有所损失，请谨慎选择。", "", 0x34);
+  int answer = ui_.MessageBox("强制关闭服务器可能会使服务器有所损失，请谨慎选择。", "",
+                              mb::kYesNo | mb::kIconWarning);
   if (answer != mb::kIdYes) return;
   // Our own server first, with every process it started; a server we did not
   // start is found by its name.
@@ -270,8 +278,22 @@ void ServerControl::OnCommandBoxKey(int key_code) {
   if (key_code == 13) SendFromCommandBox();
 }
 
+void ServerControl::OnCommandBoxHistoryKey(int key) {
+  std::optional<std::string> text;
+  if (key == kKeyUp) text = history_.Older();
+  if (key == kKeyDown) text = history_.Newer();
+  if (key == kKeyEscape) text = std::string();
+  if (text) ui_.SetText(console_page::kCommandBox, *text);
+}
+
 void ServerControl::SendFromCommandBox() {
-  SendConsoleCommand(console_, ui_.Text(console_page::kCommandBox));
+  const std::string command = ui_.Text(console_page::kCommandBox);
+  if (!SendConsoleCommand(console_, command)) {
+    // The text stays, so the user can mend it.
+    text_.Append(std::string(kMultiLineCommandText));
+    return;
+  }
+  history_.Add(command);
   ui_.SetText(console_page::kCommandBox, "");
 }
 

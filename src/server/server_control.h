@@ -13,11 +13,12 @@
 
 #include "base/clock.h"
 #include "base/poster.h"
-#include "base/run_dir.h"
 #include "base/tick_timer.h"
-#include "base/worker_set.h"
 #include "base/ui.h"
+#include "base/worker_set.h"
 #include "config/settings.h"
+#include "platform/run_dir.h"
+#include "server/command_history.h"
 #include "server/console_process.h"
 #include "server/console_text.h"
 
@@ -25,6 +26,8 @@ namespace vestrant {
 
 inline constexpr std::string_view kCommandPlaceholder = "<输入指令到控制台，Enter键确定>";
 inline constexpr std::string_view kPluginFile = "plugins/[MC]Vestrant.jar";
+inline constexpr std::string_view kMultiLineCommandText =
+    "\r\n[Vestrant] 指令中不能含有换行，请改为一行后再发送。\r\n";
 
 // The launch line built from the launch settings.
 std::string BuildLaunchCommandLine(const LaunchConfig& config);
@@ -55,8 +58,16 @@ class ServerControl {
   // The command box "命令框".
   void OnCommandBoxFocus();
   void OnCommandBoxKey(int key_code);
-  // "发送", and Enter in the command box.
+  // Up, Down and Esc in the command box (kKeyUp, kKeyDown, kKeyEscape).
+  void OnCommandBoxHistoryKey(int key);
+  // "发送", and Enter in the command box. A text that cannot be one command
+  // line stays in the box.
   void SendFromCommandBox();
+  const CommandHistory& History() const { return history_; }
+
+  // Whether the console caption says the server runs: it has been seen
+  // running since the launch and no stop was asked since.
+  bool StatusRunning() const { return status_running_; }
 
   // The crash watchdog follows "重启机制": armed with its label shown, or stopped.
   void ApplyCrashWatchdogRule();
@@ -74,6 +85,7 @@ class ServerControl {
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
 
  private:
+  void SetStatus(std::string_view caption);
   void DeployPlugin();
   void StartWorkers();
   void ReaderLoop(std::shared_ptr<platform::ChildProcess> child);
@@ -89,6 +101,8 @@ class ServerControl {
   Timers timers_;
   std::string_view plugin_archive_;
   WorkerSet workers_;
+  bool status_running_ = false;
+  CommandHistory history_;
   std::function<void(std::string_view)> observer_;
   // Set while the object lives; posted closures check it.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);

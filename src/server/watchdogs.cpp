@@ -23,8 +23,9 @@ void Watchdogs::CrashTick() {
   relaunch_delay_.SetInterval(kRelaunchWaitMs);
 }
 
-void Watchdogs::OnCrashRestartToggled() {
-  if (ui_.IsChecked(settings_ui::kCrashRestart)) {
+void Watchdogs::OnCrashRestartToggled(bool on) {
+  settings_.Guard().crash_restart = on;
+  if (on) {
     settings_.WriteSetting(cfg::kMain, cfg::kCrashRestart, cfg::kOn);
     return;
   }
@@ -35,21 +36,23 @@ void Watchdogs::OnCrashRestartToggled() {
 }
 
 void Watchdogs::MemoryAlarmTick() {
-  if (!ui_.IsChecked(settings_ui::kMemoryAlarm)) return;
+  const GuardState& guard = settings_.Guard();
+  if (!guard.memory_alarm) return;
   const long long free_mb = hooks_.free_memory_mb();
   if (free_mb < 0) return;  // the figure could not be had: no reason to stop anything
-  const long long threshold = ToInt(ui_.Text(settings_ui::kAlarmThreshold));
+  const long long threshold = ToInt(guard.alarm_threshold);
   if (free_mb >= threshold) return;
   hooks_.send("stop");
-  if (ui_.CurrentIndex(settings_ui::kAlarmAction) == 0) restart_once_.SetInterval(1000);
+  if (guard.alarm_restarts) restart_once_.SetInterval(1000);
 }
 
-void Watchdogs::OnMemoryAlarmToggled() {
-  if (ui_.IsChecked(settings_ui::kMemoryAlarm)) {
-    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmAction,
-                           ui_.CurrentIndex(settings_ui::kAlarmAction) == 0 ? "ResServer" : "NORes");
+void Watchdogs::OnMemoryAlarmToggled(bool on) {
+  GuardState& guard = settings_.Guard();
+  guard.memory_alarm = on;
+  if (on) {
+    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmAction, guard.alarm_restarts ? "ResServer" : "NORes");
     // A threshold with a line break cannot be stored; the alarm still runs on what is shown.
-    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmThreshold, ui_.Text(settings_ui::kAlarmThreshold));
+    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmThreshold, guard.alarm_threshold);
     settings_.WriteSetting(cfg::kMemory, cfg::kAlarmOn, cfg::kOn);
     alarm_.SetInterval(kAlarmPeriodMs);
     return;

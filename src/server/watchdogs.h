@@ -29,12 +29,15 @@ class Watchdogs {
   // a wait that leaves the window usable.
   void CrashTick();
   TickTimer& RelaunchDelay() { return relaunch_delay_; }
-  // "重启机制" clicked.
-  void OnCrashRestartToggled();
+  // "重启机制" clicked: its new state.
+  void OnCrashRestartToggled(bool on);
 
   void MemoryAlarmTick();
-  // "内存警报" clicked.
-  void OnMemoryAlarmToggled();
+  // "内存警报" clicked: its new state.
+  void OnMemoryAlarmToggled(bool on);
+  // "警报抵制内存" edited and "内存警报组合K" chosen by the user.
+  void OnThresholdEdited(const std::string& text) { settings_.Guard().alarm_threshold = text; }
+  void OnAlarmActionChosen(int index) { settings_.Guard().alarm_restarts = index == 0; }
 
   static constexpr int kCrashPeriodMs = 3000;
   static constexpr int kRelaunchWaitMs = 3000;

@@ -4,10 +4,10 @@
 #include <functional>
 #include <string_view>
 
-#include "base/run_dir.h"
 #include "base/tick_timer.h"
 #include "base/page_control.h"
 #include "base/ui.h"
+#include "platform/run_dir.h"
 #include "tasks/task_editor.h"
 #include "tasks/task_scheduler.h"
 #include "tasks/task_store.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ini.h"
-#include "base/run_dir.h"
 #include "base/ui.h"
+#include "platform/ini_file.h"
+#include "platform/run_dir.h"
 
 namespace vestrant {
 

@@ -1,5 +1,6 @@
 #include "tools/monitor_panel.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/memory.h"
@@ -8,8 +9,11 @@
 namespace vestrant {
 
 namespace monitor {
-std::string MemoryCaption(long long mb) { return "剩余内存：" + std::to_string(mb < 0 ? 0 : mb) + "MB"; }
-std::string VirtualCaption(long long mb) { return "剩余虚存：" + std::to_string(mb < 0 ? 0 : mb) + "MB"; }
+namespace {
+std::string Megabytes(long long mb) { return mb < 0 ? std::string(kUnknown) : std::to_string(mb) + "MB"; }
+}  // namespace
+std::string MemoryCaption(long long mb) { return "剩余内存：" + Megabytes(mb); }
+std::string VirtualCaption(long long mb) { return "剩余虚存：" + Megabytes(mb); }
 std::string LatencyCaption(int round_trip_ms) {
   return "网络延时：" + (round_trip_ms < 0 ? std::string(kTimedOut) : std::to_string(round_trip_ms) + "Ms");
 }
@@ -19,7 +23,7 @@ MonitorPanel::Sources MonitorPanel::SystemSources() {
   return Sources{
       [] { return platform::FreePhysicalMemoryMb(); },
       [] { return platform::QueryMemoryMb(platform::MemoryKind::kAvailableVirtual); },
-      [](const std::string& host) { return platform::ResolveToDottedAddress(host); },
+      [](const std::string& host) { return platform::ResolveToDottedAddress(host, monitor::kPingTimeoutMs); },
       [](const std::string& address, int timeout_ms) { return platform::PingOnce(address, timeout_ms); },
   };
 }
@@ -45,9 +49,14 @@ MonitorPanel::Figures MonitorPanel::MeasureMemory() const {
 }
 
 int MonitorPanel::MeasureLatency(const std::string& host) const {
+  // The lookup and the echo share the one time limit.
+  const auto start = std::chrono::steady_clock::now();
   const std::string address = sources_.resolve(host);
   if (address.empty()) return -1;
-  return sources_.ping(address, monitor::kPingTimeoutMs);
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const long long left = monitor::kPingTimeoutMs - spent.count();
+  if (left <= 0) return -1;
+  return sources_.ping(address, static_cast<int>(left));
 }
 
 bool MonitorPanel::Claim(std::uint64_t seq) {

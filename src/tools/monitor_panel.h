@@ -28,6 +28,8 @@ inline constexpr std::string_view kMemoryInitial = "正在计算中....";
 inline constexpr std::string_view kVirtualInitial = "正在计算中....";
 inline constexpr std::string_view kTesting = "正在测试...";
 inline constexpr std::string_view kTimedOut = "超时.";
+// A memory figure the system did not give.
+inline constexpr std::string_view kUnknown = "未知";
 
 // Where the latency host is kept in vestrant.cfg.
 inline constexpr std::string_view kSection = "VestrantTools";
@@ -36,6 +38,7 @@ inline constexpr std::string_view kDefaultPingHost = "www.baidu.com";
 
 inline constexpr int kPingTimeoutMs = 5000;
 
+// "...MB", or "未知" for a figure below 0 (unknown).
 std::string MemoryCaption(long long mb);
 std::string VirtualCaption(long long mb);
 // "网络延时：" with the round trip in ms, or the time-out text for -1.
@@ -48,7 +51,8 @@ class MonitorPanel {
   struct Sources {
     std::function<long long()> free_physical_mb;
     std::function<long long()> free_virtual_mb;
-    // Host name to dotted address; empty when it does not resolve.
+    // Host name to dotted address; empty when it does not resolve. Its time
+    // counts against the ping's 5 s.
     std::function<std::string(const std::string&)> resolve;
     // Round trip in ms, or -1.
     std::function<int(const std::string& address, int timeout_ms)> ping;
@@ -62,7 +66,7 @@ class MonitorPanel {
   MonitorPanel& operator=(const MonitorPanel&) = delete;
 
   // One refresh on the calling thread, which must be the GUI thread; it
-  // waits for the ping (up to 5 s).
+  // waits for the name lookup and the ping (together up to 5 s).
   void Refresh();
   // One refresh on a new worker thread; its captions reach the window
   // through the poster. "按钮1" and the page's label start it.

@@ -13,15 +13,16 @@ using testing::FakeUi;
 
 class ShellTest : public ::testing::Test {
  protected:
-  ShellTest() : shell(ui, clock, [this](std::string_view t) { sent.emplace_back(t); }) {}
+  ShellTest() : shell(ui, pages, clock, [this](std::string_view t) { sent.emplace_back(t); }) {}
 
   int LabelsWithColour(Rgb colour) const {
     int n = 0;
-    for (const auto& l : kNavLabels) n += ui.Get(l.name).fill == colour ? 1 : 0;
+    for (const auto& l : kNavLabels) n += ui.Get(l.id).fill == colour ? 1 : 0;
     return n;
   }
 
   FakeUi ui;
+  PageControl pages{ui};
   FakeClock clock;
   std::vector<std::string> sent;
   Shell shell;
@@ -31,7 +32,7 @@ TEST_F(ShellTest, FadeInEndsOpaqueAndEnabledAfterSeventeenTicks) {
   shell.BeginCreated();
   EXPECT_EQ(ui.opacity, std::vector<int>{0});
   EXPECT_FALSE(ui.IsEnabled(kMainWindow));
-  EXPECT_TRUE(shell.IsCurrent("首页"));
+  EXPECT_TRUE(shell.IsCurrent(ControlId{"首页"}));
   EXPECT_EQ(ui.Get("首页").fill, kCurrentColour);
   shell.StartFadeIn();
   EXPECT_EQ(shell.FadeTimer().Interval(), 50);
@@ -54,10 +55,10 @@ TEST_F(ShellTest, HoverShowsColourAndSurfaceClearsIt) {
   shell.OnSurfaceMouseMove();
   EXPECT_TRUE(ui.fill_changes.empty()) << "no highlight showing: no colour changes";
 
-  shell.OnNavHover("控制台");
+  shell.OnNavHover(ControlId{"控制台"});
   EXPECT_EQ(ui.Get("控制台").fill, kHoverColour);
   EXPECT_TRUE(shell.HighlightShowing());
-  shell.OnNavHover("系统设置");
+  shell.OnNavHover(ControlId{"系统设置"});
   EXPECT_EQ(ui.Get("控制台").fill, kNormalColour);
   EXPECT_EQ(ui.Get("系统设置").fill, kHoverColour);
   shell.OnSurfaceMouseMove();
@@ -66,7 +67,7 @@ TEST_F(ShellTest, HoverShowsColourAndSurfaceClearsIt) {
   EXPECT_EQ(ui.Get("首页").fill, kCurrentColour) << "the current page keeps its colour";
 
   ui.fill_changes.clear();
-  shell.OnNavHover("首页");  // the current page gets no hover colour
+  shell.OnNavHover(ControlId{"首页"});  // the current page gets no hover colour
   EXPECT_EQ(ui.Get("首页").fill, kCurrentColour);
   EXPECT_FALSE(shell.HighlightShowing());
 }
@@ -74,15 +75,15 @@ TEST_F(ShellTest, HoverShowsColourAndSurfaceClearsIt) {
 TEST_F(ShellTest, EveryClickLeavesExactlyOneCurrentLabelAndShowsItsPage) {
   shell.BeginCreated();
   for (const auto& label : kNavLabels) {
-    shell.OnNavClick(label.name);
-    EXPECT_EQ(ui.CurrentIndex(kTabs), label.page) << label.name;
-    EXPECT_EQ(LabelsWithColour(kCurrentColour), 1) << label.name;
-    EXPECT_EQ(ui.Get(label.name).fill, kCurrentColour);
-    EXPECT_TRUE(shell.IsCurrent(label.name));
+    shell.OnNavClick(label.id);
+    EXPECT_EQ(ui.CurrentIndex(kPages), label.page) << label.id.name;
+    EXPECT_EQ(LabelsWithColour(kCurrentColour), 1) << label.id.name;
+    EXPECT_EQ(ui.Get(label.id).fill, kCurrentColour);
+    EXPECT_TRUE(shell.IsCurrent(label.id));
   }
   // Again on the page already showing.
-  shell.OnNavClick("计划任务z");
-  EXPECT_EQ(ui.CurrentIndex(kTabs), 7);
+  shell.OnNavClick(ControlId{"计划任务z"});
+  EXPECT_EQ(ui.CurrentIndex(kPages), 7);
   EXPECT_EQ(ui.Get("计划任务z").fill, kCurrentColour);
   EXPECT_EQ(LabelsWithColour(kCurrentColour), 1);
 }
@@ -90,11 +91,11 @@ TEST_F(ShellTest, EveryClickLeavesExactlyOneCurrentLabelAndShowsItsPage) {
 TEST_F(ShellTest, ClickRunsPageWorkInOrder) {
   std::vector<std::string> order;
   shell.SetNavWork(
-      "操作控制", [&] { order.push_back(shell.IsCurrent("操作控制") ? "before:current" : "before"); },
-      [&] { order.push_back(ui.CurrentIndex(kTabs) == 6 ? "after:shown" : "after"); });
-  shell.OnNavClick("操作控制");
+      ControlId{"操作控制"}, [&] { order.push_back(shell.IsCurrent(ControlId{"操作控制"}) ? "before:current" : "before"); },
+      [&] { order.push_back(ui.CurrentIndex(kPages) == 6 ? "after:shown" : "after"); });
+  shell.OnNavClick(ControlId{"操作控制"});
   EXPECT_EQ(order, (std::vector<std::string>{"before", "after"}));
-  EXPECT_EQ(ui.CurrentIndex(kTabs), 6);
+  EXPECT_EQ(ui.CurrentIndex(kPages), 6);
 }
 
 TEST_F(ShellTest, CancelLeavesEverythingUntouched) {

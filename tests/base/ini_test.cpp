@@ -1,4 +1,5 @@
 #include "base/ini.h"
+#include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
 

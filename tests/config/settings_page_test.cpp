@@ -21,7 +21,8 @@ struct Page {
   RunDir run{dir.Path()};
   Settings settings{run};
   FakeUi ui;
-  SettingsPage page{settings, ui};
+  PageControl pages{ui};
+  SettingsPage page{settings, ui, pages};
 
   void Fill() {
     ui.SetText("编辑j", "/opt/jdk/bin/java");

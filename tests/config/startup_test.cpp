@@ -5,12 +5,14 @@
 
 #include <thread>
 
-#include "base/ini.h"
 #include "platform/fs.h"
+#include "platform/ini_file.h"
+#include "players/player_list.h"
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
+#include "tasks/task_store.h"
 
 namespace vestrant {
 namespace {
@@ -45,9 +47,10 @@ std::ostream& operator<<(std::ostream& os, const Shown& s) { return os << "@" <<
 class HomeUi : public FakeUi {
  public:
   explicit HomeUi(Clock& clock) : clock_(clock) {}
-  void SetText(std::string_view c, const std::string& t) override {
+  using FakeUi::SetText;
+  void SetText(ControlId c, const std::string& t) override {
     FakeUi::SetText(c, t);
-    if (c == "显示") home.push_back({clock_.NowMs(), t});
+    if (c == ControlId{"显示"}) home.push_back({clock_.NowMs(), t});
   }
   std::vector<Shown> home;
 
@@ -67,20 +70,21 @@ struct Env {
   TickTimer crash{"重启机制时钟"};
   TickTimer players{"玩家列表判断时钟"};
   JavaRuntimeInfo java{"17.0.9", "/opt/jdk/bin/"};
-  int refreshes = 0;
+  std::vector<bool> panel_shown;
   int shown_at_once = 0;
   int fade_ins = 0;
   int launches = 0;
   std::vector<std::int64_t> console_switches;
+  TaskStore tasks{run, ui};
   StartupSequence seq{run,
                       settings,
                       ui,
                       poster,
                       clock,
                       {alarm, crash, players},
-                      {[this] { return java; }, [this] { ++refreshes; }, [this] { ++shown_at_once; },
+                      {[this] { return java; }, [this](bool shown) { panel_shown.push_back(shown); }, [this] { ++shown_at_once; },
                        [this] { ++fade_ins; }, [this] { console_switches.push_back(clock.NowMs()); },
-                       [this] { ++launches; }}};
+                       [this] { ++launches; }, [this] { tasks.EnsureTaskFile(); }}};
 
   void Set(std::string_view section, std::string_view key, std::string_view value) {
     ASSERT_TRUE(settings.WriteSetting(section, key, value));
@@ -111,11 +115,7 @@ TEST(StartupTest, FirstStartWithJavaFound) {
   EXPECT_EQ(env.ui.Text("参数"), "");
   EXPECT_EQ(IniFile(env.run.File("MCtime.cfg")).Read("ID", "Pro"), "0");
 
-  EXPECT_EQ(env.ui.CurrentIndex("组合框1"), 0);
-  EXPECT_TRUE(env.ui.IsVisible("列表框1"));
-  EXPECT_TRUE(env.ui.IsVisible("标签玩家"));
-  EXPECT_EQ(env.ui.Get("信息EX").width, 632);
-  EXPECT_EQ(env.refreshes, 1);
+  EXPECT_EQ(env.panel_shown, std::vector<bool>{true}) << "shown, and so refreshed once";
   EXPECT_EQ(env.players.Interval(), 3000);
 
   EXPECT_FALSE(env.ui.IsChecked("内存警报"));
@@ -153,13 +153,8 @@ TEST(StartupTest, SavedSettingsFillThePage) {
   EXPECT_EQ(env.ui.Text("参数"), "\"/j/java\" -jar x.jar\r\nnogui");
   EXPECT_EQ(ReadFile(env.run.File("MCtime.cfg")), "[ID]\nPro=7\n");
   // Only "Y" shows the player list.
-  EXPECT_FALSE(env.ui.IsVisible("列表框1"));
-  EXPECT_FALSE(env.ui.IsVisible("标签玩家"));
-  EXPECT_EQ(env.ui.Get("信息EX").width, 780);
-  EXPECT_TRUE(env.ui.Items("列表框1").empty());
+  EXPECT_EQ(env.panel_shown, std::vector<bool>{false});
   EXPECT_EQ(env.players.Interval(), 0);
-  EXPECT_EQ(env.ui.CurrentIndex("组合框1"), 1);
-  EXPECT_EQ(env.refreshes, 0);
 }
 
 TEST(StartupTest, DetectedJavaReplacesTheSavedPath) {

@@ -10,6 +10,7 @@
 #include "extras/loopback_http.h"
 #include "extras/public_ip.h"
 #include "extras/smtp_sink.h"
+#include "platform/secret_env.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 
@@ -21,12 +22,12 @@ constexpr const char* kPassword = "Ab12Cd34";
 class FeedbackSmtpTest : public ::testing::Test {
  protected:
   FeedbackSmtpTest() : run_dir_(dir_.Path()), settings_(run_dir_) {
-    ::unsetenv("VESTRANT_SMTP_PASSWORD");
+    platform::ForgetSecretVariable("VESTRANT_SMTP_PASSWORD");
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     ui_.SetText(feedback::kMessageBox, "第一行\n第二行");
     ui_.SetText(feedback::kContactBox, "QQ 12345");
   }
-  ~FeedbackSmtpTest() override { ::unsetenv("VESTRANT_SMTP_PASSWORD"); }
+  ~FeedbackSmtpTest() override { platform::ForgetSecretVariable("VESTRANT_SMTP_PASSWORD"); }
 
   void Set(std::string_view key, const std::string& value) {
     ASSERT_TRUE(settings_.WriteSetting(feedback::kSection, key, value));
@@ -137,6 +138,7 @@ TEST_F(FeedbackSmtpTest, LogsInWithThePasswordFromTheEnvironmentOrAPrivateFile) 
   testing::SmtpSink sink(std::string("--auth manager@vestrant.test:") + kPassword);
   PointAt(sink.Port());
   Set(feedback::kAccountKey, "manager@vestrant.test");
+  Set(feedback::kAllowPlainLoginKey, "T");  // the test server has no TLS
 
   ::setenv("VESTRANT_SMTP_PASSWORD", kPassword, 1);
   Send();
@@ -144,7 +146,7 @@ TEST_F(FeedbackSmtpTest, LogsInWithThePasswordFromTheEnvironmentOrAPrivateFile) 
   ASSERT_TRUE(sink.WaitForMail(1));
   EXPECT_EQ(sink.MailFile(1, "authenticated"), "yes");
 
-  ::unsetenv("VESTRANT_SMTP_PASSWORD");
+  platform::ForgetSecretVariable("VESTRANT_SMTP_PASSWORD");
   Set(feedback::kPasswordFileKey, PasswordFile(0600));
   ui_.boxes.clear();
   Send();
@@ -160,6 +162,38 @@ TEST_F(FeedbackSmtpTest, LogsInWithThePasswordFromTheEnvironmentOrAPrivateFile) 
   EXPECT_FALSE(sink.HasMail(3));
   ExpectPasswordNeverShown();
   EXPECT_EQ(testing::ReadFile(settings_.FilePath()).find(kPassword), std::string::npos);
+}
+
+// A server without TLS never sees the login: unless AllowPlainLogin is
+// exactly "T" (and the server is on loopback) the mail is not sent at all.
+TEST_F(FeedbackSmtpTest, ServerWithoutTlsGetsNoLoginUnlessPlainLoginIsAllowedOnLoopback) {
+  testing::SmtpSink sink(std::string("--auth manager@vestrant.test:") + kPassword);
+  PointAt(sink.Port());
+  Set(feedback::kAccountKey, "manager@vestrant.test");
+  ::setenv("VESTRANT_SMTP_PASSWORD", kPassword, 1);
+  for (const char* flag : {"", "F", "t", "Y", "TRUE"}) {
+    SCOPED_TRACE(flag);
+    Set(feedback::kAllowPlainLoginKey, flag);
+    ui_.boxes.clear();
+    Send();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].flags, 0x10u);
+    EXPECT_TRUE(ui_.boxes[0].text.starts_with(feedback::kNoSecureChannelText)) << ui_.boxes[0].text;
+  }
+  EXPECT_EQ(sink.Commands(), "") << "no AUTH, and no STARTTLS the server never offered";
+  EXPECT_FALSE(sink.HasMail(1));
+  EXPECT_GT(sink.Connections(), 0) << "it was asked, and said it has no TLS";
+
+  // Allowed, and the server's name is "localhost": loopback without asking a resolver.
+  Set(feedback::kAllowPlainLoginKey, "T");
+  Set(feedback::kHostKey, "localhost");
+  ui_.boxes.clear();
+  Send();
+  ExpectOnlyBox(kSent, 0x40);
+  ASSERT_TRUE(sink.WaitForMail(1));
+  EXPECT_EQ(sink.MailFile(1, "authenticated"), "yes");
+  EXPECT_EQ(sink.Commands(), "AUTH\n");
+  ExpectPasswordNeverShown();
 }
 
 TEST_F(FeedbackSmtpTest, PasswordFileOthersCanReadIsRefusedBeforeConnecting) {

@@ -117,6 +117,9 @@ TEST_F(FeedbackMailTest, FailuresShowTheirBoxesAndKeepTheForm) {
       {{extras::SmtpResult::Stage::kConnectFailed, "Couldn't connect to server"},
        "链接发信服务器失败，请重试几次，否则请检查网络或防火墙设施！"},
       {{extras::SmtpResult::Stage::kSendFailed, "550 5.1.1 no such user"}, "发送失败！原因：\r\n550 5.1.1 no such user"},
+      {{extras::SmtpResult::Stage::kNoSecureChannel, "STARTTLS not supported."},
+       "无法与发信服务器建立加密连接（TLS），邮件没有发送，账号密码也没有发出。\r\n"
+       "请使用支持 STARTTLS 或 465 端口加密连接的发信服务器。\r\n原因：STARTTLS not supported."},
   };
   for (const Case& c : cases) {
     ui_.boxes.clear();
@@ -170,6 +173,17 @@ TEST_F(FeedbackMailTest, PortSettingIsUsed) {
   mail.OnSend();
   ASSERT_EQ(servers_.size(), 1u);
   EXPECT_EQ(servers_[0].port, 2525);
+}
+
+TEST_F(FeedbackMailTest, PlainLoginIsAllowedOnlyByExactlyT) {
+  SetAccount();
+  for (const auto& [value, allowed] : {std::pair{"T", true}, {"F", false}, {"t", false}, {"", false}}) {
+    Set(feedback::kAllowPlainLoginKey, value);
+    FeedbackMail mail(settings_, ui_, Fakes());
+    mail.OnSend();
+    ASSERT_FALSE(servers_.empty());
+    EXPECT_EQ(servers_.back().allow_plain_login, allowed) << value;
+  }
 }
 
 }  // namespace

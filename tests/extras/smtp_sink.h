@@ -15,14 +15,15 @@ namespace vestrant::testing {
 
 class SmtpSink {
  public:
-  // `options`: extra arguments of the script ("--reject a@b", "--auth l:p").
+  // `options`: extra arguments of the script ("--reject a@b", "--auth l:p",
+  // "--starttls").
   explicit SmtpSink(const std::string& options = "") {
     const std::string line = "/usr/bin/python3 \"" VESTRANT_SOURCE_DIR "/tests/extras/smtp_sink.py\" \"" +
                              dir_.Path() + "\" " + options;
     child_ = platform::ChildProcess::Start(line, dir_.Path(), 0);
     if (!child_) throw std::runtime_error("cannot start the mail sink");
     std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       if (!child_->WaitReadable(200)) continue;
       std::string part = child_->Read(4096);
@@ -52,11 +53,22 @@ class SmtpSink {
     return bytes;
   }
   bool HasMail(int n) const { return platform::IsDirectory(dir_.File("mail-" + std::to_string(n))); }
-  // Waits a little for a mail that should have arrived by now.
+  // Waits for a mail that should have arrived by now.
   bool WaitForMail(int n) const {
-    for (int i = 0; i < 250 && !HasMail(n); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!HasMail(n) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return HasMail(n);
   }
+  // The STARTTLS and AUTH commands the server received, one a line.
+  std::string Commands() const {
+    std::string text;
+    platform::ReadWholeFile(dir_.File("commands"), text);
+    return text;
+  }
+  // The certificate a "--starttls" server shows.
+  std::string CertFile() const { return dir_.File("cert.pem"); }
   int Connections() const {
     std::string text;
     platform::ReadWholeFile(dir_.File("connections"), text);

@@ -2,9 +2,12 @@
 """A mail sink on 127.0.0.1 for the feedback-mail tests.
 
 Prints "PORT <n>" once it listens. Every connection adds a line to
-<outdir>/connections; every accepted mail becomes a folder <outdir>/mail-<n>
-holding from, to, subject (decoded), content_type, body.bin (the decoded
-body) and authenticated. Ends when its standard input closes.
+<outdir>/connections, every STARTTLS and AUTH command one to <outdir>/commands;
+every accepted mail becomes a folder <outdir>/mail-<n> holding from, to,
+subject (decoded), content_type, body.bin (the decoded body), authenticated
+and tls. With --starttls it offers STARTTLS with a self-signed certificate for
+127.0.0.1 that it writes to <outdir>/cert.pem. Ends when its standard input
+closes.
 """
 import argparse
 import asyncio
@@ -13,6 +16,8 @@ import email.policy
 import logging
 import os
 import socket
+import ssl
+import subprocess
 import sys
 import threading
 
@@ -48,6 +53,7 @@ class Handler:
         put("content_type", message.get_content_type() + ";" + str(message.get_content_charset()))
         put("body.bin", message.get_payload(decode=True))
         put("authenticated", "yes" if session.authenticated else "no")
+        put("tls", "yes" if session.ssl is not None else "no")
         os.rename(temp, final)
         return "250 Message accepted"
 
@@ -57,6 +63,7 @@ def main():
     parser.add_argument("outdir")
     parser.add_argument("--reject", action="append", default=[])
     parser.add_argument("--auth", help="login:password the server accepts")
+    parser.add_argument("--starttls", action="store_true", help="offer STARTTLS")
     args = parser.parse_args()
     logging.disable(logging.CRITICAL)
 
@@ -79,12 +86,34 @@ def main():
             return AuthResult(success=ok, handled=False)
 
         options = dict(auth_required=True, auth_require_tls=False, authenticator=authenticator)
+    if args.starttls:
+        cert = os.path.join(args.outdir, "cert.pem")
+        key = os.path.join(args.outdir, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                        "-keyout", key, "-out", cert, "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(cert, key)
+        options["tls_context"] = context
 
     class CountingSMTP(SMTP):
         def connection_made(self, transport):
             with open(os.path.join(args.outdir, "connections"), "a") as f:
                 f.write("connection\n")
             super().connection_made(transport)
+
+        def note(self, verb):
+            with open(os.path.join(args.outdir, "commands"), "a") as f:
+                f.write(verb + "\n")
+
+        async def smtp_STARTTLS(self, arg):
+            self.note("STARTTLS")
+            return await super().smtp_STARTTLS(arg)
+
+        async def smtp_AUTH(self, arg):
+            self.note("AUTH")
+            return await super().smtp_AUTH(arg)
 
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     sock.bind(("127.0.0.1", 0))

@@ -9,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "server/console_output.h"
+#include "server/console_page.h"
 #include "server/console_text.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
@@ -79,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same output as the reader takes it: reads of at most 260 bytes, of
   // sizes that vary with the input.
-  testing::FakeUi ui;
-  testing::QueuePoster poster;
+  vestrant::testing::FakeUi ui;
+  vestrant::testing::QueuePoster poster;
   ConsoleText console(ui, poster);
   std::size_t pos = 0;
   for (std::size_t i = 0; pos < all.size(); ++i) {
@@ -93,13 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     poster.Drain();
     console.Refresh();
     const std::string text = console.Snapshot();
-    const std::string box = ui.Text(kConsoleBox);
+    const std::string box = ui.Text(console_page::kConsole);
     FUZZ_CHECK(text.compare(0, box.size(), box) == 0);
     FUZZ_CHECK(text.size() < kConsoleLimit);
   }
   console.Append("\r\n");
   poster.Drain();
   console.Refresh();
-  FUZZ_CHECK(ui.Text(kConsoleBox) == console.Snapshot());
+  FUZZ_CHECK(ui.Text(console_page::kConsole) == console.Snapshot());
   return 0;
 }

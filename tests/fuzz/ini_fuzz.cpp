@@ -9,6 +9,7 @@
 #include "base/ini.h"
 #include "fuzz_support.h"
 #include "platform/fs.h"
+#include "platform/ini_file.h"
 
 namespace {
 

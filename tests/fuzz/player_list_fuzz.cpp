@@ -1,12 +1,14 @@
 // The player-list file with arbitrary content. What must hold: every name
 // listed is one the player actions can send safely ("kick " + name is one
-// command line of two words); names come in file order and are pieces of the
-// file; names written the way the plugin writes them read back the same.
+// command line of two words, with no target selector, quote or backslash);
+// names come in file order and are pieces of the file; valid names written
+// the way the plugin writes them read back the same.
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
 #include "fuzz_support.h"
+#include "platform/codepage.h"
 #include "players/player_list.h"
 #include "server/console_process.h"
 
@@ -31,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string command = "kick " + name;
     FUZZ_CHECK(IsSingleCommandLine(command));
     FUZZ_CHECK(Split(command, " ").size() == 2);
+    FUZZ_CHECK(IsValidPlayerName(name));
+    if (platform::NarrowIsUtf8()) FUZZ_CHECK(name.find_first_of("@\"'\\") == std::string::npos);
     while (next + 1 < pieces.size() && pieces[next] != name) ++next;
     FUZZ_CHECK(next + 1 < pieces.size());
     ++next;
@@ -51,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!word.empty()) words.push_back(std::move(word));
   std::string file;
-  for (const std::string& w : words) file += w + std::string(kSeparator);
-  FUZZ_CHECK(ParsePlayerList(file) == words);
+  std::vector<std::string> valid;
+  for (const std::string& w : words) {
+    file += w + std::string(kSeparator);
+    if (IsValidPlayerName(w)) valid.push_back(w);
+  }
+  FUZZ_CHECK(ParsePlayerList(file) == valid);
   return 0;
 }

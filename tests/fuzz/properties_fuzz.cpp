@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "base/run_dir.h"
 #include "fuzz_support.h"
 #include "platform/fs.h"
+#include "platform/run_dir.h"
 #include "properties/properties_file.h"
 #include "support/fake_ui.h"
 

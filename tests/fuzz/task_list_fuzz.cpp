@@ -8,9 +8,9 @@
 
 #include "base/bytes.h"
 #include "base/ini.h"
-#include "base/run_dir.h"
 #include "fuzz_support.h"
 #include "platform/fs.h"
+#include "platform/run_dir.h"
 #include "support/fake_ui.h"
 #include "tasks/task_store.h"
 

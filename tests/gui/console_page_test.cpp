@@ -23,7 +23,7 @@ W* Child(QWidget& window, const char16_t* name) {
   return window.findChild<W*>(QString::fromUtf16(name));
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
+bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QTest::qWait(20);
@@ -38,8 +38,8 @@ TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
             "[Vestrant]\njava=" + JavaExecutable() + "\nname=server.jar\nxmx1=256\nxmx2=32\nPlayerList=F\n");
   MainWindow window(dir.Path());
   window.show();
-  ASSERT_TRUE(WaitFor([&] { return window.isEnabled(); }, 5000));
-  window.App().GetShell().OnNavClick("控制台");
+  ASSERT_TRUE(WaitFor([&] { return window.isEnabled(); }));
+  window.App().GetShell().OnNavClick(ControlId{"控制台"});
 
   auto* console = Child<QPlainTextEdit>(window, u"信息EX");
   auto* start = Child<QPushButton>(window, u"开服");

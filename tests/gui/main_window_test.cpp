@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
+#include "gui/qt/translations.h"
 #include "support/temp_dir.h"
 
 namespace vestrant::qt {
@@ -60,7 +62,7 @@ TEST(MainWindowTest, OpensFadesInAndSwitchesPages) {
 
   QElapsedTimer t;
   t.start();
-  while (!window.isEnabled() && t.elapsed() < 5000) QTest::qWait(20);
+  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
   EXPECT_TRUE(window.isEnabled());
   EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
   EXPECT_EQ(FillOf(window, u"首页"), QColor(2, 158, 229));
@@ -106,8 +108,38 @@ TEST(MainWindowTest, NoticeShowsTextAndClosesItself) {
   EXPECT_EQ(window.GetUi().Notice()->CurrentText(), QStringLiteral(u"保存正常。"));
   QElapsedTimer t;
   t.start();
-  while (window.GetUi().Notice()->isVisible() && t.elapsed() < NoticeWindow::kShowMs + 3000) QTest::qWait(50);
+  while (window.GetUi().Notice()->isVisible() && t.elapsed() < NoticeWindow::kShowMs + 30000) QTest::qWait(50);
   EXPECT_FALSE(window.GetUi().Notice()->isVisible());
+}
+
+TEST(MainWindowTest, MessageBoxButtonsAreChinese) {
+  TempDir dir;
+  MainWindow window(dir.Path());
+  struct Case {
+    unsigned flags;
+    QStringList captions;
+  };
+  for (const Case& c : {Case{mb::kOk, {QStringLiteral(u"确定")}},
+                        Case{mb::kOkCancel, {QStringLiteral(u"确定"), QStringLiteral(u"取消")}},
+                        Case{mb::kYesNo, {QStringLiteral(u"是"), QStringLiteral(u"否")}}}) {
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          // Chinese Windows writes the access key after the word: "是(Y)".
+          for (QAbstractButton* b : box->buttons()) {
+            seen << b->text().remove(QLatin1Char('&')).remove(QRegularExpression(QStringLiteral("\\([A-Z]\\)$")));
+          }
+          box->buttons().front()->click();
+        }
+      }
+    });
+    window.GetUi().MessageBox("text", "title", c.flags);
+    seen.sort();
+    QStringList expected = c.captions;
+    expected.sort();
+    EXPECT_EQ(seen, expected) << c.flags;
+  }
 }
 
 }  // namespace
@@ -116,6 +148,8 @@ TEST(MainWindowTest, NoticeShowsTextAndClosesItself) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // As the manager itself does at start.
+  if (!vestrant::qt::InstallChineseTranslations()) return 3;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -14,7 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/qt/about_window.h"
+#include <QDialog>
+#include <QPushButton>
 #include "gui/qt/main_window.h"
 #include "support/temp_dir.h"
 
@@ -37,7 +38,7 @@ QString TextOf(QWidget& window, const char16_t* name) {
   return label ? label->text() : QStringLiteral("<missing>");
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 7000) {
+bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QTest::qWait(10);
@@ -58,8 +59,10 @@ class NavigationTest : public ::testing::Test {
     window_->GetUi().SetEndProcessHook([](int) {});
     window_->show();
     pages_ = window_->findChild<QTabWidget*>(QStringLiteral(u"主要"));
+  }
+  void SetUp() override {
     // Clicks reach the labels once the fade-in has enabled the window.
-    WaitFor([this] { return window_->isEnabled(); });
+    ASSERT_TRUE(WaitFor([this] { return window_->isEnabled(); }));
   }
   QWidget* Find(const char16_t* name) { return window_->findChild<QWidget*>(QString::fromUtf16(name)); }
   int LabelsMarkedCurrent() {
@@ -138,9 +141,11 @@ TEST_F(NavigationTest, AboutLabelOpensTheModalAboutWindow) {
   bool was_modal = false;
   QTimer::singleShot(0, [&was_modal] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* dialog = qobject_cast<AboutWindow*>(w); dialog && dialog->isVisible()) {
+      auto* dialog = qobject_cast<QDialog*>(w);
+      if (dialog && dialog->isVisible() && dialog->objectName() == QStringLiteral(u"关于窗口")) {
         was_modal = dialog->isModal() && QApplication::activeModalWidget() == dialog;
-        dialog->accept();
+        // Its own button closes it.
+        if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral(u"关于确定"))) ok->click();
       }
     }
   });

@@ -66,17 +66,17 @@ TEST(PropertiesPageGuiTest, EveryControlIsOnThePageWithItsItems) {
   QWidget* page = window.Pages()->widget(2);
   const QRect inside(0, 0, 798, 456);
   for (const PropertyField& field : PropertyFields()) {
-    QWidget* w = window.findChild<QWidget*>(FromBytes(field.control));
-    ASSERT_NE(w, nullptr) << field.control;
-    EXPECT_TRUE(inside.contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size()))) << field.control;
+    QWidget* w = window.findChild<QWidget*>(FromBytes(field.control.name));
+    ASSERT_NE(w, nullptr) << field.control.name;
+    EXPECT_TRUE(inside.contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size()))) << field.control.name;
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
       QStringList items;
       for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
       QStringList expected;
       for (std::string_view item : field.items) expected << FromBytes(item);
-      EXPECT_EQ(items, expected) << field.control;
+      EXPECT_EQ(items, expected) << field.control.name;
     } else {
-      EXPECT_NE(qobject_cast<QLineEdit*>(w), nullptr) << field.control;
+      EXPECT_NE(qobject_cast<QLineEdit*>(w), nullptr) << field.control.name;
     }
   }
   for (const char16_t* name : {u"保存server", u"按钮9", u"按钮3"}) {

@@ -9,9 +9,9 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "base/ini.h"
-#include "platform/fs.h"
 #include "gui/qt/main_window.h"
+#include "platform/fs.h"
+#include "platform/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace vestrant::qt {
@@ -37,7 +37,7 @@ TEST(SettingsPageGuiTest, EditSaveAndKeepTheArgumentTemplate) {
   // Buttons take clicks once the window has faded in and is enabled.
   QElapsedTimer t;
   t.start();
-  while (!window.isEnabled() && t.elapsed() < 5000) QTest::qWait(20);
+  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
   ASSERT_TRUE(window.isEnabled());
   QTabWidget* pages = Find<QTabWidget>(window, u"主要");
   ASSERT_NE(pages, nullptr);

@@ -86,7 +86,7 @@ void WaitUntilEnabled(MainWindow& window) {
   window.show();
   QElapsedTimer t;
   t.start();
-  while (!window.isEnabled() && t.elapsed() < 5000) QTest::qWait(20);
+  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
   ASSERT_TRUE(window.isEnabled());
 }
 

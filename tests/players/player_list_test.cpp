@@ -21,7 +21,10 @@ TEST(PlayerListParseTest, NamesInFileOrderAndUnsafeOnesLeftOut) {
   EXPECT_EQ(ParsePlayerList("Steve"), Names{}) << "no separator, no name";
   EXPECT_EQ(ParsePlayerList("A||||||||B||||"), (Names{"A", "B"}));
   EXPECT_EQ(ParsePlayerList("A||||x\r\nop Eve||||B||||"), (Names{"A", "B"})) << "line break";
-  EXPECT_EQ(ParsePlayerList("Bob Eve||||C\x01||||D\x7F||||\xE7\x8E\xA9||||"), (Names{"\xE7\x8E\xA9"}));
+  EXPECT_EQ(ParsePlayerList("Bob Eve||||C\x01||||D\x7F||||玩||||"), (Names{"玩"}));
+  // Target selectors and names no server would give a player.
+  EXPECT_EQ(ParsePlayerList("@a||||Steve||||@e[r=5]||||小明||||a\"b||||x\\y||||abcdefghijklmnopq||||"),
+            (Names{"Steve", "小明"}));
 }
 
 class PlayerListTest : public ::testing::Test {
@@ -31,8 +34,8 @@ class PlayerListTest : public ::testing::Test {
         settings(run_dir),
         list(run_dir, settings, ui, timer,
              PlayerList::Hooks{[this](std::string_view t) { sent.emplace_back(t); },
-                               [this](std::string_view t) { console += t; }, [this] { ++monitor_refreshes; }}) {
-    ui.SetText("状态", std::string(kStatusRunning));
+                               [this](std::string_view t) { console += t; }, [this] { ++monitor_refreshes; },
+                               [this] { return started; }}) {
     platform::MakeDirectory(dir.File("plugins"));
     platform::MakeDirectory(dir.File("plugins/VestrantManager"));
   }
@@ -46,6 +49,7 @@ class PlayerListTest : public ::testing::Test {
   std::vector<std::string> sent;
   std::string console;
   int monitor_refreshes = 0;
+  bool started = true;
   PlayerList list;
 };
 
@@ -59,8 +63,11 @@ TEST_F(PlayerListTest, TickAsksThePluginAndShowsTheFile) {
   timer.Tick();
   EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:0)");
   EXPECT_TRUE(ui.Items("列表框1").empty());
-  PlayersFile("A||||");
+  // The count counts the listed names only.
+  PlayersFile("@a||||A||||@e||||");
   timer.Tick();
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:1)");
+  EXPECT_EQ(ui.Items("列表框1"), Names{"A"});
   platform::RemoveFile(dir.File("plugins/VestrantManager/playerlist.txt"));
   timer.Tick();
   EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:0)");
@@ -69,11 +76,8 @@ TEST_F(PlayerListTest, TickAsksThePluginAndShowsTheFile) {
 TEST_F(PlayerListTest, StoppedServerNeverClearsTheList) {
   ui.SetItems("列表框1", {"A"});
   ui.SetText("标签玩家", "玩家列表 (在线:1)");
-  for (const char* caption : {"Minecraft 服务器控制台  当前：服务器关闭", "Minecraft 服务器控制台 ",
-                              "Minecraft 服务器控制台 当前：服务器开启"}) {
-    ui.SetText("状态", caption);
-    timer.Tick();
-  }
+  started = false;
+  timer.Tick();
   EXPECT_TRUE(sent.empty());
   EXPECT_EQ(ui.Items("列表框1"), Names{"A"});
 }
@@ -91,6 +95,15 @@ TEST_F(PlayerListTest, MenuActionsSendExactlyWordBlankAndName) {
   ASSERT_FALSE(ui.menus.empty());
   EXPECT_EQ(ui.menus[0].menu, "列表");
   EXPECT_EQ(ui.menus[0].entries, PlayerList::MenuEntries());
+}
+
+TEST_F(PlayerListTest, ASelectorThatReachedTheListAnotherWayIsNeverSent) {
+  ui.SetItems("列表框1", {"@a", "Steve"});
+  ui.SetCurrentIndex("列表框1", 0);
+  ui.menu_choices = {1, 6};
+  list.OnRightClick();
+  list.OnRightClick();
+  EXPECT_EQ(sent, Names{});
 }
 
 TEST_F(PlayerListTest, RightClickStopsTheTimerWhileTheMenuIsOpen) {
@@ -127,9 +140,8 @@ TEST_F(PlayerListTest, RemoveFromListTellsTheServerNothing) {
 }
 
 TEST_F(PlayerListTest, SwitchShowsOrHidesAndStoresTheChoice) {
-  ui.SetCurrentIndex("组合框1", 1);
   ui.SetItems("列表框1", {"A"});
-  list.OnSwitchChanged();
+  list.OnSwitchChanged(1);
   EXPECT_FALSE(ui.IsVisible("列表框1"));
   EXPECT_FALSE(ui.IsVisible("标签玩家"));
   EXPECT_EQ(ui.Get("信息EX").width, 780);
@@ -137,8 +149,7 @@ TEST_F(PlayerListTest, SwitchShowsOrHidesAndStoresTheChoice) {
   EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kPlayerList), "F");
   EXPECT_FALSE(timer.Running());
 
-  ui.SetCurrentIndex("组合框1", 0);
-  list.OnSwitchChanged();
+  list.OnSwitchChanged(0);
   EXPECT_TRUE(ui.IsVisible("列表框1"));
   EXPECT_EQ(ui.Get("信息EX").width, 632);
   EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kPlayerList), "Y");

@@ -28,7 +28,8 @@ class FakeOpener {
 
   // What the opener was started with, once it has run.
   std::string Args() const {
-    for (int i = 0; i < 500 && ReadFile(bin_.File("args")).empty(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(bin_.File("args")).empty() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return ReadFile(bin_.File("args"));

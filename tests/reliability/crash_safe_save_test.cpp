@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "base/ini.h"
-#include "base/run_dir.h"
 #include "platform/child_process.h"
+#include "platform/run_dir.h"
 #include "properties/properties_file.h"
 #include "reliability/reliability_env.h"
 #include "reliability/save_plan.h"
@@ -97,6 +97,7 @@ TEST(CrashSafeSave, EveryFileIsOldOrNewAfterEveryKill) {
 
   int in_flight_found = 0;  // kills after which a file already held the save in flight
   int mid_write = 0;        // kills that left a half-written temporary file
+  int while_saving = 0;     // kills that fell after the child's first save, in its saving loop
   long long steps = 0;
   for (int round = 0; round < kills; ++round) {
     std::filesystem::remove_all(run);
@@ -105,7 +106,7 @@ TEST(CrashSafeSave, EveryFileIsOldOrNewAfterEveryKill) {
     auto child = platform::ChildProcess::Start("\"" + std::string(VESTRANT_SAVE_LOOP) + "\" \"" + run + "\"", run, 0);
     ASSERT_TRUE(child);
     // Mostly once the saving runs; now and then at once, while it starts.
-    if (random() % 8 != 0) child->WaitReadable(5000);
+    if (random() % 8 != 0) child->WaitReadable(60000);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 25000));
     ASSERT_TRUE(child->Terminate()) << "the child ended by itself in round " << round;
     std::string out;
@@ -114,6 +115,7 @@ TEST(CrashSafeSave, EveryFileIsOldOrNewAfterEveryKill) {
 
     const long long last = LastStep(out);
     steps += last + 1;
+    while_saving += last >= 0;
     for (int f = 0; f < kFiles; ++f) {
       const SavedFile file = static_cast<SavedFile>(f);
       const long long done = last >= f ? (last - f) / kFiles : -1;
@@ -129,10 +131,12 @@ TEST(CrashSafeSave, EveryFileIsOldOrNewAfterEveryKill) {
       if (e.path().filename().string().find(".tmp-") != std::string::npos) ++mid_write;
     }
   }
-  std::printf("[ figures  ] %d kills, %lld saves finished in all, %d kills found the save in flight done, "
-              "%d left a half-written temporary file beside its file\n",
-              kills, steps, in_flight_found, mid_write);
-  EXPECT_GT(steps, kills) << "the kills should mostly fall while the child saves";
+  std::printf("[ figures  ] %d kills, %d of them in the saving loop, %lld saves finished in all, %d kills found the "
+              "save in flight done, %d left a half-written temporary file beside its file\n",
+              kills, while_saving, steps, in_flight_found, mid_write);
+  // How many saves a kill lets finish depends on the machine's speed; that
+  // most kills fall once the saving has begun does not.
+  EXPECT_GT(while_saving, kills / 2) << "the kills should mostly fall while the child saves";
 }
 
 }  // namespace

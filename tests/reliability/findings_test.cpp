@@ -1,7 +1,7 @@
 // Faults the fuzzing and the sanitizers found, each kept mended by a test.
 #include <gtest/gtest.h>
 
-#include "base/ini.h"
+#include "platform/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace vestrant {

@@ -185,7 +185,7 @@ class LongRun : public ::testing::Test {
 TEST_F(LongRun, CrashedServerIsRelaunchedByTheWatchdogAgainAndAgain) {
   const int cycles = EnvCount("VESTRANT_CRASH_CYCLES", 200);
   const Sample before = Measure();
-  ui.SetChecked("重启机制", true);
+  app->GetSettings().Guard().crash_restart = true;
   app->LaunchServer();
   ASSERT_TRUE(PumpUntil([&] { return Started(); })) << app->GetConsoleText().Snapshot();
 
@@ -197,8 +197,7 @@ TEST_F(LongRun, CrashedServerIsRelaunchedByTheWatchdogAgainAndAgain) {
     figures.Add(Measure());
   }
 
-  ui.SetChecked("重启机制", false);
-  app->GetWatchdogs().OnCrashRestartToggled();
+  app->GetWatchdogs().OnCrashRestartToggled(false);
   app->Server().Stop();
   ASSERT_TRUE(PumpUntil([&] { return Stopped(); }));
   app->Server().JoinWorkers();

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/run_dir.h"
 #include "config/settings.h"
+#include "platform/run_dir.h"
 #include "properties/properties_file.h"
 #include "reliability/save_plan.h"
 #include "support/fake_ui.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   const long long steps = argc > 2 ? std::atoll(argv[2]) : -1;
   RunDir run_dir(argv[1]);
-  testing::FakeUi ui;
+  vestrant::testing::FakeUi ui;
   Settings settings(run_dir);
   TaskStore tasks(run_dir, ui);
   PropertiesFile properties(run_dir, ui);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <string_view>
+
 #include "base/text.h"
 
 namespace vestrant {
@@ -75,11 +79,117 @@ TEST(ConsoleOutputTest, BackspaceOrEmptyChunkShowsNothing) {
   }
 }
 
-TEST(ConsoleOutputTest, TableHasItsFortySevenRulesInOrder) {
-  EXPECT_EQ(kTranslationRules.front().english, " Starting minecraft server version ");
-  EXPECT_EQ(kTranslationRules[44].english, "CONSOLE");
-  EXPECT_EQ(kTranslationRules.back().chinese, "正在启动服务器，启动控制台....");
+// The translation rules written out here on their own, not taken from the
+// product, so that a slip in any rule fails: its number (its place in the
+// order), the English text and the Chinese text that replaces it.
+struct ExpectedRule {
+  int number;
+  std::string_view english;
+  std::string_view chinese;
+  friend void PrintTo(const ExpectedRule& r, std::ostream* os) { *os << "rule " << r.number; }
+};
+
+constexpr ExpectedRule kExpectedRules[] = {
+    {1, " Starting minecraft server version ", "启动Minecraft服务器版本："},
+    {2, ">", ">\r\n"},
+    {3, " Default game type", "默认的游戏类型："},
+    {4, "Done", "【已正常启动】服务器已正常开启.控制台回显正常.开服："},
+    {5, "INFO", "信息"},
+    {6, "WARN", "警告"},
+    {7, " Stopping server", "停止服务器."},
+    {8, " Preparing start region for level 0", "正在加载主世界地图，地图种子码为："},
+    {9, " Preparing start region for level 1", "正在加载下界地图，地图种子码为："},
+    {10, " Preparing start region for level 2", "正在加载末地地图，地图种子码为："},
+    {11, " Loading properties", "正在加载properties文件设置数据"},
+    {12, " Starting Minecraft server on", "服务器连接端口号："},
+    {13, " Preparing spawn area:", "[提示]正在加载地图，已完成："},
+    {14, " Server permissions file permissions.yml is empty, ignoring it",
+     "服务器权限文件权限。yml是空的,所以自动忽略此设置！"},
+    {15, " Generating keypair", "生成密钥对数据"},
+    {16, " Saving players", "保存玩家信息"},
+    {17, " Preparing level", "此地图加载完毕："},
+    {18, " To start the server with more ram, launch it as", "启动服务器，设置内存"},
+    {19, " Can't keep up! Did the system time change, or is the server overloaded?",
+     "服务器速度跟不上，可能服务器内存超载！"},
+    {20, " Perhaps a server is already running on that port?", "服务器端口或ip冲突，请确认您的端或ip没有被占用？"},
+    {21, " Saving worlds", "保存地图"},
+    {22, " Saving chunks for level 'world_the_end'/The End", "保存末地地图"},
+    {23, " Saving chunks for level 'world_nether'/Nether", "保存地狱地图"},
+    {24, " DSCT: socket closed", "DSCT：保存字符"},
+    {25, " Saving chunks for level 'world'/Overworld", "保存主世界"},
+    {26, " Closing listening thread", "[提示]已关闭监听线程"},
+    {27, " CONSOLE: Stopping the server..", "[提示]正在关闭服务器并保存.."},
+    {28, "Error: Unable to access jarfile", "[错误]您设定的服务端文件不存在或已损坏，服务端为："},
+    {29, " You can only perform this command as a player", "您输入的这个命令只能作用于玩家！"},
+    {30, "not found.", "已踢出服务器"},
+    {31, " CONSOLE: Banned player", "已经封号玩家为："},
+    {32, " CONSOLE: Pardoned", "已解封玩家为："},
+    {33, " CONSOLE: De-opped", "已撤销OP玩家为："},
+    {34, " CONSOLE: Opped", "已给予OP玩家为："},
+    {35, " Unknown command. Type \"help\" for help.", "您输入的指令错误或者格式不正确，您可以输入 help 或者 ？ 来查询指令"},
+    {36, " /deop: Takes the specified player's operator status", "/deop 撤销一个玩家的OP"},
+    {37, " Usage: /give <player>", "指令错误，给予玩家一个物品 "},
+    {38, " /tp: Teleports the given player (or yourself) to another player or",
+     "/tp 让自己强制传送到另一个玩家身边 （只限制OP使用，可以yml文件更改）"},
+    {39, " /time: Changes the time on each world", "/time 调整您所在世界的时间"},
+    {40, " Could not get information about this CraftBukkit version; perhaps you are running a custom one?: IOException",
+     "不能得到信息关于这个CraftBukkit版本;也许你正在运行一个自定义的一个?"},
+    {41, " For help, type \"help\" or \"?\"", "\r\n您可以输入 help 或者 ？ 来查看指令帮助"},
+    {42, "CONSOLE: Set time to", "提示：设置时间为："},
+    {43, "Usage", "使用方法"},
+    {44, "Can't find player", "没有此玩家："},
+    {45, "CONSOLE", "提示"},
+    {46, "[Server]", "【服务器】"},
+    {47, "Loading libraries, please wait", "正在启动服务器，启动控制台...."},
+};
+constexpr bool NumberedInOrder() {
+  for (std::size_t i = 0; i < std::size(kExpectedRules); ++i) {
+    if (kExpectedRules[i].number != static_cast<int>(i) + 1) return false;
+  }
+  return true;
 }
+static_assert(std::size(kExpectedRules) == 47 && NumberedInOrder());
+
+// What the rules make of a text: each in turn, in order, replaces every
+// occurrence of its English text, and a later one sees the earlier ones' work.
+std::string ApplyExpectedRules(std::string text) {
+  for (const ExpectedRule& rule : kExpectedRules) {
+    for (std::size_t at = text.find(rule.english); at != std::string::npos;
+         at = text.find(rule.english, at + rule.chinese.size())) {
+      text.replace(at, rule.english.size(), rule.chinese);
+    }
+  }
+  return text;
+}
+
+int Occurrences(std::string_view text, std::string_view part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+class TranslationRules : public ::testing::TestWithParam<ExpectedRule> {};
+
+TEST_P(TranslationRules, AreTheListedOnesByteForByteAndTranslateTheirLine) {
+  const ExpectedRule& want = GetParam();
+  ASSERT_EQ(kTranslationRules.size(), std::size(kExpectedRules));
+  const TranslationRule& have = kTranslationRules[static_cast<std::size_t>(want.number - 1)];
+  EXPECT_EQ(std::string(have.english), std::string(want.english));
+  EXPECT_EQ(std::string(have.chinese), std::string(want.chinese));
+
+  // A server line holding the English text twice: both go, and what the
+  // line becomes is what the whole list in order makes of it.
+  const std::string english(want.english);
+  const std::string line = "[12:00:00 INFO]:" + english + "|" + english + "\n";
+  const std::string shown = TranslateChunk(line);
+  EXPECT_EQ(shown, ApplyExpectedRules(line));
+  EXPECT_GE(Occurrences(shown, want.chinese), 2) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Listed, TranslationRules, ::testing::ValuesIn(kExpectedRules),
+                         [](const ::testing::TestParamInfo<ExpectedRule>& p) {
+                           return (p.param.number < 10 ? "Rule0" : "Rule") + std::to_string(p.param.number);
+                         });
 
 TEST(TextBoundaryTest, SplitCharacterIsHeldBack) {
   const std::string han = "\xE6\x9C\x8D";  // one character, three bytes in UTF-8

@@ -7,6 +7,7 @@
 
 #include "platform/fs.h"
 #include "server/console_output.h"
+#include "base/window_spec.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
@@ -37,7 +38,7 @@ class ServerControlTest : public ::testing::Test {
   }
 
   // Runs the GUI side until the predicate holds or time runs out.
-  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
       poster.Drain();
@@ -183,7 +184,7 @@ TEST_F(ServerControlTest, LaunchArmsOrStopsTheCrashWatchdog) {
   EXPECT_EQ(crash.Interval(), 0);
   EXPECT_FALSE(ui.IsVisible("自动崩溃启动"));
   ASSERT_TRUE(WaitStopped());
-  ui.SetChecked("重启机制", true);
+  settings.Guard().crash_restart = true;
   control.Launch();
   EXPECT_EQ(crash.Interval(), 3000);
   EXPECT_TRUE(ui.IsVisible("自动崩溃启动"));
@@ -208,7 +209,7 @@ TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {
   control.Launch();
   ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
   ui.SetItems("列表框1", {"A", "B"});
-  ui.SetChecked("重启机制", true);
+  settings.Guard().crash_restart = true;
   control.Stop();
   EXPECT_EQ(ui.Text("状态"), kStatusStopped);
   EXPECT_TRUE(ui.Items("列表框1").empty());
@@ -233,6 +234,15 @@ TEST_F(ServerControlTest, CommandBoxPlaceholderEnterAndSend) {
   control.OnCommandBoxKey(13);
   EXPECT_EQ(ui.Text("命令框"), "");
   control.OnCommandBoxKey(13);  // an empty box sends an empty line
+  ui.SetText("命令框", "say a\r\nop b");
+  control.SendFromCommandBox();
+  EXPECT_EQ(ui.Text("命令框"), "say a\r\nop b") << "a refused text stays to be mended";
+  EXPECT_NE(text.Snapshot().find("指令中不能含有换行"), std::string::npos);
+  // Up walks back through what was typed; the refused text is not in it.
+  control.OnCommandBoxHistoryKey(kKeyUp);
+  EXPECT_EQ(ui.Text("命令框"), "say hi");
+  control.OnCommandBoxHistoryKey(kKeyEscape);
+  EXPECT_EQ(ui.Text("命令框"), "");
   ui.SetText("命令框", "stop");
   control.SendFromCommandBox();
   ASSERT_TRUE(WaitStopped());

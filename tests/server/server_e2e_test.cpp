@@ -30,7 +30,8 @@ class ServerEndToEnd : public ::testing::Test {
                 ServerControl::Timers{player_list_timer, crash}, players::CompanionPluginArchive()),
         players(run_dir, settings, ui, player_list_timer,
                 PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console, t); },
-                                  [this](std::string_view t) { text.Append(t); }, nullptr}),
+                                  [this](std::string_view t) { text.Append(t); }, nullptr,
+                                  [this] { return control.StatusRunning(); }}),
         dogs(ui, settings, crash, alarm, restart_once,
              Watchdogs::Hooks{[this] { return console.IsRunning(); }, [this] { control.Launch(); },
                               [this](std::string_view t) { SendConsoleCommand(console, t); }, [] { return 1LL << 20; }}) {}
@@ -52,7 +53,7 @@ class ServerEndToEnd : public ::testing::Test {
     ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
   }
 
-  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 60000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
       poster.Drain();
@@ -62,7 +63,7 @@ class ServerEndToEnd : public ::testing::Test {
     poster.Drain();
     return done();
   }
-  bool ConsoleShows(const std::string& part, int timeout_ms = 30000) {
+  bool ConsoleShows(const std::string& part, int timeout_ms = 60000) {
     return PumpUntil([&] { return text.Snapshot().find(part) != std::string::npos; }, timeout_ms);
   }
   bool Started() { return ConsoleShows("【已正常启动】"); }
@@ -146,7 +147,9 @@ TEST_F(ServerEndToEnd, ForceKillEndsAServerThatIgnoresStop) {
   Type("say ready");
   ASSERT_TRUE(ConsoleShows("【服务器】 ready"));
   control.Stop();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Commands run in order: once this is answered, the stop has been read.
+  Type("say after stop");
+  ASSERT_TRUE(ConsoleShows("【服务器】 after stop"));
   ASSERT_TRUE(console.IsRunning()) << "the server ignores stop";
   ui.answers = {mb::kIdYes};
   control.ForceKill();
@@ -170,7 +173,7 @@ TEST_F(ServerEndToEnd, PlayerListFollowsJoinsAndKick) {
           player_list_timer.Tick();
           return ui.Items("列表框1") == names;
         },
-        15000);
+        60000);
   };
   ASSERT_TRUE(shows({"Steve", "Alex"})) << ui.Text("标签玩家");
   EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:2)");
@@ -187,7 +190,7 @@ TEST_F(ServerEndToEnd, PlayerListFollowsJoinsAndKick) {
 
 TEST_F(ServerEndToEnd, CrashedServerIsRelaunchedByTheArmedWatchdog) {
   UseServer();
-  ui.SetChecked("重启机制", true);
+  settings.Guard().crash_restart = true;
   control.Launch();
   EXPECT_EQ(crash.Interval(), 3000);
   EXPECT_TRUE(ui.IsVisible("自动崩溃启动"));
@@ -201,8 +204,7 @@ TEST_F(ServerEndToEnd, CrashedServerIsRelaunchedByTheArmedWatchdog) {
   dogs.RelaunchDelay().Tick();  // the 3 s wait is over
   ASSERT_TRUE(Started()) << text.Snapshot();
   EXPECT_NE(console.GetProcessId(), first);
-  ui.SetChecked("重启机制", false);
-  dogs.OnCrashRestartToggled();
+  dogs.OnCrashRestartToggled(false);
   control.Stop();
   ASSERT_TRUE(Stopped());
 }

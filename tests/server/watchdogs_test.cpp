@@ -55,14 +55,12 @@ TEST_F(WatchdogsTest, ServerThatExitsIsLaunchedAgainAfterTheWait) {
 }
 
 TEST_F(WatchdogsTest, UncheckingDuringTheWaitCancelsTheRelaunch) {
-  ui.SetChecked("重启机制", true);
-  dogs.OnCrashRestartToggled();
+  dogs.OnCrashRestartToggled(true);
   EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kCrashRestart), "T");
   crash.SetInterval(3000);
   running = false;
   crash.Tick();
-  ui.SetChecked("重启机制", false);
-  dogs.OnCrashRestartToggled();
+  dogs.OnCrashRestartToggled(false);
   EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kCrashRestart), "F");
   EXPECT_FALSE(crash.Running());
   dogs.RelaunchDelay().Tick();
@@ -70,9 +68,9 @@ TEST_F(WatchdogsTest, UncheckingDuringTheWaitCancelsTheRelaunch) {
 }
 
 TEST_F(WatchdogsTest, LowMemoryWithRestartSendsStopAndRelaunchesAfterExit) {
-  ui.SetChecked("内存警报", true);
-  ui.SetText("警报抵制内存", "100");
-  ui.SetCurrentIndex("内存警报组合K", 0);
+  settings.Guard().memory_alarm = true;
+  dogs.OnThresholdEdited("100");
+  dogs.OnAlarmActionChosen(0);
   free_mb = 99;
   alarm.Tick();
   EXPECT_EQ(sent, std::vector<std::string>{"stop"});
@@ -99,9 +97,9 @@ TEST_F(WatchdogsTest, AlarmCases) {
                  Case{true, "200MB", 150, 0, true, true}, Case{true, "100", -1, 0, false, false}}) {
     sent.clear();
     restart_once.SetInterval(0);
-    ui.SetChecked("内存警报", c.checked);
-    ui.SetText("警报抵制内存", c.threshold);
-    ui.SetCurrentIndex("内存警报组合K", c.selection);
+    settings.Guard().memory_alarm = c.checked;
+    dogs.OnThresholdEdited(c.threshold);
+    dogs.OnAlarmActionChosen(c.selection);
     free_mb = c.free_mb;
     alarm.Tick();
     EXPECT_EQ(!sent.empty(), c.stop) << c.threshold << " " << c.free_mb;
@@ -110,16 +108,14 @@ TEST_F(WatchdogsTest, AlarmCases) {
 }
 
 TEST_F(WatchdogsTest, EnablingTheAlarmStoresItsSettingsAndStartsIt) {
-  ui.SetChecked("内存警报", true);
-  ui.SetText("警报抵制内存", "256");
-  ui.SetCurrentIndex("内存警报组合K", 1);
-  dogs.OnMemoryAlarmToggled();
+  dogs.OnThresholdEdited("256");
+  dogs.OnAlarmActionChosen(1);
+  dogs.OnMemoryAlarmToggled(true);
   EXPECT_EQ(settings.ReadSetting(cfg::kMemory, cfg::kAlarmAction), "NORes");
   EXPECT_EQ(settings.ReadSetting(cfg::kMemory, cfg::kAlarmThreshold), "256");
   EXPECT_EQ(settings.ReadSetting(cfg::kMemory, cfg::kAlarmOn), "T");
   EXPECT_EQ(alarm.Interval(), 1000);
-  ui.SetChecked("内存警报", false);
-  dogs.OnMemoryAlarmToggled();
+  dogs.OnMemoryAlarmToggled(false);
   EXPECT_EQ(settings.ReadSetting(cfg::kMemory, cfg::kAlarmOn), "F");
   EXPECT_FALSE(alarm.Running());
 }

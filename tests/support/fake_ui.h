@@ -1,12 +1,17 @@
 #pragma once
 // A recording Ui for core tests: controls are plain state, dialogs are
-// answered from a script and remembered.
+// answered from a script and remembered. It knows the controls of the window
+// description and fails the test on any other name.
 #include <deque>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/window_description.h"
 #include "base/ui.h"
 
 namespace vestrant::testing {
@@ -31,28 +36,33 @@ struct ShownBox {
 
 class FakeUi : public Ui {
  public:
-  void SetText(std::string_view c, const std::string& t) override { controls[std::string(c)].text = t; }
-  void AppendText(std::string_view c, const std::string& t) override { controls[std::string(c)].text += t; }
-  std::string Text(std::string_view c) const override { return Get(c).text; }
-  void SetEnabled(std::string_view c, bool e) override { controls[std::string(c)].enabled = e; }
-  bool IsEnabled(std::string_view c) const override { return Get(c).enabled; }
-  void SetVisible(std::string_view c, bool v) override { controls[std::string(c)].visible = v; }
-  bool IsVisible(std::string_view c) const override { return Get(c).visible; }
-  void SetChecked(std::string_view c, bool v) override { controls[std::string(c)].checked = v; }
-  bool IsChecked(std::string_view c) const override { return Get(c).checked; }
-  void SetCurrentIndex(std::string_view c, int i) override { controls[std::string(c)].index = i; }
-  int CurrentIndex(std::string_view c) const override { return Get(c).index; }
-  void SetWidth(std::string_view c, int w) override { controls[std::string(c)].width = w; }
-  void SetFillColor(std::string_view c, Rgb rgb) override {
-    auto& ctl = controls[std::string(c)];
+  FakeUi() : spec_(DescribeWindow(nullptr)) {
+    controls[std::string(kMainWindow.name)];
+    for (const ControlSpec& c : spec_.controls) {
+      if (!c.id.name.empty()) controls[std::string(c.id.name)];
+    }
+  }
+
+  void SetText(ControlId c, const std::string& t) override { At(c).text = t; }
+  void AppendText(ControlId c, const std::string& t) override { At(c).text += t; }
+  std::string Text(ControlId c) const override { return Get(c).text; }
+  void SetEnabled(ControlId c, bool e) override { At(c).enabled = e; }
+  bool IsEnabled(ControlId c) const override { return Get(c).enabled; }
+  void SetVisible(ControlId c, bool v) override { At(c).visible = v; }
+  bool IsVisible(ControlId c) const override { return Get(c).visible; }
+  void SetChecked(ControlId c, bool v) override { At(c).checked = v; }
+  bool IsChecked(ControlId c) const override { return Get(c).checked; }
+  void SetCurrentIndex(ControlId c, int i) override { At(c).index = i; }
+  int CurrentIndex(ControlId c) const override { return Get(c).index; }
+  void SetWidth(ControlId c, int w) override { At(c).width = w; }
+  void SetFillColor(ControlId c, Rgb rgb) override {
+    auto& ctl = At(c);
     ctl.fill = rgb;
     ctl.has_fill = true;
-    fill_changes.push_back(std::string(c));
+    fill_changes.push_back(std::string(c.name));
   }
-  void SetItems(std::string_view c, const std::vector<std::string>& items) override {
-    controls[std::string(c)].items = items;
-  }
-  std::vector<std::string> Items(std::string_view c) const override { return Get(c).items; }
+  void SetItems(ControlId c, const std::vector<std::string>& items) override { At(c).items = items; }
+  std::vector<std::string> Items(ControlId c) const override { return Get(c).items; }
   void SetOpacity(int alpha) override { opacity.push_back(alpha); }
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override {
     boxes.push_back({text, title, flags});
@@ -63,24 +73,51 @@ class FakeUi : public Ui {
   }
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
   void Beep() override { ++beeps; }
-  int PopupMenu(std::string_view menu, const std::vector<std::string>& entries) override {
-    menus.push_back({std::string(menu), entries});
+  int PopupMenu(ControlId menu) override {
+    const ControlSpec* spec = spec_.Find(menu);
+    if (!spec || spec->kind != ControlKind::kMenu) {
+      Unknown("menu", menu);
+      return -1;
+    }
+    menus.push_back({std::string(menu.name), spec->items});
     if (on_menu) on_menu();
     if (menu_choices.empty()) return -1;
     int c = menu_choices.front();
     menu_choices.pop_front();
     return c;
   }
+  void ShowDialog(ControlId dialog) override {
+    if (!spec_.Find(dialog)) Unknown("dialog", dialog);
+    dialogs.push_back(std::string(dialog.name));
+  }
+  void CloseDialog(ControlId dialog) override { closed_dialogs.push_back(std::string(dialog.name)); }
   std::string ChooseFile(const std::string& title, const std::string& filter) override {
     file_dialogs.push_back(title + "|" + filter);
     return chosen_file;
   }
   void EndProcess(int code) override { ended_with.push_back(code); }
 
-  const Control& Get(std::string_view c) const {
-    static const Control none;
-    auto it = controls.find(std::string(c));
-    return it == controls.end() ? none : it->second;
+  // Test-side access by name, as strict as the core's.
+  std::string Text(std::string_view c) const { return Text(ControlId{c}); }
+  bool IsEnabled(std::string_view c) const { return IsEnabled(ControlId{c}); }
+  bool IsVisible(std::string_view c) const { return IsVisible(ControlId{c}); }
+  bool IsChecked(std::string_view c) const { return IsChecked(ControlId{c}); }
+  int CurrentIndex(std::string_view c) const { return CurrentIndex(ControlId{c}); }
+  std::vector<std::string> Items(std::string_view c) const { return Items(ControlId{c}); }
+  void SetText(std::string_view c, const std::string& t) { SetText(ControlId{c}, t); }
+  void SetChecked(std::string_view c, bool v) { SetChecked(ControlId{c}, v); }
+  void SetCurrentIndex(std::string_view c, int i) { SetCurrentIndex(ControlId{c}, i); }
+  void SetItems(std::string_view c, const std::vector<std::string>& items) { SetItems(ControlId{c}, items); }
+  void SetEnabled(std::string_view c, bool e) { SetEnabled(ControlId{c}, e); }
+  void SetVisible(std::string_view c, bool v) { SetVisible(ControlId{c}, v); }
+
+  const Control& Get(ControlId c) const { return const_cast<FakeUi*>(this)->At(c); }
+  const Control& Get(std::string_view c) const { return Get(ControlId{c}); }
+  Control& At(ControlId c) {
+    auto it = controls.find(std::string(c.name));
+    if (it != controls.end()) return it->second;
+    Unknown("control", c);
+    std::abort();
   }
 
   mutable std::map<std::string, Control> controls;
@@ -99,7 +136,19 @@ class FakeUi : public Ui {
   std::deque<int> menu_choices;
   std::function<void()> on_menu;  // runs while the menu is open
   std::vector<std::string> file_dialogs;
+  std::vector<std::string> dialogs;
+  std::vector<std::string> closed_dialogs;
   std::string chosen_file;
+
+ private:
+  // A name the description lacks is a programming error: the test ends here.
+  [[noreturn]] static void Unknown(const char* what, ControlId id) {
+    std::fprintf(stderr, "FakeUi: no %s named \"%.*s\" in the window description\n", what,
+                 static_cast<int>(id.name.size()), id.name.data());
+    std::abort();
+  }
+
+  WindowSpec spec_;
 };
 
 }  // namespace vestrant::testing

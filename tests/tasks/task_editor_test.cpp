@@ -12,7 +12,7 @@ using testing::kSep;
 using testing::TaskFixture;
 
 struct EditorFixture : TaskFixture {
-  TaskEditor editor{store, ui};
+  TaskEditor editor{store, ui, pages};
 
   // The page as the user leaves it before "确定".
   void Fill(const std::string& name, int function, const std::string& command, int kind, const std::string& minutes,

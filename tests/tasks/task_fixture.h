@@ -2,7 +2,8 @@
 // A run directory with a task file, a recording Ui and the store on them.
 #include <string>
 
-#include "base/run_dir.h"
+#include "base/page_control.h"
+#include "platform/run_dir.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 #include "tasks/task_store.h"
@@ -16,6 +17,7 @@ struct TaskFixture {
   TempDir dir;
   RunDir run_dir{dir.Path()};
   FakeUi ui;
+  PageControl pages{ui};
   TaskStore store{run_dir, ui};
 
   std::string Path() const { return dir.File("MCtime.cfg"); }

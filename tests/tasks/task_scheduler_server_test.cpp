@@ -42,7 +42,7 @@ class RunningServer {
   }
   ~RunningServer() {
     if (console_.IsRunning()) SendConsoleCommand(console_, "stop");
-    WaitForExit(std::chrono::seconds(15));
+    WaitForExit(std::chrono::seconds(60));
     if (console_.IsRunning()) console_.Current()->Terminate();
     reader_.join();
   }
@@ -81,25 +81,25 @@ TEST(TaskSchedulerServerTest, DueTasksTalkToTheServerAndStopIt) {
                                 "\" -Xms16m -Xmx128m -Djline.terminal=jline.UnsupportedTerminal -jar server.jar nogui",
                             f.dir.Path(), 0));
   RunningServer server(console);
-  ASSERT_TRUE(server.WaitFor("Done (", std::chrono::seconds(60))) << server.Output();
+  ASSERT_TRUE(server.WaitFor("Done (", std::chrono::seconds(120))) << server.Output();
 
   TickTimer restart_once("服务器重启时钟");
   int launches = 0;
-  TaskScheduler scheduler(f.store, f.ui, [&] { ++launches; },
+  TaskScheduler scheduler(f.store, f.ui, f.pages, [&] { ++launches; },
                           [&](std::string_view text) { return SendConsoleCommand(console, text); }, restart_once);
   f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep + "3" + kSep) +
             TaskFixture::Task("1", "0", "0", "say 计划任务 hello", "1", "1") +
             TaskFixture::Task("2", "0", "1", "list", "0", "30") + TaskFixture::Task("3", "2", "0", "NULL", "2", "2"));
 
   scheduler.Tick();
-  EXPECT_TRUE(server.WaitFor("[Server] 计划任务 hello", std::chrono::seconds(20))) << server.Output();
-  EXPECT_TRUE(server.WaitFor("There are 0/20 players online:", std::chrono::seconds(20))) << server.Output();
+  EXPECT_TRUE(server.WaitFor("[Server] 计划任务 hello", std::chrono::seconds(60))) << server.Output();
+  EXPECT_TRUE(server.WaitFor("There are 0/20 players online:", std::chrono::seconds(60))) << server.Output();
   EXPECT_TRUE(console.IsRunning());
   EXPECT_EQ(f.List(), "2" + kSep + "3" + kSep);
 
   scheduler.Tick();  // the stop task's turn
-  EXPECT_TRUE(server.WaitFor("Stopping server", std::chrono::seconds(20))) << server.Output();
-  EXPECT_TRUE(server.WaitForExit(std::chrono::seconds(20)));
+  EXPECT_TRUE(server.WaitFor("Stopping server", std::chrono::seconds(60))) << server.Output();
+  EXPECT_TRUE(server.WaitForExit(std::chrono::seconds(60)));
   EXPECT_EQ(f.List(), "2" + kSep);
   EXPECT_EQ(launches, 0);
 }

@@ -20,7 +20,7 @@ using testing::TaskFixture;
 struct SchedulerFixture : TaskFixture {
   std::vector<std::string> log;
   TickTimer restart_once{"服务器重启时钟"};
-  TaskScheduler scheduler{store, ui, [this] { log.push_back("launch"); },
+  TaskScheduler scheduler{store, ui, pages, [this] { log.push_back("launch"); },
                           [this](std::string_view text) {
                             log.push_back("send " + std::string(text));
                             return true;
@@ -113,7 +113,7 @@ TEST(TaskSchedulerTest, ListIsRefreshedOnlyWhileTheTaskPageShows) {
     SCOPED_TRACE(page);
     SchedulerFixture f;
     f.SetFile(TaskFixture::ListSection("1" + kSep) + TaskFixture::Task("1", "0", "1", "list", "5", "5"));
-    f.ui.SetCurrentIndex("主要", page);
+    f.pages.Show(page);
     f.ui.SetItems("超级列表框1", {"stale"});
     f.scheduler.Tick();
     EXPECT_EQ(f.store.TaskNames(), std::vector<std::string>{"1"});
@@ -159,7 +159,7 @@ TEST(TaskSchedulerTest, ATickInsideATickIsSkipped) {
   int launches = 0;
   TaskScheduler* self = nullptr;
   TaskScheduler scheduler(
-      f.store, f.ui,
+      f.store, f.ui, f.pages,
       [&] {
         ++launches;
         self->Tick();  // as if the timer fired while the launch's message box was open
@@ -180,7 +180,7 @@ TEST(TaskSchedulerTest, OneTimeCommandReachesTheConsoleExactlyOnce) {
   const std::string received = f.dir.File("stdin.txt");
   ASSERT_TRUE(console.Start("\"" VESTRANT_TEST_CHILD "\" echo \"" + received + "\"", f.dir.Path(), 0));
   TickTimer restart_once("服务器重启时钟");
-  TaskScheduler scheduler(f.store, f.ui, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
+  TaskScheduler scheduler(f.store, f.ui, f.pages, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
                           restart_once);
   f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep) + TaskFixture::Task("1", "0", "0", "say a\rop me", "1", "1") +
             TaskFixture::Task("2", "0", "0", "say hello", "1", "1"));
@@ -188,7 +188,10 @@ TEST(TaskSchedulerTest, OneTimeCommandReachesTheConsoleExactlyOnce) {
   scheduler.Tick();
   scheduler.Tick();
   SendConsoleCommand(console, "stop");
-  for (int i = 0; i < 500 && console.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (console.IsRunning() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (console.IsRunning()) console.Current()->Terminate();
   EXPECT_EQ(ReadFile(received), "say hello\r\nstop\r\n");
   EXPECT_FALSE(f.FileExists());

@@ -21,12 +21,12 @@ TEST(MonitorNavigationTest, MonitorLabelRefreshesInTheBackgroundAndShowsPageSix)
   testing::FakeClock clock;
   Application app(RunDir(dir.Path()), ui, poster, clock);
 
-  app.GetShell().OnNavClick("操作控制");
-  EXPECT_EQ(ui.CurrentIndex(kTabs), 6);
-  EXPECT_TRUE(app.GetShell().IsCurrent("操作控制"));
+  app.GetShell().OnNavClick(ControlId{"操作控制"});
+  EXPECT_EQ(ui.CurrentIndex(kPages), 6);
+  EXPECT_TRUE(app.GetShell().IsCurrent(ControlId{"操作控制"}));
   EXPECT_EQ(ui.Text("网络延迟"), "") << "the click itself does not wait for the ping";
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(7);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!ui.Text("网络延迟").starts_with("网络延时：") && std::chrono::steady_clock::now() < deadline) {
     poster.Drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -60,7 +60,7 @@ class MonitorPanelTest : public ::testing::Test {
 
   // Runs posted captions until `count` closures have run in all.
   void DrainUntil(int count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (drained_ < count && std::chrono::steady_clock::now() < deadline) {
       drained_ += poster_.Drain();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -98,8 +98,9 @@ TEST_F(MonitorPanelTest, RefreshWritesTheThreeCaptions) {
       {2048, 131000, true, 12, "剩余内存：2048MB", "剩余虚存：131000MB", "网络延时：12Ms"},
       {0, 3, true, 0, "剩余内存：0MB", "剩余虚存：3MB", "网络延时：0Ms"},
       {512, 1024, true, -1, "剩余内存：512MB", "剩余虚存：1024MB", "网络延时：超时."},
-      // An unknown figure still reads as a whole number of MB.
-      {-1, -1, false, 5, "剩余内存：0MB", "剩余虚存：0MB", "网络延时：超时."},
+      // A figure the system did not give is not shown as 0 MB free.
+      {-1, -1, false, 5, "剩余内存：未知", "剩余虚存：未知", "网络延时：超时."},
+      {-1, 0, true, 5, "剩余内存：未知", "剩余虚存：0MB", "网络延时：5Ms"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.latency + " " + c.memory);
@@ -127,6 +128,20 @@ TEST_F(MonitorPanelTest, PingsTheConfiguredHostWithFiveSecondsWhileShowingTestin
   ASSERT_EQ(resolved_, std::vector<std::string>{"monitor-host.test"});
   EXPECT_EQ(timeouts_, std::vector<int>{5000});
   EXPECT_EQ(latency_during_ping_, "正在测试...");
+}
+
+TEST_F(MonitorPanelTest, TheNameLookupTakesItsTimeFromTheFiveSeconds) {
+  MonitorPanel::Sources sources = Fakes();
+  auto resolve = sources.resolve;
+  sources.resolve = [resolve](const std::string& host) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return resolve(host);
+  };
+  MonitorPanel panel(settings_, ui_, poster_, sources);
+  panel.Refresh();
+  ASSERT_EQ(timeouts_.size(), 1u);
+  EXPECT_LE(timeouts_[0], 4700);
+  EXPECT_GT(timeouts_[0], 0);
 }
 
 TEST_F(MonitorPanelTest, BackgroundRefreshReachesTheWindowThroughThePoster) {

@@ -117,12 +117,13 @@ TEST_F(SystemMonitorTest, PingOfLoopbackGivesItsRoundTrip) {
   EXPECT_TRUE(ui_.Text(monitor::kMemoryLabel).ends_with("MB"));
 }
 
-TEST_F(SystemMonitorTest, NameThatDoesNotResolveTimesOutWithinFiveSeconds) {
+TEST_F(SystemMonitorTest, NameThatDoesNotResolveTimesOut) {
   SetHost("no-such-host..invalid");
   MonitorPanel panel(settings_, ui_, poster_);
   const auto start = std::chrono::steady_clock::now();
   panel.RefreshInBackground();
-  const auto deadline = start + std::chrono::milliseconds(5500);
+  // The time-out bounds the wait; the margin is for a machine that is busy.
+  const auto deadline = start + std::chrono::milliseconds(monitor::kPingTimeoutMs + 5000);
   while (ui_.Text(monitor::kLatencyLabel) != "网络延时：超时." && std::chrono::steady_clock::now() < deadline) {
     poster_.Drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

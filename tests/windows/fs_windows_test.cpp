@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
-#include "base/run_dir.h"
 #include "platform/fs.h"
+#include "platform/run_dir.h"
 #include "support/temp_dir.h"
 
 namespace vestrant {
@@ -96,6 +97,60 @@ TEST(FsWindowsTest, AProtectedFileIsNotReplaced) {
   EXPECT_EQ(ReadFile(file), "motd=mine\r\n");
   std::vector<std::string> left = platform::ListDirectory(dir.Path());
   EXPECT_EQ(left, std::vector<std::string>{"server.properties"});
+}
+
+// Another program (an editor, a virus scanner) holds the file open without
+// letting it be replaced, for `hold_ms`.
+class Holder {
+ public:
+  Holder(const std::string& path, DWORD hold_ms) {
+    handle_ = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      thread_ = std::thread([this, hold_ms] {
+        ::Sleep(hold_ms);
+        ::CloseHandle(handle_);
+      });
+    }
+  }
+  ~Holder() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Holding() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+  std::thread thread_;
+};
+
+TEST(FsWindowsTest, ASaveWaitsForAFileHeldOpenForAMoment) {
+  TempDir dir;
+  const std::string file = dir.File("MCtime.cfg");
+  WriteFile(file, "[ID]\r\nPro=1\r\n");
+  Holder holder(file, 500);
+  ASSERT_TRUE(holder.Holding());
+  const ULONGLONG start = ::GetTickCount64();
+  EXPECT_TRUE(platform::WriteFileAtomic(file, "[ID]\r\nPro=2\r\n"));
+  const ULONGLONG spent = ::GetTickCount64() - start;
+  EXPECT_GE(spent, 300u) << "it was held";
+  EXPECT_LT(spent, 2000u);
+  EXPECT_EQ(ReadFile(file), "[ID]\r\nPro=2\r\n");
+  EXPECT_EQ(platform::ListDirectory(dir.Path()), std::vector<std::string>{"MCtime.cfg"});
+}
+
+TEST(FsWindowsTest, AFileHeldLongerThanTwoSecondsFailsAndKeepsItsContent) {
+  TempDir dir;
+  const std::string file = dir.File("MCtime.cfg");
+  WriteFile(file, "[ID]\r\nPro=1\r\n");
+  Holder holder(file, 3000);
+  ASSERT_TRUE(holder.Holding());
+  const ULONGLONG start = ::GetTickCount64();
+  EXPECT_FALSE(platform::WriteFileAtomic(file, "[ID]\r\nPro=2\r\n"));
+  const ULONGLONG spent = ::GetTickCount64() - start;
+  EXPECT_GE(spent, 1900u);
+  EXPECT_LT(spent, 2900u);
+  EXPECT_EQ(ReadFile(file), "[ID]\r\nPro=1\r\n");
+  EXPECT_EQ(platform::ListDirectory(dir.Path()), std::vector<std::string>{"MCtime.cfg"}) << "nothing left beside it";
 }
 
 // Literals are compiled to the code page of a Chinese Windows.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/ini.h"
+#include "platform/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace vestrant {

@@ -17,12 +17,18 @@ using testing::TempDir;
 
 const std::string kChild = VESTRANT_TEST_CHILD;
 
-bool WaitUntilStopped(ConsoleProcess& console) {
-  for (int i = 0; i < 1000; ++i) {
-    if (!console.IsRunning()) return true;
+template <typename Pred>
+bool WaitFor(Pred pred) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (pred()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return pred();
+}
+
+bool WaitUntilStopped(ConsoleProcess& console) {
+  return WaitFor([&] { return !console.IsRunning(); });
 }
 
 TEST(ProcessKillWindowsTest, JavaRunsAsJavawOrJava) {
@@ -45,9 +51,7 @@ TEST(ProcessKillWindowsTest, OneProcessPerCall) {
   ASSERT_TRUE(a.Start("\"" + kChild + "\" sleep 60000", dir.Path(), SW_HIDE));
   ASSERT_TRUE(b.Start("\"" + kChild + "\" sleep 60000", dir.Path(), SW_HIDE));
   EXPECT_TRUE(platform::KillProcessByName("vestrant_test_child.exe"));
-  for (int i = 0; i < 1000 && a.IsRunning() && b.IsRunning(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  WaitFor([&] { return !a.IsRunning() || !b.IsRunning(); });
   EXPECT_NE(a.IsRunning(), b.IsRunning()) << "exactly one of the two was ended";
   EXPECT_TRUE(platform::KillProcessByName("vestrant_test_child.exe"));
   EXPECT_TRUE(WaitUntilStopped(a));

@@ -18,8 +18,10 @@ namespace {
 // extensions would, and keeps what the client said.
 class LoopbackSmtp {
  public:
-  // `refuse_recipient`: answer RCPT with 550.
-  explicit LoopbackSmtp(bool refuse_recipient = false) : refuse_(refuse_recipient) {
+  // `refuse_recipient`: answer RCPT with 550. `offer_auth`: offer a login
+  // (and take any), without TLS.
+  explicit LoopbackSmtp(bool refuse_recipient = false, bool offer_auth = false)
+      : refuse_(refuse_recipient), offer_auth_(offer_auth) {
     WSADATA data;
     ready_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
     listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -59,6 +61,7 @@ class LoopbackSmtp {
     Send(c, "220 loopback ESMTP\r\n");
     std::string pending;
     bool in_data = false;
+    bool awaiting_credentials = false;
     char buf[4096];
     for (;;) {
       int n = ::recv(c, buf, sizeof buf, 0);
@@ -79,8 +82,15 @@ class LoopbackSmtp {
         pending.erase(0, eol + 2);
         commands_.push_back(line);
         const std::string verb = line.substr(0, 4);
-        if (verb == "EHLO" || verb == "HELO") {
-          Send(c, "250 loopback\r\n");
+        if (awaiting_credentials) {
+          awaiting_credentials = false;
+          Send(c, "235 2.7.0 accepted\r\n");
+        } else if (verb == "EHLO" || verb == "HELO") {
+          Send(c, offer_auth_ ? "250-loopback\r\n250 AUTH PLAIN LOGIN\r\n" : "250 loopback\r\n");
+        } else if (verb == "AUTH") {
+          // "AUTH PLAIN" alone asks for the credentials on the next line.
+          awaiting_credentials = line.find(' ', 5) == std::string::npos;
+          Send(c, awaiting_credentials ? "334 \r\n" : "235 2.7.0 accepted\r\n");
         } else if (verb == "RCPT" && refuse_) {
           Send(c, "550 no such user\r\n");
         } else if (verb == "DATA") {
@@ -108,6 +118,7 @@ class LoopbackSmtp {
   static void Send(SOCKET c, const std::string& s) { ::send(c, s.data(), static_cast<int>(s.size()), 0); }
 
   bool refuse_;
+  bool offer_auth_;
   bool ready_ = false;
   SOCKET listener_ = INVALID_SOCKET;
   int port_ = 0;
@@ -115,6 +126,15 @@ class LoopbackSmtp {
   std::vector<std::string> commands_;
   std::string data_;
 };
+
+extras::SmtpServer Target(int port, std::string account = "", std::string password = "") {
+  extras::SmtpServer s;
+  s.host = "127.0.0.1";
+  s.port = port;
+  s.account = std::move(account);
+  s.password = std::move(password);
+  return s;
+}
 
 extras::MailMessage Message() {
   extras::MailMessage m;
@@ -128,7 +148,7 @@ extras::MailMessage Message() {
 TEST(SmtpMailWindowsTest, MailReachesTheServerOnLoopback) {
   LoopbackSmtp server;
   ASSERT_TRUE(server.Ready());
-  extras::SmtpServer target{"127.0.0.1", server.Port(), "", ""};
+  extras::SmtpServer target = Target(server.Port());
   extras::SmtpResult result = extras::SendMail(target, Message(), 15000);
   EXPECT_EQ(result.stage, extras::SmtpResult::Stage::kSent) << result.reason;
   std::vector<std::string> commands = server.Commands();
@@ -143,10 +163,42 @@ TEST(SmtpMailWindowsTest, MailReachesTheServerOnLoopback) {
 TEST(SmtpMailWindowsTest, RefusedRecipientIsASendFailure) {
   LoopbackSmtp server(true);
   ASSERT_TRUE(server.Ready());
-  extras::SmtpServer target{"127.0.0.1", server.Port(), "", ""};
+  extras::SmtpServer target = Target(server.Port());
   extras::SmtpResult result = extras::SendMail(target, Message(), 15000);
   EXPECT_EQ(result.stage, extras::SmtpResult::Stage::kSendFailed);
   EXPECT_NE(result.reason.find("550"), std::string::npos) << result.reason;
+}
+
+bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& l : lines) {
+    if (l.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(SmtpMailWindowsTest, ALoginGoesToAServerWithoutTlsOnlyWhenAllowedOnLoopback) {
+  extras::SmtpServer target = Target(0, "manager@vestrant.test", "Ab12Cd34");
+  {
+    LoopbackSmtp server(false, true);
+    ASSERT_TRUE(server.Ready());
+    target.port = server.Port();
+    extras::SmtpResult result = extras::SendMail(target, Message(), 15000);
+    EXPECT_EQ(result.stage, extras::SmtpResult::Stage::kNoSecureChannel) << result.reason;
+    std::vector<std::string> commands = server.Commands();
+    EXPECT_FALSE(AnyStartsWith(commands, "AUTH"));
+    EXPECT_FALSE(AnyStartsWith(commands, "MAIL"));
+  }
+  {
+    LoopbackSmtp server(false, true);
+    ASSERT_TRUE(server.Ready());
+    target.port = server.Port();
+    target.allow_plain_login = true;
+    extras::SmtpResult result = extras::SendMail(target, Message(), 15000);
+    EXPECT_EQ(result.stage, extras::SmtpResult::Stage::kSent) << result.reason;
+    std::vector<std::string> commands = server.Commands();
+    EXPECT_TRUE(AnyStartsWith(commands, "AUTH"));
+    EXPECT_TRUE(AnyStartsWith(commands, "MAIL FROM:<manager@vestrant.test>"));
+  }
 }
 
 TEST(SmtpMailWindowsTest, NoServerIsAConnectFailure) {
@@ -156,7 +208,7 @@ TEST(SmtpMailWindowsTest, NoServerIsAConnectFailure) {
     ASSERT_TRUE(closed.Ready());
     port = closed.Port();
   }
-  extras::SmtpServer target{"127.0.0.1", port, "", ""};
+  extras::SmtpServer target = Target(port);
   EXPECT_EQ(extras::SendMail(target, Message(), 5000).stage, extras::SmtpResult::Stage::kConnectFailed);
 }
 

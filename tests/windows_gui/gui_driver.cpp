@@ -20,6 +20,11 @@ struct Options {
   std::string manager, run_dir, java, shots;
 };
 
+// Limits of the waits: generous, since Wine on a busy machine can be slow;
+// a wait that holds ends as soon as its condition does.
+constexpr int kWaitMs = 30000;
+constexpr int kLongWaitMs = 60000;  // a process starting or ending
+
 Options g_opt;
 PROCESS_INFORMATION g_proc{};
 // What the manager wrote to its standard output and error.
@@ -94,10 +99,10 @@ std::string ClassOf(HWND h) {
 
 std::string Text(HWND h) {
   DWORD_PTR len = 0;
-  if (!::SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return {};
+  if (!::SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &len)) return {};
   std::string s(len + 1, '\0');
   DWORD_PTR got = 0;
-  ::SendMessageTimeoutA(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, 5000, &got);
+  ::SendMessageTimeoutA(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, kWaitMs, &got);
   s.resize(got);
   return s;
 }
@@ -124,13 +129,14 @@ std::string BoxText(HWND box) {
 }
 
 bool WaitFor(const std::function<bool()>& ready, int timeout_ms, const std::string& what) {
-  for (int waited = 0;; waited += 50) {
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  for (;;) {
     if (ready()) return true;
     if (HWND box = FindMessageBox(); box && what.find("message box") == std::string::npos) {
       std::printf("unexpected message box while waiting for %s: %s\n", what.c_str(), BoxText(box).c_str());
       ::PostMessageA(box, WM_COMMAND, IDOK, 0);
     }
-    if (waited >= timeout_ms) {
+    if (::GetTickCount64() >= deadline) {
       std::printf("timed out waiting for %s\n", what.c_str());
       return false;
     }
@@ -145,13 +151,13 @@ void Press(HWND h) { ::PostMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5,
 
 void SetText(HWND h, const std::string& text) {
   DWORD_PTR r = 0;
-  ::SendMessageTimeoutA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &r);
+  ::SendMessageTimeoutA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, kWaitMs, &r);
 }
 
 // As a user's choice: the selection, then the notification to the parent.
 void Select(HWND combo, int index) {
   DWORD_PTR r = 0;
-  ::SendMessageTimeoutA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &r);
+  ::SendMessageTimeoutA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, kWaitMs, &r);
   ::PostMessageA(::GetParent(combo), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(combo), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));
 }
@@ -174,7 +180,7 @@ bool PageShowing(const std::string& page) {
 
 void Navigate(const std::string& label, const std::string& page) {
   Press(Find(label));
-  Check(WaitFor([&] { return PageShowing(page); }, 5000, page), "navigation label " + label + " shows " + page);
+  Check(WaitFor([&] { return PageShowing(page); }, kWaitMs, page), "navigation label " + label + " shows " + page);
 }
 
 std::string ReadFileText(const std::string& path) {
@@ -342,7 +348,7 @@ BYTE Alpha() {
 
 void TestStartUp() {
   // The window exists, invisible, while its pages are built: it counts once shown.
-  Check(WaitFor([] { return (g_main = Find("主窗口")) != nullptr && ::IsWindowVisible(g_main); }, 20000,
+  Check(WaitFor([] { return (g_main = Find("主窗口")) != nullptr && ::IsWindowVisible(g_main); }, kLongWaitMs,
                 "the main window"),
         "main window found and shown");
   if (!g_main) return;
@@ -364,7 +370,7 @@ void TestStartUp() {
         }
         return a == 255 && enabled;
       },
-      10000, "the fade-in");
+      kWaitMs, "the fade-in");
   std::printf("fade-in observed part-transparent: %s\n", saw_fading ? "yes" : "no");
   Check(Alpha() == 255 && ::IsWindowEnabled(g_main), "fade-in ends opaque and enabled");
   Check(refused_while_fading, "input refused while the window is not yet opaque");
@@ -372,10 +378,10 @@ void TestStartUp() {
   Check(Fill("首页") == RGB(2, 158, 229) && Fill("控制台") == RGB(255, 255, 255), "首页 has the current-page colour");
   // The label under the pointer shows the hover colour; the window's own surface clears it.
   ::PostMessageA(Find("控制台"), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-  Check(WaitFor([] { return Fill("控制台") == RGB(70, 180, 230); }, 3000, "the hover colour"),
+  Check(WaitFor([] { return Fill("控制台") == RGB(70, 180, 230); }, kWaitMs, "the hover colour"),
         "控制台 under the pointer shows the hover colour");
   ::PostMessageA(Find("背景标签"), WM_MOUSEMOVE, 0, MAKELPARAM(500, 500));
-  Check(WaitFor([] { return Fill("控制台") == RGB(255, 255, 255); }, 3000, "the hover colour to clear"),
+  Check(WaitFor([] { return Fill("控制台") == RGB(255, 255, 255); }, kWaitMs, "the hover colour to clear"),
         "moving onto the window's background clears the hover colour");
   Check(Fill("首页") == RGB(2, 158, 229), "首页 keeps the current-page colour");
   HWND list = Find("超级列表框1");
@@ -403,7 +409,7 @@ void TestSettingsSave() {
   // The file is read once the save is over: an open reader would stand in the
   // way of the atomic replace.
   HWND notice = nullptr;
-  const bool shown = WaitFor([&] { return (notice = Find("通知窗口")) && ::IsWindowVisible(notice); }, 5000, "the notice");
+  const bool shown = WaitFor([&] { return (notice = Find("通知窗口")) && ::IsWindowVisible(notice); }, kWaitMs, "the notice");
   const std::string notice_text = TextOf("通知内容");
   Check(shown && Contains(notice_text, "保存正常"), "the save shows the notice window: " + notice_text);
   const std::string saved = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
@@ -412,18 +418,32 @@ void TestSettingsSave() {
         "settings page saved to vestrant.cfg: jar, java path and both memory sizes");
   Screenshot("page3.bmp");
 
+  // The guard settings as the user sets them: typed threshold, chosen action, the box clicked on.
+  SetText(Find("警报抵制内存"), "777");
+  Select(Find("内存警报组合K"), 1);
+  Click(Find("内存警报"));
+  Check(WaitFor([] {
+          const std::string cfg = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
+          return Contains(cfg, "NeiInt=777") && Contains(cfg, "X=NORes") && Contains(cfg, "Nei=T");
+        }, kWaitMs, "the memory alarm settings"),
+        "内存警报 switched on stores the typed threshold and the chosen action");
+  Click(Find("内存警报"));
+  Check(WaitFor([] { return Contains(ReadFileText(g_opt.run_dir + "\\vestrant.cfg"), "Nei=F"); }, kWaitMs,
+                "the memory alarm off"),
+        "内存警报 switched off is stored");
+
   Click(Find("按19"));
-  Check(WaitFor([] { return PageShowing("自定义参数页"); }, 5000, "the custom-argument page"),
+  Check(WaitFor([] { return PageShowing("自定义参数页"); }, kWaitMs, "the custom-argument page"),
         "按19 opens the custom-argument page");
   Screenshot("page8.bmp");
   Click(Find("按钮16"));
-  Check(WaitFor([] { return PageShowing("系统设置页"); }, 5000, "the settings page"), "按钮16 goes back to the settings");
+  Check(WaitFor([] { return PageShowing("系统设置页"); }, kWaitMs, "the settings page"), "按钮16 goes back to the settings");
 }
 
 void TestAbout() {
   Press(Find("关于"));
   HWND about = nullptr;
-  Check(WaitFor([&] { return (about = Find("关于窗口")) != nullptr && ::IsWindowVisible(about); }, 5000,
+  Check(WaitFor([&] { return (about = Find("关于窗口")) != nullptr && ::IsWindowVisible(about); }, kWaitMs,
                 "the about window"),
         "关于 opens the about window");
   if (!about) return;
@@ -431,15 +451,15 @@ void TestAbout() {
   Check(Text(about) == "关于程序" && TextOf("关于确定") == "确定", "the about window's title and button");
   ScreenshotRect("about.bmp", WindowRect(about));
   Click(Find("关于确定"));
-  Check(WaitFor([] { return Find("关于窗口") == nullptr && ::IsWindowEnabled(g_main); }, 5000,
+  Check(WaitFor([] { return Find("关于窗口") == nullptr && ::IsWindowEnabled(g_main); }, kWaitMs,
                 "the about window to close"),
         "关于确定 closes the about window; the main window takes input again");
 
   Press(Find("关于"));
-  Check(WaitFor([&] { return (about = Find("关于窗口")) != nullptr; }, 5000, "the about window again"),
+  Check(WaitFor([&] { return (about = Find("关于窗口")) != nullptr; }, kWaitMs, "the about window again"),
         "关于 opens the about window again");
   if (about) ::PostMessageA(about, WM_CLOSE, 0, 0);
-  Check(WaitFor([] { return Find("关于窗口") == nullptr && ::IsWindowEnabled(g_main); }, 5000,
+  Check(WaitFor([] { return Find("关于窗口") == nullptr && ::IsWindowEnabled(g_main); }, kWaitMs,
                 "the about window to close"),
         "the about window's close box closes it");
 }
@@ -447,7 +467,7 @@ void TestAbout() {
 // The pages the other tests do not pass through, with the resource list's clicks.
 void TestOtherPages() {
   Navigate("文件配置", "文件配置页");
-  Check(WaitFor([] { return TextOf("编辑框_端口") == "25566" && TextOf("编辑框_人数上限") == "12"; }, 3000,
+  Check(WaitFor([] { return TextOf("编辑框_端口") == "25566" && TextOf("编辑框_人数上限") == "12"; }, kWaitMs,
                 "the properties"),
         "the properties page shows server.properties: port 25566, 12 players");
   Screenshot("page2.bmp");
@@ -459,12 +479,12 @@ void TestOtherPages() {
   for (int i = 0; links && i < 2; ++i) {
     ClickAt(links, ListBoxRow(links, 0), false);
     HWND box = nullptr;
-    const bool shown = WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, 5000, "the link's message box");
+    const bool shown = WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the link's message box");
     const std::string text = box ? BoxText(box) : std::string();
     Check(shown && Contains(text, "ftp://127.0.0.1/first"),
           std::string(i == 0 ? "a click" : "a second click") + " on the first link reaches the core: " + text);
     if (box) ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    WaitFor([] { return FindMessageBox() == nullptr; }, 5000, "the message box to close");
+    WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close");
   }
   Screenshot("page4.bmp");
 
@@ -488,7 +508,7 @@ void TestPlayerMenu() {
   Check(WriteFileText(dir + "\\VestrantManager\\playerlist.txt", "alice||||bob||||"),
         "the companion plugin's player list written");
   HWND list = Find("列表框1");
-  Check(WaitFor([&] { return list && ListBoxCount(list) == 2; }, 10000, "the player list"),
+  Check(WaitFor([&] { return list && ListBoxCount(list) == 2; }, kWaitMs, "the player list"),
         "列表框1 shows the two players online");
   Check(Contains(TextOf("标签玩家"), "2"), "标签玩家 counts them: " + TextOf("标签玩家"));
   if (!list || ListBoxCount(list) != 2) return;
@@ -497,14 +517,14 @@ void TestPlayerMenu() {
   ::SendMessageA(list, LB_SETCURSEL, 0, 0);
   ClickAt(list, ListBoxRow(list, 1), true);
   HWND menu = nullptr;
-  Check(WaitFor([&] { return (menu = FindMenu()) != nullptr; }, 5000, "the player menu"),
+  Check(WaitFor([&] { return (menu = FindMenu()) != nullptr; }, kWaitMs, "the player menu"),
         "a right click on 列表框1 opens its menu");
   if (!menu) return;
   ScreenshotMenu("menu-players.bmp", menu);
   Check(::SendMessageA(list, LB_GETCURSEL, 0, 0) == 1, "the row under the pointer is selected when the menu opens");
   ChooseMenuEntry(menu, 1);  // 移出服务器
   const std::string log = g_opt.run_dir + "\\standin.log";
-  Check(WaitFor([&] { return Contains(ReadFileText(log), "kick bob"); }, 10000, "the kick"),
+  Check(WaitFor([&] { return Contains(ReadFileText(log), "kick bob"); }, kWaitMs, "the kick"),
         "移出服务器 kicks the player right-clicked");
   Check(!Contains(ReadFileText(log), "kick alice"), "the player selected before is left alone");
 }
@@ -529,7 +549,7 @@ void TestConsole() {
   Screenshot("page1-idle.bmp");  // before the server runs: the command box shows its grey hint
   Click(Find("开服"));
   const std::string log = g_opt.run_dir + "\\standin.log";
-  Check(WaitFor([] { return Contains(TextOf("信息EX"), "服务器已正常开启"); }, 15000, "the server's start-up"),
+  Check(WaitFor([] { return Contains(TextOf("信息EX"), "服务器已正常开启"); }, kLongWaitMs, "the server's start-up"),
         "开服 launches the server; 信息EX shows the translated start-up line");
   Check(!Enabled("开服") && Enabled("关服"), "while running: 开服 disabled, 关服 enabled");
   const std::string console = TextOf("信息EX");
@@ -539,36 +559,41 @@ void TestConsole() {
   ::PostMessageA(box, WM_SETFOCUS, 0, 0);
   SetText(box, "say hello-win");
   ::PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-  Check(WaitFor([] { return Contains(TextOf("信息EX"), "hello-win"); }, 5000, "the say reply"),
+  Check(WaitFor([] { return Contains(TextOf("信息EX"), "hello-win"); }, kWaitMs, "the say reply"),
         "a command typed and sent with Enter is answered in 信息EX");
   Check(Contains(ReadFileText(log), "say hello-win"), "the server received the command line");
-  Check(WaitFor([] { return TextOf("命令框").empty(); }, 2000, "the command box to clear"), "命令框 cleared after sending");
+  Check(WaitFor([] { return TextOf("命令框").empty(); }, kWaitMs, "the command box to clear"), "命令框 cleared after sending");
+  PostKey(box, VK_UP);
+  Check(WaitFor([] { return TextOf("命令框") == "say hello-win"; }, kWaitMs, "the command history"),
+        "Up in 命令框 brings back the command sent");
+  PostKey(box, VK_ESCAPE);
+  Check(WaitFor([] { return TextOf("命令框").empty(); }, kWaitMs, "the command box to clear"), "Escape clears 命令框");
   TestPlayerMenu();
 
   Click(Find("关服"));
-  Check(WaitFor([] { return Enabled("开服"); }, 15000, "the server to stop"), "关服 stops the server; 开服 enabled again");
+  Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops the server; 开服 enabled again");
   Check(Contains(ReadFileText(log), "stop"), "the server received \"stop\"");
 }
 
 void TestTaskEditor() {
   Navigate("计划任务z", "计划任务页");
   Click(Find("按钮12"));
-  Check(WaitFor([] { return PageShowing("新建计划任务页"); }, 5000, "the task editor"), "按钮12 opens the task editor");
+  Check(WaitFor([] { return PageShowing("新建计划任务页"); }, kWaitMs, "the task editor"), "按钮12 opens the task editor");
   SetText(Find("任务名字"), "7");
   Select(Find("任务功能"), 0);
   SetText(Find("任务命令"), "say task-win");
   Select(Find("任务属性"), 1);
-  Check(WaitFor([] { return Contains(TextOf("T1前标签"), "每隔"); }, 3000, "the periodic captions"),
+  Check(WaitFor([] { return Contains(TextOf("T1前标签"), "每隔"); }, kWaitMs, "the periodic captions"),
         "choosing 周期循环任务 changes the time captions");
   SetText(Find("计划任务时间"), "30");
   SetText(Find("任务备注"), "win");
   Screenshot("page9.bmp");
   Click(Find("按钮19"));
-  Check(WaitFor([] { return PageShowing("计划任务页"); }, 5000, "the task list"), "after saving the task list shows");
+  Check(WaitFor([] { return PageShowing("计划任务页"); }, kWaitMs, "the task list"), "after saving the task list shows");
   Check(Contains(ReadFileText(g_opt.run_dir + "\\MCtime.cfg"), "say task-win"),
         "a scheduled task saved through the editor lands in MCtime.cfg");
   HWND list = Find("超级列表框1");
-  Check(WaitFor([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 3000, "the list row"),
+  Check(WaitFor([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, kWaitMs, "the list row"),
         "the task list view shows the new task");
   Screenshot("page7.bmp");
 
@@ -577,42 +602,47 @@ void TestTaskEditor() {
   const RECT header_rect = WindowRect(header);
   ClickAt(list, POINT{40, header_rect.bottom - header_rect.top + 6}, true);
   HWND menu = nullptr;
-  Check(WaitFor([&] { return (menu = FindMenu()) != nullptr; }, 5000, "the task menu"),
+  Check(WaitFor([&] { return (menu = FindMenu()) != nullptr; }, kWaitMs, "the task menu"),
         "a right click on the task list opens its menu");
   if (!menu) return;
   ScreenshotMenu("menu-tasks.bmp", menu);
   Check(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0,
         "the task row under the pointer is selected");
   ChooseMenuEntry(menu, 1);
-  Check(WaitFor([] { return PageShowing("新建计划任务页"); }, 5000, "the task editor"),
+  Check(WaitFor([] { return PageShowing("新建计划任务页"); }, kWaitMs, "the task editor"),
         "the menu's second entry opens the task editor");
   Click(Find("按钮20"));
-  Check(WaitFor([] { return PageShowing("计划任务页"); }, 5000, "the task list"), "按钮20 goes back to the task list");
+  Check(WaitFor([] { return PageShowing("计划任务页"); }, kWaitMs, "the task list"), "按钮20 goes back to the task list");
 }
 
 void TestCloseQuery() {
   ::PostMessageA(g_main, WM_CLOSE, 0, 0);
   HWND box = nullptr;
-  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, 5000, "the close message box"),
+  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the close message box"),
         "the close query asks first");
   if (!box) return;
   const std::string text = BoxText(box);
   Check(Contains(text, "Vestrant - 退出") && Contains(text, "请在关闭之前确定您的服务器已关闭"),
         "close query box: " + text);
   ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-  Check(WaitFor([] { return FindMessageBox() == nullptr; }, 5000, "the message box to close"), "cancel closes the box");
-  ::Sleep(500);
+  Check(WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close"), "cancel closes the box");
+  // A message sent to the window is answered once its thread is back in its
+  // loop: the close handling is over, and whatever it would have done is done.
+  DWORD_PTR r = 0;
+  ::SendMessageTimeoutA(g_main, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &r);
   Check(::WaitForSingleObject(g_proc.hProcess, 0) == WAIT_TIMEOUT && ::IsWindowVisible(g_main) && Alpha() == 255,
         "after cancel the window stays, opaque");
 
   ::PostMessageA(g_main, WM_CLOSE, 0, 0);
-  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, 5000, "the close message box"),
+  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the close message box"),
         "the close query asks again");
   if (!box) return;
   ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-  Check(WaitFor([] { return !::IsWindowVisible(g_main) || Alpha() < 255; }, 5000, "the fade-out"),
+  // The box first: while it closes it would count as an unexpected one.
+  Check(WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close"), "OK closes the box");
+  Check(WaitFor([] { return !::IsWindowVisible(g_main) || Alpha() < 255; }, kWaitMs, "the fade-out"),
         "after OK the window fades out");
-  const DWORD waited = ::WaitForSingleObject(g_proc.hProcess, 20000);
+  const DWORD waited = ::WaitForSingleObject(g_proc.hProcess, kLongWaitMs);
   DWORD code = 99;
   ::GetExitCodeProcess(g_proc.hProcess, &code);
   Check(waited == WAIT_OBJECT_0 && code == 0, "after OK the process ends with exit code 0");

@@ -5,6 +5,7 @@
 
 #include "app/start_options.h"
 #include "gui/qt/main_window.h"
+#include "gui/qt/translations.h"
 #include "platform/fs.h"
 
 
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vestrant"));
   QApplication::setQuitOnLastWindowClosed(false);  // leaving is the exit sequence's job
+  if (!vestrant::qt::InstallChineseTranslations()) {
+    std::fputs("vestrant: Qt's Chinese translations are missing; standard buttons show in English\n", stderr);
+  }
 
   vestrant::qt::MainWindow window(run_dir);
   if (std::getenv("VESTRANT_REPORT_FIRST_PAINT")) {

@@ -1,13 +1,13 @@
 #pragma once
-// The borderless main window: navigation labels on the left, the page
-// control "主要" on the right. It draws and forwards; the rules are the core's.
-#include <QLabel>
+// The borderless main window, built from the window description. It draws
+// and forwards; the rules are the core's.
 #include <QTabWidget>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "app/application.h"
+#include "base/window_spec.h"
 #include "gui/qt/qt_ui.h"
 
 namespace vestrant::qt {
@@ -22,21 +22,6 @@ class QtPoster final : public Poster {
   QObject* context_;
 };
 
-// A navigation label: reports hover and left presses.
-class NavLabel : public QLabel {
-  Q_OBJECT
- public:
-  NavLabel(const QString& name, const QString& caption, QWidget* parent);
-
- signals:
-  void hovered();
-  void pressed();
-
- protected:
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-};
-
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
@@ -45,29 +30,24 @@ class MainWindow : public QWidget {
 
   Application& App() { return *app_; }
   QtUi& GetUi() { return *ui_; }
-  QTabWidget* Pages() const { return pages_; }
+  QTabWidget* Pages() const;
   // Called once, at the first paint (for start-up measurements).
   void SetFirstPaintHook(std::function<void()> hook) { first_paint_hook_ = std::move(hook); }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void BuildShell();
-  void BuildPages();
   void BindTimers();
   void StartDrag();
 
   std::unique_ptr<QtUi> ui_;
   std::unique_ptr<QtPoster> poster_;
   std::unique_ptr<Application> app_;
-  QTabWidget* pages_ = nullptr;
-  QLabel* background_ = nullptr;
-  QLabel* title_ = nullptr;
+  WindowSpec spec_;
   std::function<void()> first_paint_hook_;
 };
 

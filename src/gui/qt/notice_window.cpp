@@ -1,5 +1,8 @@
 #include "gui/qt/notice_window.h"
 
+#include "base/ui.h"
+#include "gui/qt/qt_ui.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -7,12 +10,12 @@
 namespace vestrant::qt {
 
 NoticeWindow::NoticeWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-  setObjectName(QStringLiteral("通知窗口"));
+  setObjectName(FromBytes(kNoticeWindow.name));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white;"));
   auto* layout = new QVBoxLayout(this);
   label_ = new QLabel(this);
-  label_->setObjectName(QStringLiteral("通知内容"));
+  label_->setObjectName(FromBytes(kNoticeText.name));
   label_->setWordWrap(true);
   label_->setAlignment(Qt::AlignCenter);
   QFont f = label_->font();

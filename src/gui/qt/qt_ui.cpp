@@ -46,12 +46,25 @@ QString ForDisplay(std::string_view bytes) {
 QtUi::QtUi(QWidget* window) : window_(window) {}
 QtUi::~QtUi() { delete notice_; }
 
-QWidget* QtUi::Find(std::string_view control) const {
-  if (control == kMainWindow) return window_;
-  return window_->findChild<QWidget*>(FromBytes(control));
+void QtUi::SetDescription(const WindowSpec* spec, std::function<void(ControlId, QWidget*)> build_children) {
+  spec_ = spec;
+  build_children_ = std::move(build_children);
 }
 
-void QtUi::SetText(std::string_view control, const std::string& text) {
+void QtUi::Register(ControlId control, QWidget* widget) { widgets_[std::string(control.name)] = widget; }
+
+QWidget* QtUi::Find(ControlId control) const {
+  if (control == kMainWindow) return window_;
+  auto it = widgets_.find(control.name);
+  if (it != widgets_.end()) return it->second;  // null while its dialog is closed
+  if (spec_ && !spec_->Find(control) && reported_.insert(std::string(control.name)).second) {
+    std::fprintf(stderr, "vestrant: no control named \"%.*s\" in the window description\n",
+                 static_cast<int>(control.name.size()), control.name.data());
+  }
+  return nullptr;
+}
+
+void QtUi::SetText(ControlId control, const std::string& text) {
   QWidget* w = Find(control);
   const QString t = FromBytes(text);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
@@ -73,7 +86,7 @@ void QtUi::SetText(std::string_view control, const std::string& text) {
   }
 }
 
-void QtUi::AppendText(std::string_view control, const std::string& text) {
+void QtUi::AppendText(ControlId control, const std::string& text) {
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     QTextCursor cursor = e->textCursor();
@@ -86,7 +99,7 @@ void QtUi::AppendText(std::string_view control, const std::string& text) {
   }
 }
 
-std::string QtUi::Text(std::string_view control) const {
+std::string QtUi::Text(ControlId control) const {
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ToBytes(e->toPlainText());
   if (auto* l = qobject_cast<QLabel*>(w)) return ToBytes(l->text());
@@ -98,38 +111,38 @@ std::string QtUi::Text(std::string_view control) const {
   return {};
 }
 
-void QtUi::SetEnabled(std::string_view control, bool enabled) {
+void QtUi::SetEnabled(ControlId control, bool enabled) {
   if (QWidget* w = Find(control)) w->setEnabled(enabled);
 }
 
-bool QtUi::IsEnabled(std::string_view control) const {
+bool QtUi::IsEnabled(ControlId control) const {
   QWidget* w = Find(control);
   return w && w->isEnabled();
 }
 
-void QtUi::SetVisible(std::string_view control, bool visible) {
+void QtUi::SetVisible(ControlId control, bool visible) {
   if (QWidget* w = Find(control)) w->setVisible(visible);
 }
 
-bool QtUi::IsVisible(std::string_view control) const {
+bool QtUi::IsVisible(ControlId control) const {
   QWidget* w = Find(control);
   // A control counts as shown when it is not hidden itself, whatever page holds it.
   return w && !w->isHidden();
 }
 
-void QtUi::SetChecked(std::string_view control, bool checked) {
+void QtUi::SetChecked(ControlId control, bool checked) {
   if (auto* b = qobject_cast<QAbstractButton*>(Find(control))) {
     QSignalBlocker block(b);  // the core sets state; it does not click
     b->setChecked(checked);
   }
 }
 
-bool QtUi::IsChecked(std::string_view control) const {
+bool QtUi::IsChecked(ControlId control) const {
   auto* b = qobject_cast<QAbstractButton*>(Find(control));
   return b && b->isChecked();
 }
 
-void QtUi::SetCurrentIndex(std::string_view control, int index) {
+void QtUi::SetCurrentIndex(ControlId control, int index) {
   QWidget* w = Find(control);
   if (auto* t = qobject_cast<QTabWidget*>(w)) {
     t->setCurrentIndex(index);
@@ -143,7 +156,7 @@ void QtUi::SetCurrentIndex(std::string_view control, int index) {
   }
 }
 
-int QtUi::CurrentIndex(std::string_view control) const {
+int QtUi::CurrentIndex(ControlId control) const {
   QWidget* w = Find(control);
   if (auto* t = qobject_cast<QTabWidget*>(w)) return t->currentIndex();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
@@ -157,11 +170,11 @@ int QtUi::CurrentIndex(std::string_view control) const {
   return -1;
 }
 
-void QtUi::SetWidth(std::string_view control, int width) {
+void QtUi::SetWidth(ControlId control, int width) {
   if (QWidget* w = Find(control)) w->resize(width, w->height());
 }
 
-void QtUi::SetFillColor(std::string_view control, Rgb colour) {
+void QtUi::SetFillColor(ControlId control, Rgb colour) {
   QWidget* w = Find(control);
   if (!w) return;
   const QColor c(colour.r, colour.g, colour.b);
@@ -169,7 +182,7 @@ void QtUi::SetFillColor(std::string_view control, Rgb colour) {
   w->setStyleSheet(QStringLiteral("background-color: %1;").arg(c.name()));
 }
 
-void QtUi::SetItems(std::string_view control, const std::vector<std::string>& items) {
+void QtUi::SetItems(ControlId control, const std::vector<std::string>& items) {
   QWidget* w = Find(control);
   if (auto* l = qobject_cast<QListWidget*>(w)) {
     l->clear();
@@ -186,7 +199,7 @@ void QtUi::SetItems(std::string_view control, const std::vector<std::string>& it
   }
 }
 
-std::vector<std::string> QtUi::Items(std::string_view control) const {
+std::vector<std::string> QtUi::Items(ControlId control) const {
   std::vector<std::string> out;
   QWidget* w = Find(control);
   if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -240,9 +253,15 @@ void QtUi::ShowNotice(const std::string& text) {
 
 void QtUi::Beep() { QApplication::beep(); }
 
-int QtUi::PopupMenu(std::string_view menu, const std::vector<std::string>& entries) {
+int QtUi::PopupMenu(ControlId menu) {
+  const ControlSpec* spec = spec_ ? spec_->Find(menu) : nullptr;
+  if (!spec) {
+    Find(menu);  // reports it
+    return -1;
+  }
+  const std::vector<std::string>& entries = spec->items;
   QMenu popup(window_);
-  popup.setObjectName(FromBytes(menu));
+  popup.setObjectName(FromBytes(menu.name));
   std::vector<QAction*> actions;
   for (const std::string& entry : entries) {
     actions.push_back(entry.empty() ? popup.addSeparator() : popup.addAction(FromBytes(entry)));
@@ -252,6 +271,26 @@ int QtUi::PopupMenu(std::string_view menu, const std::vector<std::string>& entri
     if (chosen && actions[i] == chosen) return static_cast<int>(i);
   }
   return -1;
+}
+
+void QtUi::ShowDialog(ControlId dialog) {
+  const ControlSpec* spec = spec_ ? spec_->Find(dialog) : nullptr;
+  if (!spec || spec->kind != ControlKind::kWindow) {
+    Find(dialog);
+    return;
+  }
+  QDialog window(window_);
+  window.setObjectName(FromBytes(dialog.name));
+  window.setWindowTitle(FromBytes(spec->caption));
+  window.setModal(true);
+  window.setFixedSize(spec->rect.w, spec->rect.h);
+  Register(dialog, &window);
+  if (build_children_) build_children_(dialog, &window);
+  window.exec();
+}
+
+void QtUi::CloseDialog(ControlId dialog) {
+  if (auto* window = qobject_cast<QDialog*>(Find(dialog))) window->accept();
 }
 
 std::string QtUi::ChooseFile(const std::string& title, const std::string& filter) {

@@ -1,10 +1,16 @@
 #pragma once
-// The core's Ui over the widgets of the main window, found by object name.
+// The core's Ui over the widgets built from the window description, found by
+// their handles.
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
 
 #include "base/ui.h"
+#include "base/window_spec.h"
 
 namespace vestrant::qt {
 
@@ -17,36 +23,45 @@ class QtUi final : public Ui {
   explicit QtUi(QWidget* window);
   ~QtUi() override;
 
-  void SetText(std::string_view control, const std::string& text) override;
-  void AppendText(std::string_view control, const std::string& text) override;
-  std::string Text(std::string_view control) const override;
-  void SetEnabled(std::string_view control, bool enabled) override;
-  bool IsEnabled(std::string_view control) const override;
-  void SetVisible(std::string_view control, bool visible) override;
-  bool IsVisible(std::string_view control) const override;
-  void SetChecked(std::string_view control, bool checked) override;
-  bool IsChecked(std::string_view control) const override;
-  void SetCurrentIndex(std::string_view control, int index) override;
-  int CurrentIndex(std::string_view control) const override;
-  void SetWidth(std::string_view control, int width) override;
-  void SetFillColor(std::string_view control, Rgb colour) override;
-  void SetItems(std::string_view control, const std::vector<std::string>& items) override;
-  std::vector<std::string> Items(std::string_view control) const override;
+  void SetText(ControlId control, const std::string& text) override;
+  void AppendText(ControlId control, const std::string& text) override;
+  std::string Text(ControlId control) const override;
+  void SetEnabled(ControlId control, bool enabled) override;
+  bool IsEnabled(ControlId control) const override;
+  void SetVisible(ControlId control, bool visible) override;
+  bool IsVisible(ControlId control) const override;
+  void SetChecked(ControlId control, bool checked) override;
+  bool IsChecked(ControlId control) const override;
+  void SetCurrentIndex(ControlId control, int index) override;
+  int CurrentIndex(ControlId control) const override;
+  void SetWidth(ControlId control, int width) override;
+  void SetFillColor(ControlId control, Rgb colour) override;
+  void SetItems(ControlId control, const std::vector<std::string>& items) override;
+  std::vector<std::string> Items(ControlId control) const override;
   void SetOpacity(int alpha) override;
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
   void ShowNotice(const std::string& text) override;
   void Beep() override;
-  int PopupMenu(std::string_view menu, const std::vector<std::string>& entries) override;
+  int PopupMenu(ControlId menu) override;
+  void ShowDialog(ControlId dialog) override;
+  void CloseDialog(ControlId dialog) override;
   std::string ChooseFile(const std::string& title, const std::string& filter) override;
   void EndProcess(int code) override;
 
-  QWidget* Find(std::string_view control) const;
+  // The description the widgets were built from, and the builder of a dialog's widgets.
+  void SetDescription(const WindowSpec* spec, std::function<void(ControlId, QWidget*)> build_children);
+  void Register(ControlId control, QWidget* widget);
+  QWidget* Find(ControlId control) const;
   NoticeWindow* Notice() const { return notice_; }
   // Tests replace the end of the process.
   void SetEndProcessHook(std::function<void(int)> hook) { end_process_hook_ = std::move(hook); }
 
  private:
   QWidget* window_;
+  const WindowSpec* spec_ = nullptr;
+  std::function<void(ControlId, QWidget*)> build_children_;
+  std::map<std::string, QPointer<QWidget>, std::less<>> widgets_;
+  mutable std::set<std::string, std::less<>> reported_;
   QPointer<NoticeWindow> notice_;
   std::function<void(int)> end_process_hook_;
 };

@@ -209,6 +209,13 @@ void WinUi::SetText(ControlId control, const std::string& text) {
       ::SendMessageA(c->hwnd, EM_SCROLLCARET, 0, 0);
       break;
     }
+    case ControlKind::kEdit: {
+      // The caret after the text, where the user goes on typing (a command from the history).
+      ::SetWindowTextA(c->hwnd, text.c_str());
+      const int end = ::GetWindowTextLengthA(c->hwnd);
+      ::SendMessageA(c->hwnd, EM_SETSEL, static_cast<WPARAM>(end), end);
+      break;
+    }
     case ControlKind::kComboBox:
     case ControlKind::kListBox:
     case ControlKind::kListView:

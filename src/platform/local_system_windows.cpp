@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "extras/local_system.h"
+#include "platform/local_system.h"
 
-namespace vestrant::extras {
+namespace vestrant::platform {
 
 namespace {
 std::string Convert(std::string_view text, UINT from, UINT to) {
@@ -73,4 +73,4 @@ SecretFileState CheckSecretFile(const std::string& path) {
   return state;
 }
 
-}  // namespace vestrant::extras
+}  // namespace vestrant::platform

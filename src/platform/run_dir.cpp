@@ -1,4 +1,4 @@
-#include "base/run_dir.h"
+#include "platform/run_dir.h"
 
 #include "platform/fs.h"
 

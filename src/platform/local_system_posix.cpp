@@ -1,9 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "extras/local_system.h"
+#include "platform/local_system.h"
 
-namespace vestrant::extras {
+namespace vestrant::platform {
 
 // The narrow code page here is UTF-8 already.
 std::string Utf8ToNarrow(std::string_view utf8) { return std::string(utf8); }
@@ -22,4 +22,4 @@ SecretFileState CheckSecretFile(const std::string& path) {
   return SecretFileState::kPrivate;
 }
 
-}  // namespace vestrant::extras
+}  // namespace vestrant::platform

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vestrant::extras {
+namespace vestrant::platform {
 
 // UTF-8 (web pages, mail) to and from the system's narrow code page.
 // Characters the target cannot hold become "?".
@@ -20,4 +20,4 @@ enum class SecretFileState {
 };
 SecretFileState CheckSecretFile(const std::string& path);
 
-}  // namespace vestrant::extras
+}  // namespace vestrant::platform

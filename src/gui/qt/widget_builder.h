@@ -1,0 +1,36 @@
+#pragma once
+// Builds Qt widgets from the window description: one widget per control,
+// named after it, placed, styled by role and connected to its events.
+#include <QWidget>
+#include <functional>
+
+#include "base/window_spec.h"
+
+namespace vestrant::qt {
+
+class QtUi;
+
+class WidgetBuilder {
+ public:
+  // `start_drag` moves the borderless window; called for presses on drag surfaces.
+  WidgetBuilder(const WindowSpec& spec, QtUi& ui, std::function<void()> start_drag);
+
+  // Builds every descendant of `parent_id` under `parent`, in the order of the
+  // description. Dialogs (windows below the main window) are left out: they
+  // are built when shown.
+  void BuildChildren(ControlId parent_id, QWidget* parent);
+
+ private:
+  QWidget* Make(const ControlSpec& c, QWidget* parent);
+  void Style(const ControlSpec& c, QWidget* w);
+  void Connect(const ControlSpec& c, QWidget* w);
+
+  const WindowSpec& spec_;
+  QtUi& ui_;
+  std::function<void()> start_drag_;
+};
+
+// Colours, fonts and alignment of a role, shared with the dialogs.
+void ApplyRole(StyleRole role, QWidget* w);
+
+}  // namespace vestrant::qt

@@ -1,0 +1,29 @@
+#pragma once
+// Profile-string access to one INI file on disk, over the INI text rules of
+// base/ini.h.
+#include <string>
+#include <string_view>
+
+#include "base/ini.h"
+
+namespace vestrant {
+
+// One INI file on disk. Every call goes to the file: nothing is cached.
+class IniFile {
+ public:
+  explicit IniFile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& Path() const { return path_; }
+  bool Exists() const;
+  std::string Read(std::string_view section, std::string_view key, std::string_view def = {}) const;
+  // False, with the file untouched, when a name or the value cannot be stored
+  // (see ini::IsStorable*) or the file cannot be written. The file is replaced
+  // atomically.
+  bool Write(std::string_view section, std::string_view key, std::string_view value) const;
+  bool Remove() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace vestrant
