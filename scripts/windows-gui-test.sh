@@ -3,8 +3,9 @@
 # X display, driven through window messages by tests/windows_gui/gui_driver,
 # with a Windows stand-in for the Java test server. Runs the 32-bit build
 # (and the 64-bit one with VESTRANT_WIN_GUI_64=1). Builds what is missing in
-# the Windows build trees of scripts/windows-build.sh. Screenshots of pages
-# 0, 1 and 3 stay in $BUILD_DIR/windows/TRIPLE/gui-test/shots.
+# the Windows build trees of scripts/windows-build.sh. Screenshots of every
+# page (page0.bmp … page9.bmp), the about window and both popup menus stay in
+# $BUILD_DIR/windows/TRIPLE/gui-test/shots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD

@@ -87,21 +87,23 @@ class Builder {
 void DescribeShell(Builder& b, Application* app) {
   ControlSpec& window = b.Add(K::kWindow, kMainWindow, ControlId{}, {50, 50, kWindowWidth, kWindowHeight},
                               "Vestrant 开服器 5.4");
+  // Kept apart: each Add may move the controls made before, `window` with them.
+  const auto surface_hover = [app] { app->GetShell().OnSurfaceMouseMove(); };
   window.drag_surface = true;
-  window.on.hover = [app] { app->GetShell().OnSurfaceMouseMove(); };
+  window.on.hover = surface_hover;
   window.on.close = [app] { app->GetShell().OnCloseQuery(); };
 
   ControlSpec& background = b.Add(K::kLabel, kBackground, kMainWindow, {0, 0, kWindowWidth, kWindowHeight});
   background.role = R::kBackground;
   background.drag_surface = true;
-  background.on.hover = window.on.hover;
+  background.on.hover = surface_hover;
 
   b.Add(K::kLabel, kSideBar, kMainWindow, {0, 40, 203, 480}).role = R::kSideBar;
 
   ControlSpec& title = b.Add(K::kLabel, kTitleBar, kMainWindow, {0, 0, kWindowWidth, 40}, "  Vestrant 开服器 5.4");
   title.role = R::kTitleBar;
   title.drag_surface = true;
-  title.on.hover = window.on.hover;
+  title.on.hover = surface_hover;
 
   ControlSpec& close = b.Add(K::kLabel, kCloseControl, kMainWindow, {960, 8, 32, 24}, "×");
   close.role = R::kCloseGlyph;

@@ -1,7 +1,8 @@
 // Drives vestrant.exe under Wine the way a user would, through window
 // messages only: finds the window and its controls by their names (the
 // "VestrantName" property), clicks, types and selects, and checks what the
-// manager shows and writes. Screenshots of pages 0, 1 and 3 go to --shots.
+// manager shows and writes. Screenshots of every page (pageN.bmp), the about
+// window and both popup menus go to --shots.
 //   gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR
 #include <windows.h>
 #include <commctrl.h>
@@ -26,6 +27,9 @@ constexpr int kLongWaitMs = 60000;  // a process starting or ending
 
 Options g_opt;
 PROCESS_INFORMATION g_proc{};
+// What the manager wrote to its standard output and error.
+CRITICAL_SECTION g_output_lock;
+std::string g_output;
 HWND g_main = nullptr;
 int g_failures = 0;
 LARGE_INTEGER g_freq{}, g_started{}, g_first_paint{};
@@ -191,11 +195,9 @@ std::string ReadFileText(const std::string& path) {
   return out;
 }
 
-// The window as it is on the screen, into a 24-bit BMP.
-void Screenshot(const std::string& file) {
+// A part of the screen as it is, into a 24-bit BMP.
+void ScreenshotRect(const std::string& file, RECT r) {
   ::Sleep(300);  // lets the page finish painting
-  RECT r{};
-  ::GetWindowRect(g_main, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = ::GetDC(nullptr);
   HDC mem = ::CreateCompatibleDC(screen);
@@ -232,12 +234,80 @@ void Screenshot(const std::string& file) {
   Check(ok, "screenshot " + path);
 }
 
+RECT WindowRect(HWND h) {
+  RECT r{};
+  ::GetWindowRect(h, &r);
+  return r;
+}
+
+// The main window as it is on the screen.
+void Screenshot(const std::string& file) { ScreenshotRect(file, WindowRect(g_main)); }
+
+bool WriteFileText(const std::string& path, const std::string& text) {
+  HANDLE f = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD n = 0;
+  const bool ok = ::WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) && n == text.size();
+  ::CloseHandle(f);
+  return ok;
+}
+
+// The manager's open popup menu.
+HWND FindMenu() {
+  for (HWND top : TopWindows()) {
+    if (ClassOf(top) == "#32768" && ::IsWindowVisible(top)) return top;
+  }
+  return nullptr;
+}
+
+void PostKey(HWND h, UINT vk) {
+  ::PostMessageA(h, WM_KEYDOWN, vk, 1);
+  ::PostMessageA(h, WM_KEYUP, vk, 0xC0000001);
+}
+
+// Entry `index` of the open menu, by the keyboard: the first Down marks the
+// first entry (separators are skipped).
+void ChooseMenuEntry(HWND menu, int index) {
+  for (int i = 0; i <= index; ++i) PostKey(menu, VK_DOWN);
+  PostKey(menu, VK_RETURN);
+}
+
+// The pointer to a point of a control, then a press and release of a button there.
+void ClickAt(HWND h, POINT client, bool right) {
+  POINT screen = client;
+  ::ClientToScreen(h, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  const LPARAM at = MAKELPARAM(client.x, client.y);
+  ::PostMessageA(h, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
+  ::PostMessageA(h, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+}
+
+// The main window with the open menu over it.
+void ScreenshotMenu(const std::string& file, HWND menu) {
+  RECT r = WindowRect(g_main);
+  const RECT m = WindowRect(menu);
+  RECT both{};
+  ::UnionRect(&both, &r, &m);
+  ScreenshotRect(file, both);
+}
+
+// The middle of row `row` of a list box.
+POINT ListBoxRow(HWND list, int row) {
+  const int h = static_cast<int>(::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+  return POINT{10, h * row + h / 2};
+}
+
+int ListBoxCount(HWND list) { return static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0)); }
+
 DWORD WINAPI ReadManagerOutput(LPVOID pipe) {
   std::string seen;
   char buffer[256];
   DWORD got = 0;
   while (::ReadFile(static_cast<HANDLE>(pipe), buffer, sizeof buffer, &got, nullptr) && got > 0) {
     seen.append(buffer, got);
+    ::EnterCriticalSection(&g_output_lock);
+    g_output.append(buffer, got);
+    ::LeaveCriticalSection(&g_output_lock);
     if (g_first_paint.QuadPart == 0 && Contains(seen, "first-paint")) ::QueryPerformanceCounter(&g_first_paint);
   }
   return 0;
@@ -306,6 +376,14 @@ void TestStartUp() {
   Check(refused_while_fading, "input refused while the window is not yet opaque");
   Check(PageShowing("首页页") && !PageShowing("控制台页"), "start-up on page 0");
   Check(Fill("首页") == RGB(2, 158, 229) && Fill("控制台") == RGB(255, 255, 255), "首页 has the current-page colour");
+  // The label under the pointer shows the hover colour; the window's own surface clears it.
+  ::PostMessageA(Find("控制台"), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  Check(WaitFor([] { return Fill("控制台") == RGB(70, 180, 230); }, kWaitMs, "the hover colour"),
+        "控制台 under the pointer shows the hover colour");
+  ::PostMessageA(Find("背景标签"), WM_MOUSEMOVE, 0, MAKELPARAM(500, 500));
+  Check(WaitFor([] { return Fill("控制台") == RGB(255, 255, 255); }, kWaitMs, "the hover colour to clear"),
+        "moving onto the window's background clears the hover colour");
+  Check(Fill("首页") == RGB(2, 158, 229), "首页 keeps the current-page colour");
   HWND list = Find("超级列表框1");
   HWND header = list ? reinterpret_cast<HWND>(::SendMessageA(list, LVM_GETHEADER, 0, 0)) : nullptr;
   Check(header && ::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) == 5, "task list view has five columns");
@@ -339,10 +417,136 @@ void TestSettingsSave() {
             Contains(saved, "128"),
         "settings page saved to vestrant.cfg: jar, java path and both memory sizes");
   Screenshot("page3.bmp");
+
+  // The guard settings as the user sets them: typed threshold, chosen action, the box clicked on.
+  SetText(Find("警报抵制内存"), "777");
+  Select(Find("内存警报组合K"), 1);
+  Click(Find("内存警报"));
+  Check(WaitFor([] {
+          const std::string cfg = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
+          return Contains(cfg, "NeiInt=777") && Contains(cfg, "X=NORes") && Contains(cfg, "Nei=T");
+        }, kWaitMs, "the memory alarm settings"),
+        "内存警报 switched on stores the typed threshold and the chosen action");
+  Click(Find("内存警报"));
+  Check(WaitFor([] { return Contains(ReadFileText(g_opt.run_dir + "\\vestrant.cfg"), "Nei=F"); }, kWaitMs,
+                "the memory alarm off"),
+        "内存警报 switched off is stored");
+
+  Click(Find("按19"));
+  Check(WaitFor([] { return PageShowing("自定义参数页"); }, kWaitMs, "the custom-argument page"),
+        "按19 opens the custom-argument page");
+  Screenshot("page8.bmp");
+  Click(Find("按钮16"));
+  Check(WaitFor([] { return PageShowing("系统设置页"); }, kWaitMs, "the settings page"), "按钮16 goes back to the settings");
+}
+
+void TestAbout() {
+  Press(Find("关于"));
+  HWND about = nullptr;
+  Check(WaitFor([&] { return (about = Find("关于窗口")) != nullptr && ::IsWindowVisible(about); }, kWaitMs,
+                "the about window"),
+        "关于 opens the about window");
+  if (!about) return;
+  Check(!::IsWindowEnabled(g_main), "the about window is modal: the main window takes no input");
+  Check(Text(about) == "关于程序" && TextOf("关于确定") == "确定", "the about window's title and button");
+  ScreenshotRect("about.bmp", WindowRect(about));
+  Click(Find("关于确定"));
+  Check(WaitFor([] { return Find("关于窗口") == nullptr && ::IsWindowEnabled(g_main); }, kWaitMs,
+                "the about window to close"),
+        "关于确定 closes the about window; the main window takes input again");
+
+  Press(Find("关于"));
+  Check(WaitFor([&] { return (about = Find("关于窗口")) != nullptr; }, kWaitMs, "the about window again"),
+        "关于 opens the about window again");
+  if (about) ::PostMessageA(about, WM_CLOSE, 0, 0);
+  Check(WaitFor([] { return Find("关于窗口") == nullptr && ::IsWindowEnabled(g_main); }, kWaitMs,
+                "the about window to close"),
+        "the about window's close box closes it");
+}
+
+// The pages the other tests do not pass through, with the resource list's clicks.
+void TestOtherPages() {
+  Navigate("文件配置", "文件配置页");
+  Check(WaitFor([] { return TextOf("编辑框_端口") == "25566" && TextOf("编辑框_人数上限") == "12"; }, kWaitMs,
+                "the properties"),
+        "the properties page shows server.properties: port 25566, 12 players");
+  Screenshot("page2.bmp");
+
+  Navigate("资源下载", "资源下载页");
+  HWND links = Find("资源列表");
+  Check(links && ListBoxCount(links) == 2, "资源列表 lists the two links of vestrant.cfg");
+  // Addresses the manager refuses to open: the refusal shows that the click arrived.
+  for (int i = 0; links && i < 2; ++i) {
+    ClickAt(links, ListBoxRow(links, 0), false);
+    HWND box = nullptr;
+    const bool shown = WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the link's message box");
+    const std::string text = box ? BoxText(box) : std::string();
+    Check(shown && Contains(text, "ftp://127.0.0.1/first"),
+          std::string(i == 0 ? "a click" : "a second click") + " on the first link reaches the core: " + text);
+    if (box) ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close");
+  }
+  Screenshot("page4.bmp");
+
+  Navigate("意见反馈", "意见反馈页");
+  Screenshot("page5.bmp");
+
+  // The monitor pings the configured host; never one outside this machine.
+  if (Contains(ReadFileText(g_opt.run_dir + "\\vestrant.cfg"), "PingHost=127.0.0.1")) {
+    Navigate("操作控制", "监控控制页");
+    Screenshot("page6.bmp");
+  } else {
+    Check(false, "vestrant.cfg keeps PingHost=127.0.0.1; the monitor page is left out");
+  }
+}
+
+// The player menu acts on the row right-clicked, not the one selected before.
+void TestPlayerMenu() {
+  const std::string dir = g_opt.run_dir + "\\plugins";
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  ::CreateDirectoryA((dir + "\\VestrantManager").c_str(), nullptr);
+  Check(WriteFileText(dir + "\\VestrantManager\\playerlist.txt", "alice||||bob||||"),
+        "the companion plugin's player list written");
+  HWND list = Find("列表框1");
+  Check(WaitFor([&] { return list && ListBoxCount(list) == 2; }, kWaitMs, "the player list"),
+        "列表框1 shows the two players online");
+  Check(Contains(TextOf("标签玩家"), "2"), "标签玩家 counts them: " + TextOf("标签玩家"));
+  if (!list || ListBoxCount(list) != 2) return;
+  Screenshot("page1.bmp");
+
+  ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+  ClickAt(list, ListBoxRow(list, 1), true);
+  HWND menu = nullptr;
+  Check(WaitFor([&] { return (menu = FindMenu()) != nullptr; }, kWaitMs, "the player menu"),
+        "a right click on 列表框1 opens its menu");
+  if (!menu) return;
+  ScreenshotMenu("menu-players.bmp", menu);
+  Check(::SendMessageA(list, LB_GETCURSEL, 0, 0) == 1, "the row under the pointer is selected when the menu opens");
+  ChooseMenuEntry(menu, 1);  // 移出服务器
+  const std::string log = g_opt.run_dir + "\\standin.log";
+  Check(WaitFor([&] { return Contains(ReadFileText(log), "kick bob"); }, kWaitMs, "the kick"),
+        "移出服务器 kicks the player right-clicked");
+  Check(!Contains(ReadFileText(log), "kick alice"), "the player selected before is left alone");
+}
+
+// Every core lookup named a control of the description.
+void TestNoUnknownControls() {
+  ::Sleep(300);
+  ::EnterCriticalSection(&g_output_lock);
+  const std::string out = g_output;
+  ::LeaveCriticalSection(&g_output_lock);
+  std::size_t at = 0;
+  while ((at = out.find("vestrant: ", at)) != std::string::npos) {
+    const std::size_t end = out.find('\n', at);
+    std::printf("manager: %s\n", out.substr(at, end == std::string::npos ? end : end - at).c_str());
+    at = end == std::string::npos ? out.size() : end;
+  }
+  Check(!Contains(out, "vestrant: control"), "the manager addressed only controls of its window description");
 }
 
 void TestConsole() {
   Navigate("控制台", "控制台页");
+  Screenshot("page1-idle.bmp");  // before the server runs: the command box shows its grey hint
   Click(Find("开服"));
   const std::string log = g_opt.run_dir + "\\standin.log";
   Check(WaitFor([] { return Contains(TextOf("信息EX"), "服务器已正常开启"); }, kLongWaitMs, "the server's start-up"),
@@ -359,7 +563,12 @@ void TestConsole() {
         "a command typed and sent with Enter is answered in 信息EX");
   Check(Contains(ReadFileText(log), "say hello-win"), "the server received the command line");
   Check(WaitFor([] { return TextOf("命令框").empty(); }, kWaitMs, "the command box to clear"), "命令框 cleared after sending");
-  Screenshot("page1.bmp");
+  PostKey(box, VK_UP);
+  Check(WaitFor([] { return TextOf("命令框") == "say hello-win"; }, kWaitMs, "the command history"),
+        "Up in 命令框 brings back the command sent");
+  PostKey(box, VK_ESCAPE);
+  Check(WaitFor([] { return TextOf("命令框").empty(); }, kWaitMs, "the command box to clear"), "Escape clears 命令框");
+  TestPlayerMenu();
 
   Click(Find("关服"));
   Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops the server; 开服 enabled again");
@@ -378,6 +587,7 @@ void TestTaskEditor() {
         "choosing 周期循环任务 changes the time captions");
   SetText(Find("计划任务时间"), "30");
   SetText(Find("任务备注"), "win");
+  Screenshot("page9.bmp");
   Click(Find("按钮19"));
   Check(WaitFor([] { return PageShowing("计划任务页"); }, kWaitMs, "the task list"), "after saving the task list shows");
   Check(Contains(ReadFileText(g_opt.run_dir + "\\MCtime.cfg"), "say task-win"),
@@ -385,6 +595,24 @@ void TestTaskEditor() {
   HWND list = Find("超级列表框1");
   Check(WaitFor([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, kWaitMs, "the list row"),
         "the task list view shows the new task");
+  Screenshot("page7.bmp");
+
+  // The menu of the list, on the row: its second entry opens a blank editor.
+  HWND header = reinterpret_cast<HWND>(::SendMessageA(list, LVM_GETHEADER, 0, 0));
+  const RECT header_rect = WindowRect(header);
+  ClickAt(list, POINT{40, header_rect.bottom - header_rect.top + 6}, true);
+  HWND menu = nullptr;
+  Check(WaitFor([&] { return (menu = FindMenu()) != nullptr; }, kWaitMs, "the task menu"),
+        "a right click on the task list opens its menu");
+  if (!menu) return;
+  ScreenshotMenu("menu-tasks.bmp", menu);
+  Check(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0,
+        "the task row under the pointer is selected");
+  ChooseMenuEntry(menu, 1);
+  Check(WaitFor([] { return PageShowing("新建计划任务页"); }, kWaitMs, "the task editor"),
+        "the menu's second entry opens the task editor");
+  Click(Find("按钮20"));
+  Check(WaitFor([] { return PageShowing("计划任务页"); }, kWaitMs, "the task list"), "按钮20 goes back to the task list");
 }
 
 void TestCloseQuery() {
@@ -435,14 +663,31 @@ int main(int argc, char** argv) {
     return 2;
   }
   ::QueryPerformanceFrequency(&g_freq);
+  ::InitializeCriticalSection(&g_output_lock);
+  // Resource links the manager refuses to open, and a latency host on this machine.
+  if (!WriteFileText(g_opt.run_dir + "\\vestrant.cfg",
+                     "[VestrantTools]\r\nLinks=first|ftp://127.0.0.1/first;second|ftp://127.0.0.1/second\r\n"
+                     "PingHost=127.0.0.1\r\n")) {
+    std::fprintf(stderr, "cannot write vestrant.cfg in %s\n", g_opt.run_dir.c_str());
+    return 1;
+  }
+  if (!WriteFileText(g_opt.run_dir + "\\server.properties",
+                     "#Minecraft server properties\r\nserver-port=25566\r\nmax-players=12\r\ndifficulty=2\r\n"
+                     "pvp=false\r\nmotd=A Minecraft Server\r\n")) {
+    std::fprintf(stderr, "cannot write server.properties in %s\n", g_opt.run_dir.c_str());
+    return 1;
+  }
   if (!StartManager()) return 1;
   TestStartUp();
   if (g_main) {
+    TestAbout();
     TestSettingsSave();
+    TestOtherPages();
     TestConsole();
     TestTaskEditor();
     TestCloseQuery();
   }
+  TestNoUnknownControls();
   if (::WaitForSingleObject(g_proc.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(g_proc.hProcess, 3);
   std::printf("%s: %d failure(s)\n", g_failures == 0 ? "PASSED" : "FAILED", g_failures);
   return g_failures == 0 ? 0 : 1;

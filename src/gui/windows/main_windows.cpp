@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   std::string run_dir = options.run_dir;
   while (run_dir.size() > 3 && (run_dir.back() == '\\' || run_dir.back() == '/')) run_dir.pop_back();
   if (!vestrant::platform::IsDirectory(run_dir)) {
-    const std::string text = "运行目录不存在：" + run_dir;
+    const std::string text = vestrant::kRunDirMissing + run_dir;
     ::MessageBoxA(nullptr, text.c_str(), "Vestrant", MB_OK | MB_ICONERROR);
     return 2;
   }

@@ -39,8 +39,8 @@ NoticeWindow::NoticeWindow(Controls& controls) {
   }
   hwnd_ = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, "Vestrant", WS_POPUP, 0, 0,
                             kWidth, kHeight, nullptr, nullptr, instance, nullptr);
-  controls.Add("通知窗口", hwnd_, Kind::kWindow, 0);
-  label_ = MakeLabel(controls, hwnd_, "通知内容", "", 8, 8, kWidth - 16, kHeight - 16, Font::kNotice);
+  controls.Add(kNoticeWindow, hwnd_, ControlKind::kWindow, nullptr);
+  label_ = MakeOwnLabel(controls, hwnd_, kNoticeText, Rect{8, 8, kWidth - 16, kHeight - 16}, Font::kNotice);
   Control* label = controls.FindHwnd(label_);
   controls.SetFill(*label, RGB(2, 158, 229));
   controls.SetTextColour(*label, RGB(255, 255, 255));

@@ -1,6 +1,7 @@
 #include "gui/windows/widgets.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <string>
 #include <vector>
@@ -12,64 +13,134 @@ namespace {
 Controls* g_controls = nullptr;
 HBRUSH g_page_brush = nullptr;
 
-HFONT MakeFont(int pixels, int weight) {
-  return ::CreateFontA(-pixels, 0, 0, 0, weight, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+constexpr COLORREF kBlue = RGB(2, 158, 229);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+
+Control* Lookup(HWND hwnd) { return g_controls ? g_controls->FindHwnd(hwnd) : nullptr; }
+
+// --- looks ------------------------------------------------------------------
+
+HFONT MakeFont(int pixels, int weight, bool underline = false) {
+  return ::CreateFontA(-pixels, 0, 0, 0, weight, FALSE, underline, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Microsoft YaHei");
 }
 
+struct Look {
+  Font font = Font::kNormal;
+  bool has_fill = false;
+  COLORREF fill = 0;
+  bool has_text = false;
+  COLORREF text = 0;
+};
+
+Look LookOf(StyleRole role) {
+  switch (role) {
+    case StyleRole::kPlain: return {};
+    case StyleRole::kHeading: return {Font::kHeading};
+    case StyleRole::kDisplay:
+    case StyleRole::kFigure: return {Font::kBig};
+    case StyleRole::kTile:
+    case StyleRole::kCloseGlyph: return {Font::kLarge, true, kBlue, true, kWhite};
+    case StyleRole::kTitleBar: return {Font::kTitle, true, kBlue, true, kWhite};
+    case StyleRole::kNav: return {Font::kNav, true, kWhite};
+    case StyleRole::kSideBar: return {Font::kNormal, true, kWhite};
+    case StyleRole::kBackground: return {Font::kNormal, true, kPageColour};
+    case StyleRole::kConsole: return {Font::kNormal, true, kBlack, true, RGB(220, 220, 220)};
+    case StyleRole::kLink: return {Font::kLink, false, 0, true, kBlue};
+    case StyleRole::kHint: return {Font::kNormal, false, 0, true, kGrey};
+    case StyleRole::kRunning: return {Font::kNormal, false, 0, true, RGB(0, 150, 0)};
+  }
+  return {};
+}
+
+UINT LabelFormat(const ControlSpec& s) {
+  if (s.align == Align::kTopLeft) return DT_LEFT | DT_TOP | DT_WORDBREAK;
+  const UINT across = s.align == Align::kCenter ? DT_CENTER : s.align == Align::kRight ? DT_RIGHT : DT_LEFT;
+  return across | DT_VCENTER | (s.word_wrap ? DT_WORDBREAK : DT_SINGLELINE);
+}
+
+// An edit box shows its hint text grey.
+void ShowDimText(Controls& controls, Control& c) {
+  if (!c.spec || c.spec->dim_text.empty()) return;
+  controls.SetTextColour(c, WindowText(c.hwnd) == c.spec->dim_text ? kGrey : kBlack);
+}
+
+// A plain text with nothing to do lets the mouse through to what lies below,
+// as a static text does; a filled surface (the side bar) keeps it.
+bool Inert(const Control& c) {
+  const ControlEvents& on = c.On();
+  return !c.has_fill && !on.click && !on.hover && !c.DragSurface() && !c.HandCursor();
+}
+
+// --- window procedures -------------------------------------------------------
+
+void PaintLabel(HWND hwnd, HDC dc, const Control* c) {
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  ::FillRect(dc, &r, c && c->has_fill ? c->brush : g_page_brush);
+  const std::string text = WindowText(hwnd);
+  if (text.empty()) return;
+  HGDIOBJ old = ::SelectObject(dc, c && c->font ? c->font : GetFont(Font::kNormal));
+  ::SetBkMode(dc, TRANSPARENT);
+  COLORREF colour = c && c->has_text_colour ? c->text_colour : kBlack;
+  if (!::IsWindowEnabled(hwnd)) colour = ::GetSysColor(COLOR_GRAYTEXT);
+  ::SetTextColor(dc, colour);
+  UINT format = c ? c->label_format : DT_LEFT;
+  RECT box = r;
+  if ((format & DT_WORDBREAK) && (format & DT_VCENTER)) {
+    // DrawText centres single lines only: centre the wrapped block by hand.
+    RECT calc = r;
+    ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &calc, (format & ~DT_VCENTER) | DT_CALCRECT);
+    const int h = calc.bottom - calc.top;
+    if (h < r.bottom - r.top) box.top = r.top + (r.bottom - r.top - h) / 2;
+    format &= ~DT_VCENTER;
+  }
+  ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box, format | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+}
+
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  Control* c = g_controls ? g_controls->FindHwnd(hwnd) : nullptr;
+  Control* c = Lookup(hwnd);
   switch (msg) {
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
+    case WM_PAINT: {
       PAINTSTRUCT ps{};
-      HDC dc = msg == WM_PAINT ? ::BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wp);
-      RECT r{};
-      ::GetClientRect(hwnd, &r);
-      HBRUSH fill = c && c->has_fill ? c->brush : g_page_brush;
-      ::FillRect(dc, &r, fill);
-      const std::string text = WindowText(hwnd);
-      if (!text.empty()) {
-        HGDIOBJ old = ::SelectObject(dc, c && c->font ? c->font : GetFont(Font::kNormal));
-        ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, c && c->has_text_colour ? c->text_colour : RGB(0, 0, 0));
-        UINT format = c ? c->label_format : DT_LEFT;
-        RECT box = r;
-        if ((format & DT_WORDBREAK) && (format & DT_VCENTER)) {
-          RECT calc = r;
-          ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &calc, (format & ~DT_VCENTER) | DT_CALCRECT);
-          const int h = calc.bottom - calc.top;
-          if (h < r.bottom - r.top) box.top = r.top + (r.bottom - r.top - h) / 2;
-          format &= ~DT_VCENTER;
-        }
-        ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box, format | DT_NOPREFIX);
-        ::SelectObject(dc, old);
-      }
-      if (msg == WM_PAINT) ::EndPaint(hwnd, &ps);
+      HDC dc = ::BeginPaint(hwnd, &ps);
+      PaintLabel(hwnd, dc, c);
+      ::EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      PaintLabel(hwnd, reinterpret_cast<HDC>(wp), c);
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_SETFONT:
       if (c) c->font = reinterpret_cast<HFONT>(wp);
       if (LOWORD(lp)) ::InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_SETTEXT: {
+    case WM_SETTEXT:
+    case WM_ENABLE: {
       const LRESULT r = ::DefWindowProcA(hwnd, msg, wp, lp);
       ::InvalidateRect(hwnd, nullptr, TRUE);
       return r;
     }
+    case WM_NCHITTEST:
+      if (!c || Inert(*c)) return HTTRANSPARENT;
+      break;
     case WM_MOUSEMOVE:
-      if (c && c->on_hover) c->on_hover();
+      if (c && c->On().hover) c->On().hover();
       return 0;
     case WM_LBUTTONDOWN:
-      if (c && c->on_click) {
-        auto action = c->on_click;  // the action may replace the handler
-        action();
+      if (c && c->On().click) {
+        c->On().click();
+      } else if (c && c->DragSurface()) {
+        StartDrag(hwnd);
       }
       return 0;
     case WM_SETCURSOR:
-      if (c && c->hand_cursor) {
+      if (c && c->HandCursor()) {
         ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
         return TRUE;
       }
@@ -84,49 +155,369 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   if (DispatchChildMessage(hwnd, msg, wp, lp, &result)) return result;
   switch (msg) {
-    case WM_ERASEBKGND: {
-      RECT r{};
-      ::GetClientRect(hwnd, &r);
-      ::FillRect(reinterpret_cast<HDC>(wp), &r, g_page_brush);
-      return 1;
-    }
+    case WM_ERASEBKGND:
     case WM_PRINTCLIENT: {
       RECT r{};
       ::GetClientRect(hwnd, &r);
       ::FillRect(reinterpret_cast<HDC>(wp), &r, g_page_brush);
-      return 0;
+      return msg == WM_ERASEBKGND ? 1 : 0;
     }
     default:
       return ::DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 
-// Enter in a single-line edit goes to its handler; the edit would only beep.
-LRESULT CALLBACK EnterEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-  if (msg == WM_KEYDOWN && wp == VK_RETURN) {
-    Control* c = g_controls ? g_controls->FindHwnd(hwnd) : nullptr;
-    if (c && c->on_enter) {
-      auto action = c->on_enter;
-      action();
-    }
-    return 0;
+int KeyOf(WPARAM vk) {
+  switch (vk) {
+    case VK_UP: return kKeyUp;
+    case VK_DOWN: return kKeyDown;
+    case VK_ESCAPE: return kKeyEscape;
+    default: return 0;
   }
-  if (msg == WM_CHAR && (wp == '\r' || wp == '\n')) return 0;
+}
+
+// Enter and the history keys of an edit box go to its events; a single-line
+// edit would only beep at Enter.
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  Control* c = Lookup(hwnd);
+  if (c && (msg == WM_KEYDOWN || msg == WM_CHAR)) {
+    const ControlEvents& on = c->On();
+    const bool takes_enter = on.enter || c->kind == ControlKind::kEdit;
+    if (msg == WM_KEYDOWN && wp == VK_RETURN && takes_enter) {
+      if (on.enter) on.enter();
+      return 0;
+    }
+    if (msg == WM_KEYDOWN && KeyOf(wp) != 0 && on.key) {
+      on.key(KeyOf(wp));
+      return 0;
+    }
+    if (msg == WM_CHAR && (wp == '\r' || wp == '\n') && takes_enter) return 0;
+    if (msg == WM_CHAR && wp == 0x1B && on.key) return 0;
+  }
   return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-HWND Create(Controls& c, DWORD ex_style, const char* cls, std::string_view name, std::string_view text, DWORD style,
-            int x, int y, int w, int h, HWND parent, Kind kind, Font font) {
-  const int id = c.NextId();
-  const std::string caption(text);
-  HWND hwnd = ::CreateWindowExA(ex_style, cls, caption.c_str(), style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x,
-                                y, w, h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                ::GetModuleHandleA(nullptr), nullptr);
-  if (!hwnd) return nullptr;
-  Control& control = c.Add(name, hwnd, kind, id);
-  control.font = GetFont(font);
-  ::SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(control.font), FALSE);
-  return hwnd;
+// The row of a list box at a point of its client area; -1 off every row.
+int ListBoxRowAt(HWND h, POINT p) {
+  const LRESULT hit = ::SendMessageA(h, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+  const int row = LOWORD(hit);
+  const int count = static_cast<int>(::SendMessageA(h, LB_GETCOUNT, 0, 0));
+  return HIWORD(hit) != 0 || row >= count ? -1 : row;
+}
+
+// Every click on a row reports it, also a second click on the selected row
+// (which LBN_SELCHANGE would not).
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  Control* c = Lookup(hwnd);
+  if (!c) return ::DefSubclassProc(hwnd, msg, wp, lp);
+  if (msg == WM_LBUTTONDOWN) c->left_pressed = true;
+  if (msg != WM_LBUTTONUP) return ::DefSubclassProc(hwnd, msg, wp, lp);
+  const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
+  if (c->left_pressed) {
+    c->left_pressed = false;
+    const int row = ListBoxRowAt(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    if (row >= 0 && c->On().select) c->On().select(row);
+  }
+  return r;
+}
+
+// A group box paints only its frame and caption, and the page it stands on
+// leaves its inside to it (the page clips its children): its inside gets the
+// page colour here, or it would keep what was on the screen before.
+LRESULT CALLBACK GroupProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg != WM_ERASEBKGND) return ::DefSubclassProc(hwnd, msg, wp, lp);
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  ::FillRect(reinterpret_cast<HDC>(wp), &r, g_page_brush);
+  return 1;
+}
+
+// --- what children report ----------------------------------------------------
+
+void OnEditChanged(Control& c) {
+  ShowDimText(*g_controls, c);
+  const ControlEvents& on = c.On();
+  if (c.core_writes == 0 && on.edited) on.edited(WindowText(c.hwnd));
+}
+
+bool OnCommand(WPARAM wp, LPARAM lp) {
+  Control* c = Lookup(reinterpret_cast<HWND>(lp));
+  if (!c) return false;
+  const ControlEvents& on = c->On();
+  const UINT code = HIWORD(wp);
+  switch (c->kind) {
+    case ControlKind::kButton:
+      if (code == BN_CLICKED && on.click) on.click();
+      break;
+    case ControlKind::kCheckBox:
+      if (code == BN_CLICKED && on.checked) on.checked(::SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      break;
+    case ControlKind::kComboBox:
+      if (code == CBN_SELCHANGE && on.select) on.select(SelectedRow(*c));
+      break;
+    case ControlKind::kEdit:
+    case ControlKind::kTextBox:
+      if (code == EN_SETFOCUS && on.focus) on.focus();
+      if (code == EN_CHANGE) OnEditChanged(*c);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool OnNotify(LPARAM lp) {
+  const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
+  Control* c = Lookup(hdr->hwndFrom);
+  if (!c || c->kind != ControlKind::kListView) return false;
+  const ControlEvents& on = c->On();
+  if (hdr->code == NM_CLICK && on.click) {
+    on.click();
+  } else if (hdr->code == NM_RCLICK && on.context) {
+    // The menu acts on the row clicked: select it (or none) first.
+    SelectRow(*c, reinterpret_cast<const NMITEMACTIVATE*>(lp)->iItem);
+    on.context();
+  }
+  return true;
+}
+
+bool OnContextMenu(WPARAM wp, LPARAM lp) {
+  Control* c = Lookup(reinterpret_cast<HWND>(wp));
+  // A list view has reported its right click as NM_RCLICK already.
+  if (!c || c->kind == ControlKind::kListView || !c->On().context) return false;
+  if (c->kind == ControlKind::kListBox && lp != -1) {
+    // The menu acts on the row under the pointer, not the one selected before.
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ::ScreenToClient(c->hwnd, &p);
+    SelectRow(*c, ListBoxRowAt(c->hwnd, p));
+  }
+  c->On().context();
+  return true;
+}
+
+bool OnSetCursor(WPARAM wp, LPARAM lp) {
+  Control* c = Lookup(reinterpret_cast<HWND>(wp));
+  if (!c || !c->HandCursor() || LOWORD(lp) != HTCLIENT) return false;
+  ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
+  return true;
+}
+
+bool OnControlColour(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  Control* c = Lookup(reinterpret_cast<HWND>(lp));
+  if (!c) return false;
+  HDC dc = reinterpret_cast<HDC>(wp);
+  const bool is_edit = c->kind == ControlKind::kEdit || c->kind == ControlKind::kTextBox;
+  if (c->has_text_colour) ::SetTextColor(dc, c->text_colour);
+  if (c->has_fill) {
+    ::SetBkColor(dc, c->fill);
+    *result = reinterpret_cast<LRESULT>(c->brush);
+    return true;
+  }
+  if (msg == WM_CTLCOLORSTATIC && c->kind == ControlKind::kGroup) {
+    // A group box only frames: its inside is the page, painted already.
+    ::SetBkColor(dc, kPageColour);
+    *result = reinterpret_cast<LRESULT>(::GetStockObject(HOLLOW_BRUSH));
+    return true;
+  }
+  if (msg == WM_CTLCOLORSTATIC && !is_edit) {
+    ::SetBkColor(dc, kPageColour);
+    *result = reinterpret_cast<LRESULT>(g_page_brush);
+    return true;
+  }
+  if (c->has_text_colour) {
+    const int face = msg == WM_CTLCOLORSTATIC ? COLOR_BTNFACE : COLOR_WINDOW;
+    ::SetBkColor(dc, ::GetSysColor(face));
+    *result = reinterpret_cast<LRESULT>(::GetSysColorBrush(face));
+    return true;
+  }
+  return false;
+}
+
+// --- making controls ---------------------------------------------------------
+
+struct WindowClass {
+  DWORD ex_style;
+  const char* name;
+  DWORD style;
+};
+
+WindowClass ClassFor(const ControlSpec& s) {
+  switch (s.kind) {
+    case ControlKind::kPages:
+    case ControlKind::kPage:
+      return {WS_EX_CONTROLPARENT, kPanelClass, WS_CLIPCHILDREN};
+    case ControlKind::kGroup: return {0, "BUTTON", BS_GROUPBOX};
+    case ControlKind::kButton: return {0, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP};
+    case ControlKind::kCheckBox: return {0, "BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP};
+    case ControlKind::kEdit:
+      return {WS_EX_CLIENTEDGE, "EDIT",
+              static_cast<DWORD>(ES_AUTOHSCROLL | WS_TABSTOP | (s.read_only ? ES_READONLY : 0))};
+    case ControlKind::kTextBox:
+      return {WS_EX_CLIENTEDGE, "EDIT",
+              static_cast<DWORD>(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN | WS_TABSTOP |
+                                 (s.read_only ? ES_READONLY : 0))};
+    case ControlKind::kComboBox: return {0, "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
+    case ControlKind::kListBox:
+      return {WS_EX_CLIENTEDGE, "LISTBOX", LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | WS_TABSTOP};
+    case ControlKind::kListView:
+      return {WS_EX_CLIENTEDGE, WC_LISTVIEWA, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP};
+    case ControlKind::kLabel:
+    case ControlKind::kWindow:
+    case ControlKind::kMenu:
+      break;
+  }
+  return {0, kLabelClass, 0};
+}
+
+HWND CreateChild(Controls& controls, const WindowClass& wc, const std::string& text, DWORD extra_style,
+                 const Rect& at, HWND parent) {
+  const int id = controls.NextId();
+  return ::CreateWindowExA(wc.ex_style, wc.name, text.c_str(), wc.style | extra_style | WS_CHILD | WS_CLIPSIBLINGS,
+                           at.x, at.y, at.w, at.h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleA(nullptr), nullptr);
+}
+
+void AddColumns(HWND list, const std::vector<ListColumn>& columns) {
+  int index = 0;
+  for (const ListColumn& column : columns) {
+    std::string header = column.header;
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    col.cx = column.width;
+    col.pszText = header.data();
+    col.iSubItem = index;
+    ::SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&col));
+    ++index;
+  }
+}
+
+// What a kind needs beyond its window: subclass, content, rows, columns.
+void Furnish(Controls& controls, Control& c) {
+  const ControlSpec& s = *c.spec;
+  HWND h = c.hwnd;
+  switch (s.kind) {
+    case ControlKind::kEdit:
+      ::SetWindowSubclass(h, EditProc, 1, 0);
+      break;
+    case ControlKind::kTextBox: {
+      ::SetWindowSubclass(h, EditProc, 1, 0);
+      ::SendMessageA(h, EM_SETLIMITTEXT, 0, 0);  // the core keeps its own limit
+      const std::string shown = ToEditLineBreaks(s.caption);
+      ++c.core_writes;
+      ::SetWindowTextA(h, shown.c_str());
+      --c.core_writes;
+      break;
+    }
+    case ControlKind::kGroup:
+      ::SetWindowSubclass(h, GroupProc, 1, 0);
+      break;
+    case ControlKind::kComboBox:
+      FillItems(c, s.items);
+      if (!s.items.empty()) SelectRow(c, 0);
+      break;
+    case ControlKind::kListBox:
+      ::SetWindowSubclass(h, ListBoxProc, 1, 0);
+      FillItems(c, s.items);
+      break;
+    case ControlKind::kListView:
+      ::SendMessageA(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
+                     LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+      AddColumns(h, s.columns);
+      FillItems(c, s.items);
+      break;
+    case ControlKind::kPage:
+      // The first page of the page control shows at start.
+      if (Control* pages = controls.FindHwnd(::GetParent(h)); pages && pages->kind == ControlKind::kPages) {
+        if (pages->pages.empty()) {
+          ::ShowWindow(h, SW_SHOWNA);
+          pages->current_page = 0;
+        } else {
+          ::ShowWindow(h, SW_HIDE);
+        }
+        pages->pages.push_back(h);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ApplyLook(Controls& controls, Control& c) {
+  const ControlSpec& s = *c.spec;
+  const Look look = LookOf(s.role);
+  c.font = GetFont(look.font);
+  ::SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+  if (look.has_fill) controls.SetFill(c, look.fill);
+  if (look.has_text) controls.SetTextColour(c, look.text);
+  c.label_format = LabelFormat(s);
+  ShowDimText(controls, c);
+}
+
+std::string ListBoxItem(HWND h, int i, UINT len_msg, UINT text_msg) {
+  const LRESULT n = ::SendMessageA(h, len_msg, static_cast<WPARAM>(i), 0);
+  if (n < 0) return {};
+  std::string s(static_cast<std::size_t>(n) + 1, '\0');
+  const LRESULT got = ::SendMessageA(h, text_msg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+  s.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return s;
+}
+
+std::vector<std::string> SplitTabs(const std::string& row) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = row.find('\t', start);
+    cells.push_back(row.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return cells;
+}
+
+int ListViewColumns(HWND h) {
+  HWND header = reinterpret_cast<HWND>(::SendMessageA(h, LVM_GETHEADER, 0, 0));
+  return header ? static_cast<int>(::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+}
+
+void FillListView(HWND h, const std::vector<std::string>& rows) {
+  ::SendMessageA(h, LVM_DELETEALLITEMS, 0, 0);
+  const int columns = ListViewColumns(h);
+  int row = 0;
+  for (const std::string& line : rows) {
+    std::vector<std::string> cells = SplitTabs(line);
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row++;
+    item.pszText = cells[0].data();
+    const int at = static_cast<int>(::SendMessageA(h, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    for (int col = 1; col < static_cast<int>(cells.size()) && col < columns; ++col) {
+      LVITEMA sub{};
+      sub.iSubItem = col;
+      sub.pszText = cells[static_cast<std::size_t>(col)].data();
+      ::SendMessageA(h, LVM_SETITEMTEXTA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
+    }
+  }
+}
+
+std::vector<std::string> ReadListView(HWND h) {
+  std::vector<std::string> out;
+  const int n = static_cast<int>(::SendMessageA(h, LVM_GETITEMCOUNT, 0, 0));
+  const int columns = ListViewColumns(h);
+  for (int i = 0; i < n; ++i) {
+    std::string row;
+    for (int col = 0; col < columns; ++col) {
+      char buffer[1024] = {};
+      LVITEMA item{};
+      item.iSubItem = col;
+      item.pszText = buffer;
+      item.cchTextMax = sizeof buffer;
+      ::SendMessageA(h, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      if (col > 0) row += '\t';
+      row += buffer;
+    }
+    out.push_back(std::move(row));
+  }
+  return out;
 }
 
 }  // namespace
@@ -135,7 +526,7 @@ void SetActiveControls(Controls* controls) { g_controls = controls; }
 Controls* ActiveControls() { return g_controls; }
 
 HFONT GetFont(Font font) {
-  static HFONT fonts[7] = {};
+  static HFONT fonts[8] = {};
   const int i = static_cast<int>(font);
   if (!fonts[i]) {
     switch (font) {
@@ -146,6 +537,7 @@ HFONT GetFont(Font font) {
       case Font::kNav: fonts[i] = MakeFont(16, FW_NORMAL); break;
       case Font::kTitle: fonts[i] = MakeFont(16, FW_NORMAL); break;
       case Font::kNotice: fonts[i] = MakeFont(15, FW_NORMAL); break;
+      case Font::kLink: fonts[i] = MakeFont(13, FW_NORMAL, true); break;
     }
   }
   return fonts[i];
@@ -173,176 +565,123 @@ void RegisterWindowClasses() {
 bool DispatchChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   (void)parent;
   if (!g_controls) return false;
+  *result = 0;
   switch (msg) {
-    case WM_COMMAND: {
-      Control* c = g_controls->FindHwnd(reinterpret_cast<HWND>(lp));
-      if (!c) return false;
-      const UINT code = HIWORD(wp);
-      if ((c->kind == Kind::kButton || c->kind == Kind::kCheck) && code == BN_CLICKED && c->on_click) {
-        auto action = c->on_click;
-        action();
-      } else if (c->kind == Kind::kCombo && code == CBN_SELCHANGE && c->on_select) {
-        auto action = c->on_select;
-        action(static_cast<int>(::SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0)));
-      } else if (c->kind == Kind::kList && code == LBN_SELCHANGE && c->on_select) {
-        auto action = c->on_select;
-        action(static_cast<int>(::SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0)));
-      } else if ((c->kind == Kind::kEdit || c->kind == Kind::kMultiEdit) && code == EN_SETFOCUS && c->on_focus) {
-        auto action = c->on_focus;
-        action();
-      } else if ((c->kind == Kind::kEdit || c->kind == Kind::kMultiEdit) && code == EN_CHANGE && c->on_change) {
-        auto action = c->on_change;
-        action();
-      }
-      *result = 0;
+    case WM_COMMAND: return OnCommand(wp, lp);
+    case WM_NOTIFY: return OnNotify(lp);
+    case WM_CONTEXTMENU: return OnContextMenu(wp, lp);
+    case WM_SETCURSOR:
+      if (!OnSetCursor(wp, lp)) return false;
+      *result = TRUE;
       return true;
-    }
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-      Control* c = g_controls->FindHwnd(hdr->hwndFrom);
-      if (!c) return false;
-      if (hdr->code == NM_CLICK && c->on_click) {
-        auto action = c->on_click;
-        action();
-      } else if (hdr->code == NM_RCLICK && c->on_context) {
-        auto action = c->on_context;
-        action();
-      }
-      *result = 0;
-      return true;
-    }
-    case WM_CONTEXTMENU: {
-      Control* c = g_controls->FindHwnd(reinterpret_cast<HWND>(wp));
-      if (!c || !c->on_context || c->kind == Kind::kListView) return false;
-      auto action = c->on_context;
-      action();
-      *result = 0;
-      return true;
-    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
-    case WM_CTLCOLORLISTBOX: {
-      Control* c = g_controls->FindHwnd(reinterpret_cast<HWND>(lp));
-      HDC dc = reinterpret_cast<HDC>(wp);
-      if (c && (c->has_fill || c->has_text_colour)) {
-        if (c->has_text_colour) ::SetTextColor(dc, c->text_colour);
-        if (c->has_fill) {
-          ::SetBkColor(dc, c->fill);
-          *result = reinterpret_cast<LRESULT>(c->brush);
-          return true;
-        }
-      }
-      if (msg == WM_CTLCOLORSTATIC && c && c->kind == Kind::kGroup) {
-        // A group box only frames: its inside is the page, painted already.
-        ::SetBkColor(dc, kPageColour);
-        *result = reinterpret_cast<LRESULT>(::GetStockObject(HOLLOW_BRUSH));
-        return true;
-      }
-      if (msg == WM_CTLCOLORSTATIC && c && c->kind != Kind::kEdit && c->kind != Kind::kMultiEdit) {
-        ::SetBkColor(dc, kPageColour);
-        *result = reinterpret_cast<LRESULT>(g_page_brush);
-        return true;
-      }
-      if (c && c->has_text_colour) {
-        *result = reinterpret_cast<LRESULT>(::GetSysColorBrush(msg == WM_CTLCOLORSTATIC ? COLOR_BTNFACE : COLOR_WINDOW));
-        ::SetBkColor(dc, ::GetSysColor(msg == WM_CTLCOLORSTATIC ? COLOR_BTNFACE : COLOR_WINDOW));
-        return true;
-      }
-      return false;
-    }
-    default:
-      return false;
+    case WM_CTLCOLORLISTBOX: return OnControlColour(msg, wp, lp, result);
+    default: return false;
   }
 }
 
-void SendGroupsToBottom(Controls& c, HWND parent) {
-  std::vector<HWND> groups;
-  for (HWND h = ::GetWindow(parent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-    Control* control = c.FindHwnd(h);
-    if (control && control->kind == Kind::kGroup) groups.push_back(h);
-  }
-  for (HWND h : groups) ::SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-HWND MakePanel(Controls& c, HWND parent, std::string_view name, int x, int y, int w, int h, bool visible) {
-  const int id = c.NextId();
-  HWND hwnd = ::CreateWindowExA(WS_EX_CONTROLPARENT, kPanelClass, "",
-                                WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), x, y, w, h,
-                                parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                ::GetModuleHandleA(nullptr), nullptr);
-  c.Add(name, hwnd, Kind::kWindow, id);
-  return hwnd;
-}
-
-HWND MakeLabel(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h,
-               Font font) {
-  return Create(c, 0, kLabelClass, name, text, 0, x, y, w, h, parent, Kind::kLabel, font);
-}
-
-HWND MakeStatic(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h,
-                Font font, DWORD align) {
-  return Create(c, 0, "STATIC", name, text, align | SS_NOPREFIX, x, y, w, h, parent, Kind::kStatic, font);
-}
-
-HWND MakeButton(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h) {
-  return Create(c, 0, "BUTTON", name, text, BS_PUSHBUTTON | WS_TABSTOP, x, y, w, h, parent, Kind::kButton,
-                Font::kNormal);
-}
-
-HWND MakeEdit(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h) {
-  HWND hwnd = Create(c, WS_EX_CLIENTEDGE, "EDIT", name, text, ES_AUTOHSCROLL | WS_TABSTOP, x, y, w, h, parent,
-                     Kind::kEdit, Font::kNormal);
-  ::SetWindowSubclass(hwnd, EnterEditProc, 1, 0);
-  return hwnd;
-}
-
-HWND MakeMultiEdit(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w,
-                   int h, bool read_only) {
-  HWND hwnd = Create(c, WS_EX_CLIENTEDGE, "EDIT", name, "",
-                     ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN | WS_TABSTOP |
-                         (read_only ? ES_READONLY : 0),
-                     x, y, w, h, parent, Kind::kMultiEdit, Font::kNormal);
-  ::SendMessageA(hwnd, EM_SETLIMITTEXT, 0, 0);  // the core keeps its own limit
-  const std::string shown = ToEditLineBreaks(text);
-  ::SetWindowTextA(hwnd, shown.c_str());
-  return hwnd;
-}
-
-HWND MakeCheck(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h) {
-  return Create(c, 0, "BUTTON", name, text, BS_AUTOCHECKBOX | WS_TABSTOP, x, y, w, h, parent, Kind::kCheck,
-                Font::kNormal);
-}
-
-HWND MakeGroup(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h) {
-  return Create(c, 0, "BUTTON", name, text, BS_GROUPBOX, x, y, w, h, parent, Kind::kGroup, Font::kNormal);
-}
-
-HWND MakeCombo(Controls& c, HWND parent, std::string_view name, int x, int y, int w, int h,
-               std::initializer_list<std::string_view> items) {
+HWND MakeControl(Controls& controls, const ControlSpec& spec, HWND parent, const Rect& place) {
+  const WindowClass wc = ClassFor(spec);
+  Rect at = place;
   // The height given is the closed box; the list drops below it.
-  HWND hwnd = Create(c, 0, "COMBOBOX", name, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, w, h + 200,
-                     parent, Kind::kCombo, Font::kNormal);
-  for (std::string_view item : items) {
-    const std::string s(item);
-    ::SendMessageA(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+  if (spec.kind == ControlKind::kComboBox) at.h += 200;
+  // A text box gets its content with Windows line breaks, once it is known.
+  const std::string text = spec.kind == ControlKind::kTextBox || spec.kind == ControlKind::kComboBox ||
+                                   spec.kind == ControlKind::kListBox || spec.kind == ControlKind::kListView
+                               ? std::string()
+                               : spec.caption;
+  const DWORD state = (spec.visible ? WS_VISIBLE : 0) | (spec.enabled ? 0 : WS_DISABLED);
+  HWND hwnd = CreateChild(controls, wc, text, state, at, parent);
+  if (!hwnd) return nullptr;
+  Control& c = controls.Add(spec.id, hwnd, spec.kind, &spec);
+  ApplyLook(controls, c);
+  Furnish(controls, c);
+  ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return hwnd;
+}
+
+HWND MakeOwnLabel(Controls& controls, HWND parent, ControlId name, const Rect& place, Font font) {
+  HWND hwnd = CreateChild(controls, {0, kLabelClass, WS_VISIBLE}, "", 0, place, parent);
+  if (!hwnd) return nullptr;
+  Control& c = controls.Add(name, hwnd, ControlKind::kLabel, nullptr);
+  c.font = GetFont(font);
+  return hwnd;
+}
+
+void FillItems(const Control& c, const std::vector<std::string>& items) {
+  HWND h = c.hwnd;
+  switch (c.kind) {
+    case ControlKind::kListBox:
+      ::SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+      ::SendMessageA(h, LB_RESETCONTENT, 0, 0);
+      for (const std::string& item : items) ::SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+      ::SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+      ::InvalidateRect(h, nullptr, TRUE);
+      break;
+    case ControlKind::kComboBox:
+      ::SendMessageA(h, CB_RESETCONTENT, 0, 0);
+      for (const std::string& item : items) ::SendMessageA(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+      break;
+    case ControlKind::kListView:
+      FillListView(h, items);
+      break;
+    default:
+      break;
   }
-  if (items.size() > 0) ::SendMessageA(hwnd, CB_SETCURSEL, 0, 0);
-  return hwnd;
 }
 
-HWND MakeList(Controls& c, HWND parent, std::string_view name, int x, int y, int w, int h) {
-  return Create(c, WS_EX_CLIENTEDGE, "LISTBOX", name, "", LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, x, y, w,
-                h, parent, Kind::kList, Font::kNormal);
+std::vector<std::string> ReadItems(const Control& c) {
+  std::vector<std::string> out;
+  HWND h = c.hwnd;
+  if (c.kind == ControlKind::kListBox) {
+    const int n = static_cast<int>(::SendMessageA(h, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) out.push_back(ListBoxItem(h, i, LB_GETTEXTLEN, LB_GETTEXT));
+  } else if (c.kind == ControlKind::kComboBox) {
+    const int n = static_cast<int>(::SendMessageA(h, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) out.push_back(ListBoxItem(h, i, CB_GETLBTEXTLEN, CB_GETLBTEXT));
+  } else if (c.kind == ControlKind::kListView) {
+    out = ReadListView(h);
+  }
+  return out;
 }
 
-HWND MakeListView(Controls& c, HWND parent, std::string_view name, int x, int y, int w, int h) {
-  HWND hwnd = Create(c, WS_EX_CLIENTEDGE, WC_LISTVIEWA, name, "",
-                     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP, x, y, w, h, parent,
-                     Kind::kListView, Font::kNormal);
-  ::SendMessageA(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
-                 LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  return hwnd;
+void SelectRow(const Control& c, int row) {
+  HWND h = c.hwnd;
+  switch (c.kind) {
+    case ControlKind::kComboBox: ::SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(row), 0); break;
+    case ControlKind::kListBox: ::SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(row), 0); break;
+    case ControlKind::kListView: {
+      LVITEMA item{};
+      item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      item.state = 0;
+      ::SendMessageA(h, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+      if (row >= 0) {
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageA(h, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+int SelectedRow(const Control& c) {
+  HWND h = c.hwnd;
+  switch (c.kind) {
+    case ControlKind::kComboBox: return static_cast<int>(::SendMessageA(h, CB_GETCURSEL, 0, 0));
+    case ControlKind::kListBox: return static_cast<int>(::SendMessageA(h, LB_GETCURSEL, 0, 0));
+    case ControlKind::kListView:
+      return static_cast<int>(::SendMessageA(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    default: return -1;
+  }
+}
+
+void StartDrag(HWND hwnd) {
+  HWND top = ::GetAncestor(hwnd, GA_ROOT);
+  ::ReleaseCapture();
+  ::SendMessageA(top, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 }  // namespace vestrant::win

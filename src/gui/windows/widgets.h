@@ -1,14 +1,15 @@
 #pragma once
-// Makers for the Win32 controls of the pages: each gets the product's name
-// (name map and window property), its place and its font. Controls inside a
-// group box are children of the page, placed over the box.
-#include <string_view>
+// The Win32 side of the window description: which window class, style, font
+// and colours each kind of control and each style role gets, and how the
+// controls' notifications become the events of the description.
+#include <string>
+#include <vector>
 
 #include "gui/windows/win_ui.h"
 
 namespace vestrant::win {
 
-enum class Font { kNormal, kHeading, kBig, kLarge, kNav, kTitle, kNotice };
+enum class Font { kNormal, kHeading, kBig, kLarge, kNav, kTitle, kNotice, kLink };
 
 // The window classes of the front end; registered once.
 void RegisterWindowClasses();
@@ -19,36 +20,32 @@ HFONT GetFont(Font font);
 
 // Page background, as the Qt pages show it.
 inline constexpr COLORREF kPageColour = RGB(236, 242, 247);
-// Our panel class: pages and the page control; forwards its children's notifications.
+// Pages and the page control; forwards its children's notifications.
 inline constexpr char kPanelClass[] = "VestrantPanel";
+// Our painted label: fill colour, text colour, click, hover.
 inline constexpr char kLabelClass[] = "VestrantLabel";
+// A dialog of the description.
+inline constexpr char kDialogClass[] = "VestrantDialog";
 
-// Handles what a child control reports to its parent (commands, notifications,
-// colours); true when handled, with the answer in *result.
+// Handles what a child control reports to its parent (commands,
+// notifications, colours, cursor); true when handled, with the answer in *result.
 bool DispatchChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
 
-HWND MakePanel(Controls& c, HWND parent, std::string_view name, int x, int y, int w, int h, bool visible);
-// Our painted label (fill colour, click, hover).
-HWND MakeLabel(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h,
-               Font font = Font::kNormal);
-// A plain text; `name` may be empty.
-HWND MakeStatic(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h,
-                Font font = Font::kNormal, DWORD align = SS_LEFT);
-HWND MakeButton(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h);
-HWND MakeEdit(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h);
-HWND MakeMultiEdit(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w,
-                   int h, bool read_only);
-HWND MakeCheck(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h);
-// New children go below the ones made before: a group box made before its
-// controls would clip them away, so the page moves its boxes under them.
-void SendGroupsToBottom(Controls& c, HWND parent);
-HWND MakeGroup(Controls& c, HWND parent, std::string_view name, std::string_view text, int x, int y, int w, int h);
-// A drop-down list; its height is that of the closed box.
-HWND MakeCombo(Controls& c, HWND parent, std::string_view name, int x, int y, int w, int h,
-               std::initializer_list<std::string_view> items = {});
-HWND MakeList(Controls& c, HWND parent, std::string_view name, int x, int y, int w, int h);
-HWND MakeListView(Controls& c, HWND parent, std::string_view name, int x, int y, int w, int h);
+// Makes the window of one described control as a child of `parent`, at
+// `place` in the parent's coordinates, above the siblings made before it
+// (later controls of the description lie on top, as in the Qt window).
+HWND MakeControl(Controls& controls, const ControlSpec& spec, HWND parent, const Rect& place);
+// A painted label of the front end's own window (the notice).
+HWND MakeOwnLabel(Controls& controls, HWND parent, ControlId name, const Rect& place, Font font);
 
-inline Control& Get(Controls& c, HWND hwnd) { return *c.FindHwnd(hwnd); }
+// Rows of a list box, combo box or list view (cells split at "\t").
+void FillItems(const Control& c, const std::vector<std::string>& items);
+std::vector<std::string> ReadItems(const Control& c);
+// The selected row of a list box, combo box or list view; -1 for none.
+void SelectRow(const Control& c, int row);
+int SelectedRow(const Control& c);
+
+// Moves the top-level window holding `hwnd` as if its title bar were pressed.
+void StartDrag(HWND hwnd);
 
 }  // namespace vestrant::win

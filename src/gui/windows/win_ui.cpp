@@ -8,10 +8,17 @@
 #include <cstdlib>
 
 #include "gui/windows/notice_window.h"
+#include "gui/windows/widgets.h"
+#include "gui/windows/window_builder.h"
 
 namespace vestrant::win {
 
 // --- Controls ---------------------------------------------------------------
+
+const ControlEvents& Control::On() const {
+  static const ControlEvents none;
+  return spec ? spec->on : none;
+}
 
 Controls::~Controls() {
   for (auto& c : owned_) {
@@ -19,18 +26,17 @@ Controls::~Controls() {
   }
 }
 
-Control& Controls::Add(std::string_view name, HWND hwnd, Kind kind, int id) {
+Control& Controls::Add(ControlId name, HWND hwnd, ControlKind kind, const ControlSpec* spec) {
   auto owned = std::make_unique<Control>();
   Control& c = *owned;
   c.hwnd = hwnd;
   c.kind = kind;
-  c.id = id;
+  c.spec = spec;
   owned_.push_back(std::move(owned));
   by_hwnd_[hwnd] = &c;
-  if (id != 0) by_id_[id] = &c;
-  if (!name.empty()) {
-    by_name_.insert_or_assign(std::string(name), &c);
-    const std::string z(name);
+  if (!name.name.empty()) {
+    by_name_.insert_or_assign(std::string(name.name), &c);
+    const std::string z(name.name);
     ATOM atom = ::GlobalAddAtomA(z.c_str());
     if (atom != 0) ::SetPropA(hwnd, kNameProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(atom)));
   }
@@ -41,27 +47,27 @@ void Controls::ForgetDead() {
   for (auto it = by_name_.begin(); it != by_name_.end();) {
     it = ::IsWindow(it->second->hwnd) ? std::next(it) : by_name_.erase(it);
   }
-  for (auto it = by_id_.begin(); it != by_id_.end();) {
-    it = ::IsWindow(it->second->hwnd) ? std::next(it) : by_id_.erase(it);
-  }
   for (auto it = by_hwnd_.begin(); it != by_hwnd_.end();) {
     it = ::IsWindow(it->first) ? std::next(it) : by_hwnd_.erase(it);
   }
+  for (auto it = owned_.begin(); it != owned_.end();) {
+    if (::IsWindow((*it)->hwnd)) {
+      ++it;
+      continue;
+    }
+    if ((*it)->brush) ::DeleteObject((*it)->brush);
+    it = owned_.erase(it);
+  }
 }
 
-Control* Controls::Find(std::string_view name) const {
-  auto it = by_name_.find(name);
+Control* Controls::Find(ControlId name) const {
+  auto it = by_name_.find(name.name);
   return it == by_name_.end() ? nullptr : it->second;
 }
 
 Control* Controls::FindHwnd(HWND hwnd) const {
   auto it = by_hwnd_.find(hwnd);
   return it == by_hwnd_.end() ? nullptr : it->second;
-}
-
-Control* Controls::FindId(int id) const {
-  auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : it->second;
 }
 
 void Controls::SetFill(Control& c, COLORREF colour) {
@@ -74,6 +80,7 @@ void Controls::SetFill(Control& c, COLORREF colour) {
 }
 
 void Controls::SetTextColour(Control& c, COLORREF colour) {
+  if (c.has_text_colour && c.text_colour == colour) return;
   c.has_text_colour = true;
   c.text_colour = colour;
   ::InvalidateRect(c.hwnd, nullptr, TRUE);
@@ -92,6 +99,16 @@ void WinPoster::Run(LPARAM lparam) {
 }
 
 // --- helpers ------------------------------------------------------------------
+
+void ReportProgrammingError(const std::string& text) {
+  const std::string line = "vestrant: " + text + "\n";
+  ::OutputDebugStringA(line.c_str());
+  HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (err && err != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    ::WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+}
 
 std::string ToEditLineBreaks(std::string_view text) {
   std::string out;
@@ -145,48 +162,46 @@ std::string WindowText(HWND hwnd) {
   return s;
 }
 
-namespace {
+// --- WinUi ----------------------------------------------------------------------
 
-std::string ListBoxItem(HWND h, int i, UINT len_msg, UINT text_msg) {
-  const LRESULT n = ::SendMessageA(h, len_msg, static_cast<WPARAM>(i), 0);
-  if (n < 0) return {};
-  std::string s(static_cast<std::size_t>(n) + 1, '\0');
-  const LRESULT got = ::SendMessageA(h, text_msg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
-  s.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+WinUi::WinUi(Controls& controls) : controls_(controls) {}
+WinUi::~WinUi() = default;
+
+void WinUi::Attach(const WindowSpec* spec, HWND main_window) {
+  spec_ = spec;
+  main_ = main_window;
+}
+
+void WinUi::ReportOnce(ControlId control, std::string_view problem) const {
+  if (!reported_.insert(std::string(control.name)).second) return;
+  ReportProgrammingError("control \"" + std::string(control.name) + "\" " + std::string(problem));
+}
+
+Control* WinUi::Find(ControlId control) const {
+  if (!spec_) {
+    ReportOnce(control, "addressed before the window was built");
+    return nullptr;
+  }
+  if (Control* c = controls_.Find(control)) return c;
+  if (!spec_->Find(control)) ReportOnce(control, "is not in the window description");
+  return nullptr;
+}
+
+const ControlSpec* WinUi::Described(ControlId control, ControlKind kind) const {
+  const ControlSpec* s = spec_ ? spec_->Find(control) : nullptr;
+  if (!s || s->kind != kind) {
+    ReportOnce(control, s ? "is not of the kind asked for" : "is not in the window description");
+    return nullptr;
+  }
   return s;
 }
 
-std::vector<std::string> SplitTabs(const std::string& row) {
-  std::vector<std::string> cells;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = row.find('\t', start);
-    cells.push_back(row.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return cells;
-}
-
-int ListViewColumns(HWND h) {
-  HWND header = reinterpret_cast<HWND>(::SendMessageA(h, LVM_GETHEADER, 0, 0));
-  return header ? static_cast<int>(::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
-}
-
-}  // namespace
-
-// --- WinUi ----------------------------------------------------------------------
-
-WinUi::WinUi(Controls& controls, HWND main_window) : controls_(controls), main_(main_window) {}
-WinUi::~WinUi() = default;
-
-Control* WinUi::Find(std::string_view control) const { return controls_.Find(control); }
-
-void WinUi::SetText(std::string_view control, const std::string& text) {
+void WinUi::SetText(ControlId control, const std::string& text) {
   Control* c = Find(control);
   if (!c) return;
+  ++c->core_writes;
   switch (c->kind) {
-    case Kind::kMultiEdit: {
+    case ControlKind::kTextBox: {
       const std::string shown = ToEditLineBreaks(text);
       ::SetWindowTextA(c->hwnd, shown.c_str());
       const int end = ::GetWindowTextLengthA(c->hwnd);
@@ -194,129 +209,100 @@ void WinUi::SetText(std::string_view control, const std::string& text) {
       ::SendMessageA(c->hwnd, EM_SCROLLCARET, 0, 0);
       break;
     }
-    case Kind::kCombo:
-      // Only an editable combo takes a free text.
-      if ((::GetWindowLongA(c->hwnd, GWL_STYLE) & 0x3) == CBS_DROPDOWN) ::SetWindowTextA(c->hwnd, text.c_str());
-      break;
-    case Kind::kLabel:
+    case ControlKind::kEdit: {
+      // The caret after the text, where the user goes on typing (a command from the history).
       ::SetWindowTextA(c->hwnd, text.c_str());
-      ::InvalidateRect(c->hwnd, nullptr, TRUE);
+      const int end = ::GetWindowTextLengthA(c->hwnd);
+      ::SendMessageA(c->hwnd, EM_SETSEL, static_cast<WPARAM>(end), end);
+      break;
+    }
+    case ControlKind::kComboBox:
+    case ControlKind::kListBox:
+    case ControlKind::kListView:
+      // Their content is the rows: a drop-down list takes no free text.
       break;
     default:
       ::SetWindowTextA(c->hwnd, text.c_str());
       break;
   }
+  --c->core_writes;
 }
 
-void WinUi::AppendText(std::string_view control, const std::string& text) {
+void WinUi::AppendText(ControlId control, const std::string& text) {
   Control* c = Find(control);
   if (!c) return;
-  if (c->kind != Kind::kMultiEdit) {
-    SetText(control, Text(control) + text);
+  if (c->kind != ControlKind::kTextBox) {
+    SetText(control, WindowText(c->hwnd) + text);
     return;
   }
   const std::string shown = ToEditLineBreaks(text);
+  ++c->core_writes;
   const int end = ::GetWindowTextLengthA(c->hwnd);
   ::SendMessageA(c->hwnd, EM_SETSEL, static_cast<WPARAM>(end), end);
   ::SendMessageA(c->hwnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(shown.c_str()));
   ::SendMessageA(c->hwnd, EM_SCROLLCARET, 0, 0);
+  --c->core_writes;
 }
 
-std::string WinUi::Text(std::string_view control) const {
+std::string WinUi::Text(ControlId control) const {
+  // A text box's "\r\n" stays: one line break as the core writes it.
   Control* c = Find(control);
-  if (!c) return {};
-  if (c->kind == Kind::kMultiEdit) {
-    // One line break as the core writes it: the control's "\r\n" stays.
-    return WindowText(c->hwnd);
-  }
-  return WindowText(c->hwnd);
+  return c ? WindowText(c->hwnd) : std::string();
 }
 
-void WinUi::SetEnabled(std::string_view control, bool enabled) {
-  if (control == kMainWindow) {
-    ::EnableWindow(main_, enabled);
-    return;
-  }
+void WinUi::SetEnabled(ControlId control, bool enabled) {
   if (Control* c = Find(control)) ::EnableWindow(c->hwnd, enabled);
 }
 
-bool WinUi::IsEnabled(std::string_view control) const {
-  if (control == kMainWindow) return ::IsWindowEnabled(main_) != FALSE;
+bool WinUi::IsEnabled(ControlId control) const {
   Control* c = Find(control);
   return c && ::IsWindowEnabled(c->hwnd);
 }
 
-void WinUi::SetVisible(std::string_view control, bool visible) {
-  if (control == kMainWindow) {
-    ::ShowWindow(main_, visible ? SW_SHOW : SW_HIDE);
-    return;
-  }
-  if (Control* c = Find(control)) ::ShowWindow(c->hwnd, visible ? SW_SHOWNA : SW_HIDE);
+void WinUi::SetVisible(ControlId control, bool visible) {
+  Control* c = Find(control);
+  if (!c) return;
+  const bool top_level = c->kind == ControlKind::kWindow;
+  ::ShowWindow(c->hwnd, visible ? (top_level ? SW_SHOW : SW_SHOWNA) : SW_HIDE);
 }
 
-bool WinUi::IsVisible(std::string_view control) const {
-  HWND h = control == kMainWindow ? main_ : nullptr;
-  if (!h) {
-    Control* c = Find(control);
-    if (!c) return false;
-    h = c->hwnd;
-  }
+bool WinUi::IsVisible(ControlId control) const {
   // Shown when not hidden itself, whatever page holds it.
-  return (::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
+  Control* c = Find(control);
+  return c && (::GetWindowLongA(c->hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-void WinUi::SetChecked(std::string_view control, bool checked) {
+void WinUi::SetChecked(ControlId control, bool checked) {
   // BM_SETCHECK notifies nobody: the core sets state, it does not click.
   if (Control* c = Find(control)) ::SendMessageA(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool WinUi::IsChecked(std::string_view control) const {
+bool WinUi::IsChecked(ControlId control) const {
   Control* c = Find(control);
   return c && ::SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void WinUi::SetCurrentIndex(std::string_view control, int index) {
+void WinUi::SetCurrentIndex(ControlId control, int index) {
   Control* c = Find(control);
   if (!c) return;
-  switch (c->kind) {
-    case Kind::kPages:
-      if (index < 0 || index >= static_cast<int>(c->pages.size())) return;
-      c->current_page = index;
-      for (std::size_t i = 0; i < c->pages.size(); ++i) {
-        ::ShowWindow(c->pages[i], static_cast<int>(i) == index ? SW_SHOWNA : SW_HIDE);
-      }
-      break;
-    case Kind::kCombo: ::SendMessageA(c->hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0); break;
-    case Kind::kList: ::SendMessageA(c->hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0); break;
-    case Kind::kListView: {
-      LVITEMA item{};
-      item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-      item.state = 0;
-      ::SendMessageA(c->hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-      if (index >= 0) {
-        item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        ::SendMessageA(c->hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-      }
-      break;
-    }
-    default: break;
+  if (c->kind != ControlKind::kPages) {
+    SelectRow(*c, index);
+    return;
+  }
+  if (index < 0 || index >= static_cast<int>(c->pages.size())) return;
+  c->current_page = index;
+  for (std::size_t i = 0; i < c->pages.size(); ++i) {
+    ::ShowWindow(c->pages[i], static_cast<int>(i) == index ? SW_SHOWNA : SW_HIDE);
   }
 }
 
-int WinUi::CurrentIndex(std::string_view control) const {
+int WinUi::CurrentIndex(ControlId control) const {
   Control* c = Find(control);
   if (!c) return -1;
-  switch (c->kind) {
-    case Kind::kPages: return c->current_page;
-    case Kind::kCombo: return static_cast<int>(::SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
-    case Kind::kList: return static_cast<int>(::SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0));
-    case Kind::kListView:
-      return static_cast<int>(::SendMessageA(c->hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    default: return -1;
-  }
+  return c->kind == ControlKind::kPages ? c->current_page : SelectedRow(*c);
 }
 
-void WinUi::SetWidth(std::string_view control, int width) {
+void WinUi::SetWidth(ControlId control, int width) {
   Control* c = Find(control);
   if (!c) return;
   RECT r{};
@@ -324,75 +310,17 @@ void WinUi::SetWidth(std::string_view control, int width) {
   ::SetWindowPos(c->hwnd, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void WinUi::SetFillColor(std::string_view control, Rgb colour) {
+void WinUi::SetFillColor(ControlId control, Rgb colour) {
   if (Control* c = Find(control)) controls_.SetFill(*c, RGB(colour.r, colour.g, colour.b));
 }
 
-void WinUi::SetItems(std::string_view control, const std::vector<std::string>& items) {
-  Control* c = Find(control);
-  if (!c) return;
-  HWND h = c->hwnd;
-  if (c->kind == Kind::kList) {
-    ::SendMessageA(h, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageA(h, LB_RESETCONTENT, 0, 0);
-    for (const std::string& item : items) ::SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    ::SendMessageA(h, WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(h, nullptr, TRUE);
-  } else if (c->kind == Kind::kCombo) {
-    ::SendMessageA(h, CB_RESETCONTENT, 0, 0);
-    for (const std::string& item : items) ::SendMessageA(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  } else if (c->kind == Kind::kListView) {
-    ::SendMessageA(h, LVM_DELETEALLITEMS, 0, 0);
-    const int columns = ListViewColumns(h);
-    int row = 0;
-    for (const std::string& line : items) {
-      std::vector<std::string> cells = SplitTabs(line);
-      LVITEMA item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = row;
-      item.pszText = cells[0].data();
-      const int at = static_cast<int>(::SendMessageA(h, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-      for (int col = 1; col < static_cast<int>(cells.size()) && col < columns; ++col) {
-        LVITEMA sub{};
-        sub.iSubItem = col;
-        sub.pszText = cells[static_cast<std::size_t>(col)].data();
-        ::SendMessageA(h, LVM_SETITEMTEXTA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
-      }
-      ++row;
-    }
-  }
+void WinUi::SetItems(ControlId control, const std::vector<std::string>& items) {
+  if (Control* c = Find(control)) FillItems(*c, items);
 }
 
-std::vector<std::string> WinUi::Items(std::string_view control) const {
-  std::vector<std::string> out;
+std::vector<std::string> WinUi::Items(ControlId control) const {
   Control* c = Find(control);
-  if (!c) return out;
-  HWND h = c->hwnd;
-  if (c->kind == Kind::kList) {
-    const int n = static_cast<int>(::SendMessageA(h, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) out.push_back(ListBoxItem(h, i, LB_GETTEXTLEN, LB_GETTEXT));
-  } else if (c->kind == Kind::kCombo) {
-    const int n = static_cast<int>(::SendMessageA(h, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) out.push_back(ListBoxItem(h, i, CB_GETLBTEXTLEN, CB_GETLBTEXT));
-  } else if (c->kind == Kind::kListView) {
-    const int n = static_cast<int>(::SendMessageA(h, LVM_GETITEMCOUNT, 0, 0));
-    const int columns = ListViewColumns(h);
-    for (int i = 0; i < n; ++i) {
-      std::string row;
-      for (int col = 0; col < columns; ++col) {
-        char buffer[1024] = {};
-        LVITEMA item{};
-        item.iSubItem = col;
-        item.pszText = buffer;
-        item.cchTextMax = sizeof buffer;
-        ::SendMessageA(h, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        if (col > 0) row += '\t';
-        row += buffer;
-      }
-      out.push_back(std::move(row));
-    }
-  }
-  return out;
+  return c ? ReadItems(*c) : std::vector<std::string>{};
 }
 
 void WinUi::SetOpacity(int alpha) {
@@ -402,7 +330,7 @@ void WinUi::SetOpacity(int alpha) {
 
 int WinUi::MessageBox(const std::string& text, const std::string& title, unsigned flags) {
   // A disabled owner (the fade-in) must stay disabled: the box would enable it on closing.
-  HWND owner = ::IsWindowVisible(main_) && ::IsWindowEnabled(main_) ? main_ : nullptr;
+  HWND owner = main_ && ::IsWindowVisible(main_) && ::IsWindowEnabled(main_) ? main_ : nullptr;
   const std::string caption = title.empty() ? std::string("Vestrant") : title;
   const int answer = ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags | (owner ? 0 : MB_TASKMODAL));
   switch (answer) {
@@ -421,15 +349,16 @@ void WinUi::ShowNotice(const std::string& text) {
 
 void WinUi::Beep() { ::MessageBeep(MB_OK); }
 
-int WinUi::PopupMenu(std::string_view menu, const std::vector<std::string>& entries) {
-  (void)menu;
+int WinUi::PopupMenu(ControlId menu) {
+  const ControlSpec* s = Described(menu, ControlKind::kMenu);
+  if (!s) return -1;
   HMENU popup = ::CreatePopupMenu();
   if (!popup) return -1;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].empty()) {
+  for (std::size_t i = 0; i < s->items.size(); ++i) {
+    if (s->items[i].empty()) {
       ::AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     } else {
-      ::AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(i + 1), entries[i].c_str());
+      ::AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(i + 1), s->items[i].c_str());
     }
   }
   POINT at{};
@@ -440,6 +369,21 @@ int WinUi::PopupMenu(std::string_view menu, const std::vector<std::string>& entr
   ::PostMessageA(main_, WM_NULL, 0, 0);  // lets the menu close when focus leaves
   ::DestroyMenu(popup);
   return chosen > 0 ? chosen - 1 : -1;
+}
+
+void WinUi::ShowDialog(ControlId dialog) {
+  const ControlSpec* s = Described(dialog, ControlKind::kWindow);
+  if (!s || !main_) return;
+  if (Control* open = controls_.Find(dialog)) {
+    ::SetForegroundWindow(open->hwnd);
+    return;
+  }
+  RunDialog(*spec_, controls_, *s, main_);
+}
+
+void WinUi::CloseDialog(ControlId dialog) {
+  if (!Described(dialog, ControlKind::kWindow)) return;
+  if (Control* open = controls_.Find(dialog)) ::DestroyWindow(open->hwnd);
 }
 
 std::string WinUi::ChooseFile(const std::string& title, const std::string& filter) {

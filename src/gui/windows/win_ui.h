@@ -1,6 +1,7 @@
 #pragma once
-// The core's Ui over Win32 controls, found by the product's control names.
-// Texts are the core's narrow bytes, handed to the A functions unchanged.
+// The core's Ui over Win32 controls. Every control is made from the window
+// description and found by its name; texts are the core's narrow bytes,
+// handed to the A functions unchanged.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -11,12 +12,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/poster.h"
 #include "base/ui.h"
+#include "base/window_spec.h"
 
 namespace vestrant::win {
 
@@ -26,52 +29,37 @@ inline constexpr char kNameProperty[] = "VestrantName";
 // Fill colour of a label as COLORREF + 1 (0 = none), for the same driver.
 inline constexpr char kFillProperty[] = "VestrantFill";
 
-enum class Kind {
-  kLabel,      // our own painted label: fill colour, clicks, hover
-  kStatic,     // a plain STATIC text
-  kEdit,       // single-line EDIT
-  kMultiEdit,  // multi-line EDIT
-  kButton,
-  kCheck,
-  kGroup,
-  kCombo,
-  kList,       // LISTBOX
-  kListView,
-  kPages,      // the page control "主要": child windows shown one at a time
-  kWindow,     // a top-level window or a page
-};
-
+// One window made for a control of the description (or for the front end's
+// own notice window, which has no spec).
 struct Control {
   HWND hwnd = nullptr;
-  Kind kind = Kind::kWindow;
-  int id = 0;
-  std::function<void()> on_click;     // button click, label press, list view left click
-  std::function<void()> on_context;   // right click
-  std::function<void(int)> on_select; // combo / list box selection by the user
-  std::function<void()> on_focus;
-  std::function<void()> on_enter;
-  std::function<void()> on_hover;
-  std::function<void()> on_change;
+  const ControlSpec* spec = nullptr;
+  ControlKind kind = ControlKind::kLabel;
   bool has_fill = false;
   COLORREF fill = 0;
+  HBRUSH brush = nullptr;
   bool has_text_colour = false;
   COLORREF text_colour = 0;
-  HBRUSH brush = nullptr;
+  HFONT font = nullptr;
+  UINT label_format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   std::vector<HWND> pages;  // kPages
   int current_page = -1;
-  UINT label_format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-  bool hand_cursor = false;
-  HFONT font = nullptr;
+  // Above zero while the core writes the text: that EN_CHANGE is not the user's.
+  int core_writes = 0;
+  bool left_pressed = false;  // a list box press waiting for its release
+
+  const ControlEvents& On() const;
+  bool HandCursor() const { return spec && spec->hand_cursor; }
+  bool DragSurface() const { return spec && spec->drag_surface; }
 };
 
-// Every named control of the process, by name, by window and by command id.
+// Every control of the process, by name and by window.
 class Controls {
  public:
   ~Controls();
-  Control& Add(std::string_view name, HWND hwnd, Kind kind, int id);
-  Control* Find(std::string_view name) const;
+  Control& Add(ControlId name, HWND hwnd, ControlKind kind, const ControlSpec* spec);
+  Control* Find(ControlId name) const;
   Control* FindHwnd(HWND hwnd) const;
-  Control* FindId(int id) const;
   // Drops the entries of windows destroyed since (a closed dialog).
   void ForgetDead();
   int NextId() { return next_id_++; }
@@ -81,7 +69,6 @@ class Controls {
  private:
   std::map<std::string, Control*, std::less<>> by_name_;
   std::map<HWND, Control*> by_hwnd_;
-  std::map<int, Control*> by_id_;
   std::vector<std::unique_ptr<Control>> owned_;
   int next_id_ = 1000;
 };
@@ -104,39 +91,56 @@ class NoticeWindow;
 
 class WinUi final : public Ui {
  public:
-  WinUi(Controls& controls, HWND main_window);
+  explicit WinUi(Controls& controls);
   ~WinUi() override;
+  // The description the controls were made from and the main window; until
+  // then every control is unknown.
+  void Attach(const WindowSpec* spec, HWND main_window);
 
-  void SetText(std::string_view control, const std::string& text) override;
-  void AppendText(std::string_view control, const std::string& text) override;
-  std::string Text(std::string_view control) const override;
-  void SetEnabled(std::string_view control, bool enabled) override;
-  bool IsEnabled(std::string_view control) const override;
-  void SetVisible(std::string_view control, bool visible) override;
-  bool IsVisible(std::string_view control) const override;
-  void SetChecked(std::string_view control, bool checked) override;
-  bool IsChecked(std::string_view control) const override;
-  void SetCurrentIndex(std::string_view control, int index) override;
-  int CurrentIndex(std::string_view control) const override;
-  void SetWidth(std::string_view control, int width) override;
-  void SetFillColor(std::string_view control, Rgb colour) override;
-  void SetItems(std::string_view control, const std::vector<std::string>& items) override;
-  std::vector<std::string> Items(std::string_view control) const override;
+  void SetText(ControlId control, const std::string& text) override;
+  void AppendText(ControlId control, const std::string& text) override;
+  std::string Text(ControlId control) const override;
+  void SetEnabled(ControlId control, bool enabled) override;
+  bool IsEnabled(ControlId control) const override;
+  void SetVisible(ControlId control, bool visible) override;
+  bool IsVisible(ControlId control) const override;
+  void SetChecked(ControlId control, bool checked) override;
+  bool IsChecked(ControlId control) const override;
+  void SetCurrentIndex(ControlId control, int index) override;
+  int CurrentIndex(ControlId control) const override;
+  void SetWidth(ControlId control, int width) override;
+  void SetFillColor(ControlId control, Rgb colour) override;
+  void SetItems(ControlId control, const std::vector<std::string>& items) override;
+  std::vector<std::string> Items(ControlId control) const override;
   void SetOpacity(int alpha) override;
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
   void ShowNotice(const std::string& text) override;
   void Beep() override;
-  int PopupMenu(std::string_view menu, const std::vector<std::string>& entries) override;
+  int PopupMenu(ControlId menu) override;
+  void ShowDialog(ControlId dialog) override;
+  void CloseDialog(ControlId dialog) override;
   std::string ChooseFile(const std::string& title, const std::string& filter) override;
   void EndProcess(int code) override;
 
  private:
-  Control* Find(std::string_view control) const;
+  // The control's window; null for a control the description lists but that
+  // is not made now (a closed dialog's), and for one it does not list, which
+  // is reported once.
+  Control* Find(ControlId control) const;
+  // The description's entry, of the kind asked; reported once when missing.
+  const ControlSpec* Described(ControlId control, ControlKind kind) const;
+  void ReportOnce(ControlId control, std::string_view problem) const;
 
   Controls& controls_;
-  HWND main_;
+  const WindowSpec* spec_ = nullptr;
+  HWND main_ = nullptr;
   std::unique_ptr<NoticeWindow> notice_;
+  mutable std::set<std::string, std::less<>> reported_;
 };
+
+// A programming error of the core or the description: to the debugger and
+// to standard error; the program goes on.
+void ReportProgrammingError(const std::string& text);
 
 // Line breaks an EDIT control shows: every "\n" and lone "\r" becomes "\r\n".
 std::string ToEditLineBreaks(std::string_view text);
