@@ -94,14 +94,14 @@ void DescribeShell(Builder& b, Application* app) {
   window.on.close = [app] { app->GetShell().OnCloseQuery(); };
 
   ControlSpec& background = b.Add(K::kLabel, kBackground, kMainWindow, {0, 0, kWindowWidth, kWindowHeight});
-  background.role = R::kBackground;
+  background.role = R::kSurface;
   background.drag_surface = true;
   background.on.hover = surface_hover;
 
-  b.Add(K::kLabel, kSideBar, kMainWindow, {0, 40, 203, 480}).role = R::kSideBar;
+  b.Add(K::kLabel, kSideBar, kMainWindow, {0, 40, 203, 480}).role = R::kSideStrip;
 
   ControlSpec& title = b.Add(K::kLabel, kTitleBar, kMainWindow, {0, 0, kWindowWidth, 40}, "  Vestrant 开服器 5.4");
-  title.role = R::kTitleBar;
+  title.role = R::kTitleStrip;
   title.drag_surface = true;
   title.on.hover = surface_hover;
 
@@ -113,7 +113,7 @@ void DescribeShell(Builder& b, Application* app) {
 
   // Top to bottom: neighbours overlap by a few pixels, and the lower one is drawn over.
   std::array<NavLabel, kNavLabels.size()> column = kNavLabels;
-  std::sort(column.begin(), column.end(), [](const NavLabel& a, const NavLabel& b) { return a.top < b.top; });
+  std::sort(column.begin(), column.end(), [](const NavLabel& x, const NavLabel& y) { return x.top < y.top; });
   for (const NavLabel& nav : column) {
     ControlSpec& label = b.Add(K::kLabel, nav.id, kMainWindow, {4, nav.top, 198, 40}, std::string(nav.caption));
     label.role = R::kNav;
@@ -124,7 +124,7 @@ void DescribeShell(Builder& b, Application* app) {
     label.on.click = [app, id] { app->GetShell().OnNavClick(id); };
   }
 
-  b.Add(K::kPages, kPages, kMainWindow, {203, 44, 798, 456});
+  b.Add(K::kPageControl, kPages, kMainWindow, {203, 44, 798, 456});
   for (ControlId page : {kHomePage, kConsolePage, kPropertiesPage, kSettingsPage, kResourcesPage, kFeedbackPage,
                          kMonitorPage, kTasksPage, kCustomArgsPage, kTaskEditorPage}) {
     b.Add(K::kPage, page, kPages, {0, 0, 798, 456});

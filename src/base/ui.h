@@ -40,6 +40,9 @@ struct ControlId {
   friend constexpr bool operator==(ControlId a, ControlId b) { return a.name == b.name; }
 };
 
+// The title of boxes that bring none of their own.
+inline constexpr std::string_view kProductName = "Vestrant";
+
 // The main window itself and its page control.
 inline constexpr ControlId kMainWindow{"主窗口"};
 inline constexpr ControlId kPages{"主要"};

@@ -16,7 +16,7 @@ class TickTimer;
 
 enum class ControlKind {
   kWindow,      // the main window or a dialog: a top-level window
-  kPages,       // the page control: one child page shown at a time, no tab strip
+  kPageControl, // the page control: one child page shown at a time, no tab strip
   kPage,        // a page of the page control
   kGroup,       // a framed group box; its children are placed inside it
   kLabel,       // a text; with a click event or a fill colour it acts as a button
@@ -37,11 +37,11 @@ enum class StyleRole {
   kDisplay,     // the home page's large text
   kFigure,      // the monitor's large figures
   kTile,        // a big blue label acting as a button
-  kTitleBar,    // the blue title bar of the main window
+  kTitleStrip,  // the blue title bar of the main window
   kCloseGlyph,  // the "×" of the title bar
   kNav,         // a navigation label
-  kSideBar,     // the white column behind the navigation labels
-  kBackground,  // the window's background surface
+  kSideStrip,   // the white column behind the navigation labels
+  kSurface,     // the window's background surface
   kConsole,     // the console box: light text on black
   kLink,        // underlined blue text acting as a button
   kHint,        // grey helper text

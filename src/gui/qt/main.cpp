@@ -17,12 +17,12 @@ int main(int argc, char** argv) {
   }
   const std::string& run_dir = options.run_dir;
   if (!vestrant::platform::IsDirectory(run_dir)) {
-    std::fprintf(stderr, "vestrant: run directory %s does not exist\n", run_dir.c_str());
+    std::fprintf(stderr, "vestrant: %s%s\n", vestrant::kRunDirMissing, run_dir.c_str());
     return 2;
   }
 
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Vestrant"));
+  QApplication::setApplicationName(vestrant::qt::FromBytes(vestrant::kProductName));
   QApplication::setQuitOnLastWindowClosed(false);  // leaving is the exit sequence's job
   if (!vestrant::qt::InstallChineseTranslations()) {
     std::fputs("vestrant: Qt's Chinese translations are missing; standard buttons show in English\n", stderr);

@@ -225,7 +225,7 @@ int QtUi::MessageBox(const std::string& text, const std::string& title, unsigned
   QMessageBox box(window_->isVisible() ? window_ : nullptr);
   box.setObjectName(QStringLiteral("messageBox"));
   box.setText(FromBytes(text));
-  box.setWindowTitle(title.empty() ? QStringLiteral("Vestrant") : FromBytes(title));
+  box.setWindowTitle(title.empty() ? FromBytes(kProductName) : FromBytes(title));
   switch (flags & 0xF0) {
     case mb::kIconError: box.setIcon(QMessageBox::Critical); break;
     case mb::kIconQuestion: box.setIcon(QMessageBox::Question); break;

@@ -125,7 +125,7 @@ void ApplyRole(StyleRole role, QWidget* w) {
     case StyleRole::kTile:
       w->setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white; font-size: 22px;"));
       break;
-    case StyleRole::kTitleBar:
+    case StyleRole::kTitleStrip:
       w->setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white; font-size: 16px;"));
       break;
     case StyleRole::kCloseGlyph: w->setStyleSheet(QStringLiteral("color: white; font-size: 20px;")); break;
@@ -133,11 +133,11 @@ void ApplyRole(StyleRole role, QWidget* w) {
       SetPointSize(w, 12);
       w->setStyleSheet(QStringLiteral("background-color: white;"));
       break;
-    case StyleRole::kSideBar:
+    case StyleRole::kSideStrip:
       w->setStyleSheet(QStringLiteral("background-color: white;"));
       w->setAttribute(Qt::WA_TransparentForMouseEvents);
       break;
-    case StyleRole::kBackground: w->setStyleSheet(QStringLiteral("background-color: rgb(236, 242, 247);")); break;
+    case StyleRole::kSurface: w->setStyleSheet(QStringLiteral("background-color: rgb(236, 242, 247);")); break;
     case StyleRole::kConsole:
       w->setStyleSheet(QStringLiteral("background-color: black; color: rgb(220, 220, 220);"));
       break;
@@ -167,7 +167,7 @@ void WidgetBuilder::BuildChildren(ControlId parent_id, QWidget* parent) {
     Connect(c, w);
     if (!c.enabled) w->setEnabled(false);
     if (!c.visible) w->hide();
-    if (c.kind == ControlKind::kPages || c.kind == ControlKind::kPage || c.kind == ControlKind::kGroup) {
+    if (c.kind == ControlKind::kPageControl || c.kind == ControlKind::kPage || c.kind == ControlKind::kGroup) {
       BuildChildren(c.id, w);
     }
   }
@@ -176,7 +176,7 @@ void WidgetBuilder::BuildChildren(ControlId parent_id, QWidget* parent) {
 QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
   const QString caption = FromBytes(c.caption);
   switch (c.kind) {
-    case ControlKind::kPages: {
+    case ControlKind::kPageControl: {
       auto* pages = new QTabWidget(parent);
       pages->tabBar()->hide();
       pages->setDocumentMode(true);

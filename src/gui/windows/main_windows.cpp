@@ -10,7 +10,7 @@
 
 namespace {
 void ShowUsage() {
-  ::MessageBoxA(nullptr, vestrant::kUsage, "Vestrant", MB_OK | MB_ICONINFORMATION);
+  ::MessageBoxA(nullptr, vestrant::kUsage, std::string(vestrant::kProductName).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 // Reports the first paint on standard output, for start-up measurements.
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   while (run_dir.size() > 3 && (run_dir.back() == '\\' || run_dir.back() == '/')) run_dir.pop_back();
   if (!vestrant::platform::IsDirectory(run_dir)) {
     const std::string text = vestrant::kRunDirMissing + run_dir;
-    ::MessageBoxA(nullptr, text.c_str(), "Vestrant", MB_OK | MB_ICONERROR);
+    ::MessageBoxA(nullptr, text.c_str(), std::string(vestrant::kProductName).c_str(), MB_OK | MB_ICONERROR);
     return 2;
   }
 

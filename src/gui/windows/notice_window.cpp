@@ -37,7 +37,7 @@ NoticeWindow::NoticeWindow(Controls& controls) {
     wc.lpszClassName = kClass;
     ::RegisterClassA(&wc);
   }
-  hwnd_ = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, "Vestrant", WS_POPUP, 0, 0,
+  hwnd_ = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, std::string(kProductName).c_str(), WS_POPUP, 0, 0,
                             kWidth, kHeight, nullptr, nullptr, instance, nullptr);
   controls.Add(kNoticeWindow, hwnd_, ControlKind::kWindow, nullptr);
   label_ = MakeOwnLabel(controls, hwnd_, kNoticeText, Rect{8, 8, kWidth - 16, kHeight - 16}, Font::kNotice);

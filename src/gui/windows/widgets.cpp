@@ -43,10 +43,10 @@ Look LookOf(StyleRole role) {
     case StyleRole::kFigure: return {Font::kBig};
     case StyleRole::kTile:
     case StyleRole::kCloseGlyph: return {Font::kLarge, true, kBlue, true, kWhite};
-    case StyleRole::kTitleBar: return {Font::kTitle, true, kBlue, true, kWhite};
+    case StyleRole::kTitleStrip: return {Font::kTitle, true, kBlue, true, kWhite};
     case StyleRole::kNav: return {Font::kNav, true, kWhite};
-    case StyleRole::kSideBar: return {Font::kNormal, true, kWhite};
-    case StyleRole::kBackground: return {Font::kNormal, true, kPageColour};
+    case StyleRole::kSideStrip: return {Font::kNormal, true, kWhite};
+    case StyleRole::kSurface: return {Font::kNormal, true, kPageColour};
     case StyleRole::kConsole: return {Font::kNormal, true, kBlack, true, RGB(220, 220, 220)};
     case StyleRole::kLink: return {Font::kLink, false, 0, true, kBlue};
     case StyleRole::kHint: return {Font::kNormal, false, 0, true, kGrey};
@@ -343,7 +343,7 @@ struct WindowClass {
 
 WindowClass ClassFor(const ControlSpec& s) {
   switch (s.kind) {
-    case ControlKind::kPages:
+    case ControlKind::kPageControl:
     case ControlKind::kPage:
       return {WS_EX_CONTROLPARENT, kPanelClass, WS_CLIPCHILDREN};
     case ControlKind::kGroup: return {0, "BUTTON", BS_GROUPBOX};
@@ -427,7 +427,7 @@ void Furnish(Controls& controls, Control& c) {
       break;
     case ControlKind::kPage:
       // The first page of the page control shows at start.
-      if (Control* pages = controls.FindHwnd(::GetParent(h)); pages && pages->kind == ControlKind::kPages) {
+      if (Control* pages = controls.FindHwnd(::GetParent(h)); pages && pages->kind == ControlKind::kPageControl) {
         if (pages->pages.empty()) {
           ::ShowWindow(h, SW_SHOWNA);
           pages->current_page = 0;

@@ -285,7 +285,7 @@ bool WinUi::IsChecked(ControlId control) const {
 void WinUi::SetCurrentIndex(ControlId control, int index) {
   Control* c = Find(control);
   if (!c) return;
-  if (c->kind != ControlKind::kPages) {
+  if (c->kind != ControlKind::kPageControl) {
     SelectRow(*c, index);
     return;
   }
@@ -299,7 +299,7 @@ void WinUi::SetCurrentIndex(ControlId control, int index) {
 int WinUi::CurrentIndex(ControlId control) const {
   Control* c = Find(control);
   if (!c) return -1;
-  return c->kind == ControlKind::kPages ? c->current_page : SelectedRow(*c);
+  return c->kind == ControlKind::kPageControl ? c->current_page : SelectedRow(*c);
 }
 
 void WinUi::SetWidth(ControlId control, int width) {
@@ -331,7 +331,7 @@ void WinUi::SetOpacity(int alpha) {
 int WinUi::MessageBox(const std::string& text, const std::string& title, unsigned flags) {
   // A disabled owner (the fade-in) must stay disabled: the box would enable it on closing.
   HWND owner = main_ && ::IsWindowVisible(main_) && ::IsWindowEnabled(main_) ? main_ : nullptr;
-  const std::string caption = title.empty() ? std::string("Vestrant") : title;
+  const std::string caption = title.empty() ? std::string(kProductName) : title;
   const int answer = ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags | (owner ? 0 : MB_TASKMODAL));
   switch (answer) {
     case IDOK: return mb::kIdOk;

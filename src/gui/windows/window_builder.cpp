@@ -111,7 +111,7 @@ std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, 
     if (s.id.name.empty()) continue;
     if (s.kind == ControlKind::kGroup) {
       places.push_back({s.id, parent_window, at.x, at.y});
-    } else if (s.kind == ControlKind::kPages || s.kind == ControlKind::kPage) {
+    } else if (s.kind == ControlKind::kPageControl || s.kind == ControlKind::kPage) {
       places.push_back({s.id, hwnd, 0, 0});
     }
   }
