@@ -1,6 +1,7 @@
 #pragma once
 // One child program with its standard input on one pipe and its standard
 // output and error on another. Knows nothing of what the child is.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,10 @@ class ChildProcess {
 
   // All bytes into the child's standard input; false when it is gone.
   bool Write(std::string_view bytes);
+  // The same, giving up (false) soon after `cancel` is set while the child
+  // does not read. Where a blocked pipe write cannot be interrupted
+  // (Windows), it returns only once the child reads or is gone.
+  bool Write(std::string_view bytes, const std::atomic<bool>& cancel);
   // One blocking read of at most `max_bytes`; empty at the end of the output
   // (the child has exited and everything was read) or on failure.
   std::string Read(std::size_t max_bytes);
@@ -34,6 +39,9 @@ class ChildProcess {
   bool WaitReadable(int timeout_ms);
   // Until the child has exited (it is reaped then; no zombie stays).
   bool IsRunning();
+  // Waits until the child has exited or the time is up, without reading its
+  // output; whether it has exited.
+  bool WaitExit(int timeout_ms);
   std::int64_t Pid() const;
   // Ends the child at once, with every process of its group.
   bool Terminate();

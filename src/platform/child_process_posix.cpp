@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -23,6 +24,7 @@ struct ChildProcess::Impl {
   int out_read = -1;   // our end of the child's standard output and error
   std::mutex state_mutex;
   bool exited = false;
+  bool in_nonblocking = false;  // used by the one writer thread only
 
   ~Impl() {
     if (in_write >= 0) ::close(in_write);
@@ -33,6 +35,9 @@ struct ChildProcess::Impl {
 };
 
 namespace {
+
+// How often a blocked write looks whether it should give up.
+constexpr int kWritePollMs = 100;
 
 // A write into the pipe of a child that has exited must fail, not kill us.
 void IgnoreBrokenPipes() {
@@ -116,13 +121,30 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& command_lin
 }
 
 bool ChildProcess::Write(std::string_view bytes) {
+  static const std::atomic<bool> never{false};
+  return Write(bytes, never);
+}
+
+bool ChildProcess::Write(std::string_view bytes, const std::atomic<bool>& cancel) {
+  // Our end never blocks: a full pipe is waited on in short polls, so a
+  // writer can be told to give up.
+  if (!impl_->in_nonblocking) {
+    const int flags = ::fcntl(impl_->in_write, F_GETFL);
+    if (flags >= 0) ::fcntl(impl_->in_write, F_SETFL, flags | O_NONBLOCK);
+    impl_->in_nonblocking = true;
+  }
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(impl_->in_write, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      if (cancel.load()) return false;
+      pollfd w{impl_->in_write, POLLOUT, 0};
+      if (::poll(&w, 1, kWritePollMs) < 0 && errno != EINTR) return false;
+      if (w.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+      continue;
     }
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -160,6 +182,16 @@ bool ChildProcess::IsRunning() {
     return false;
   }
   return true;
+}
+
+bool ChildProcess::WaitExit(int timeout_ms) {
+  // A child of ours has no descriptor to wait on here: look, and nap between looks.
+  constexpr int kNapMs = 50;
+  for (int waited = 0;; waited += kNapMs) {
+    if (!IsRunning()) return true;
+    if (waited >= timeout_ms) return false;
+    ::usleep(static_cast<useconds_t>(std::min(kNapMs, timeout_ms - waited)) * 1000);
+  }
 }
 
 std::int64_t ChildProcess::Pid() const { return impl_->pid; }

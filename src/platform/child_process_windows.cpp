@@ -1,11 +1,11 @@
 #include "platform/child_process.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <mutex>
 #include <vector>
 
+#include "platform/process_tree_windows.h"
 #include "platform/secret_env.h"
 
 namespace vestrant::platform {
@@ -34,44 +34,6 @@ void CloseIf(HANDLE& h) {
 // again; a start on another thread in that window would hand them to its
 // child too, and then our child never sees the end of its input.
 std::mutex g_start_mutex;
-
-std::uint64_t CreationTime(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
-
-// Every process started, directly or further down, by `root`. A parent id
-// may belong to an earlier process that had the same id: a process created
-// before its supposed parent is not its child.
-std::vector<DWORD> Descendants(DWORD root, std::uint64_t root_created) {
-  std::vector<DWORD> found;
-  HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return found;
-  std::vector<PROCESSENTRY32> all;
-  PROCESSENTRY32 e;
-  e.dwSize = sizeof e;
-  for (BOOL more = ::Process32First(snap, &e); more; more = ::Process32Next(snap, &e)) all.push_back(e);
-  ::CloseHandle(snap);
-
-  std::vector<std::pair<DWORD, std::uint64_t>> parents = {{root, root_created}};
-  for (std::size_t i = 0; i < parents.size(); ++i) {
-    for (const PROCESSENTRY32& p : all) {
-      if (p.th32ParentProcessID != parents[i].first || p.th32ProcessID == parents[i].first) continue;
-      HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, p.th32ProcessID);
-      if (!h) continue;
-      std::uint64_t created = CreationTime(h);
-      ::CloseHandle(h);
-      if (created < parents[i].second) continue;
-      bool seen = false;
-      for (DWORD d : found) seen = seen || d == p.th32ProcessID;
-      if (seen) continue;
-      found.push_back(p.th32ProcessID);
-      parents.push_back({p.th32ProcessID, created});
-    }
-  }
-  return found;
-}
 
 struct WindowSearch {
   DWORD pid;
@@ -166,6 +128,12 @@ bool ChildProcess::Write(std::string_view bytes) {
   return true;
 }
 
+bool ChildProcess::Write(std::string_view bytes, const std::atomic<bool>& /*cancel*/) {
+  // An anonymous pipe has no write that gives up: this one returns once the
+  // child reads or is gone.
+  return Write(bytes);
+}
+
 std::string ChildProcess::Read(std::size_t max_bytes) {
   if (max_bytes == 0) return {};
   std::string buf(max_bytes, '\0');
@@ -195,6 +163,11 @@ bool ChildProcess::IsRunning() {
   // while we ask by id.
   if (::WaitForSingleObject(impl_->process, 0) != WAIT_TIMEOUT) return false;
   return ::GetProcessVersion(impl_->pid) != 0;
+}
+
+bool ChildProcess::WaitExit(int timeout_ms) {
+  if (impl_->pid == 0) return true;
+  return ::WaitForSingleObject(impl_->process, static_cast<DWORD>(timeout_ms < 0 ? 0 : timeout_ms)) != WAIT_TIMEOUT;
 }
 
 std::int64_t ChildProcess::Pid() const { return impl_->pid; }

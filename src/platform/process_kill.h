@@ -1,6 +1,7 @@
 #pragma once
-// Ending a program by its executable's name, for a server that no longer
-// answers and was not started by this manager run.
+// Ending a program: by its process id, checked against the start time
+// recorded when it was launched, or by its executable's name.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +16,13 @@ std::vector<std::string> JavaProcessNames();
 // to case (elsewhere than Windows, only processes of the same user). Whether
 // one was ended.
 bool KillProcessByName(std::string_view name);
+
+// When the process with this id was started, on a scale of the system's own
+// that is the same at every look; 0 when no such process runs.
+std::uint64_t ProcessStartTime(std::int64_t pid);
+
+// Ends the process at once, with every process it started (its process group
+// elsewhere than Windows). Whether it was ended.
+bool KillProcessTree(std::int64_t pid);
 
 }  // namespace vestrant::platform
