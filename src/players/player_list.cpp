@@ -28,7 +28,11 @@ PlayerList::PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTi
 
 void PlayerList::RefreshTick() {
   if (!panel_shown_ || !hooks_.server_started || !hooks_.server_started()) return;
-  hooks_.send(kPlayerListCommand);
+  if (hooks_.send_query) {
+    hooks_.send_query(kPlayerListCommand);
+  } else {
+    hooks_.send(kPlayerListCommand);
+  }
   // Not waiting for the plugin: this shows the list it wrote for the last command.
   std::string text;
   if (!platform::ReadWholeFile(run_dir_.File(kPlayerListFile), text)) text.clear();

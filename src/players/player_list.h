@@ -37,6 +37,9 @@ class PlayerList {
     std::function<void()> refresh_monitor;
     // Whether the server has finished starting and runs.
     std::function<bool()> server_started;
+    // Sends the list query, not again while the last one waits to be
+    // written (a server that stops reading); `send` when empty.
+    std::function<void(std::string_view)> send_query;
   };
 
   // `timer` is "玩家列表判断时钟".

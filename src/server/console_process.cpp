@@ -4,15 +4,21 @@ namespace vestrant {
 
 bool ConsoleProcess::Start(const std::string& command_line, const std::string& workdir, int show_window) {
   std::shared_ptr<platform::ChildProcess> old;
+  std::unique_ptr<CommandWriter> old_writer;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     old = std::move(child_);
+    old_writer = std::move(writer_);
   }
+  old_writer.reset();  // what the earlier child did not take is dropped
   old.reset();  // our ends of the earlier pipes close once no reader holds them
   std::shared_ptr<platform::ChildProcess> child = platform::ChildProcess::Start(command_line, workdir, show_window);
   std::lock_guard<std::mutex> lock(mutex_);
   child_ = child;
-  if (child_) last_pid_ = child_->Pid();
+  if (child_) {
+    last_pid_ = child_->Pid();
+    writer_ = std::make_unique<CommandWriter>(child_);
+  }
   return child_ != nullptr;
 }
 
@@ -21,12 +27,17 @@ std::shared_ptr<platform::ChildProcess> ConsoleProcess::Current() {
   return child_;
 }
 
-void ConsoleProcess::WriteLine(std::string_view text) {
-  auto child = Current();
-  if (!child) return;
+SendResult ConsoleProcess::WriteLine(std::string_view text, bool unless_waiting) {
   std::string line(text);
   line.append("\r\n");
-  child->Write(line);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!writer_) return SendResult::kNoServer;
+  switch (writer_->Push(std::move(line), unless_waiting)) {
+    case CommandWriter::Queued::kYes: return SendResult::kQueued;
+    case CommandWriter::Queued::kFull: return SendResult::kNotReading;
+    case CommandWriter::Queued::kAlreadyWaiting: return SendResult::kAlreadyWaiting;
+  }
+  return SendResult::kQueued;
 }
 
 bool ConsoleProcess::PostTextToWindow(std::uintptr_t window, std::string_view text) {
@@ -59,10 +70,14 @@ bool IsSingleCommandLine(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+SendResult SendCommand(ConsoleProcess& console, std::string_view text, bool unless_waiting) {
+  if (!IsSingleCommandLine(text)) return SendResult::kNotOneLine;
+  return console.WriteLine(text, unless_waiting);
+}
+
 bool SendConsoleCommand(ConsoleProcess& console, std::string_view text) {
-  if (!IsSingleCommandLine(text)) return false;
-  console.WriteLine(text);
-  return true;
+  const SendResult r = SendCommand(console, text);
+  return r != SendResult::kNotOneLine && r != SendResult::kNotReading;
 }
 
 }  // namespace vestrant

@@ -1,6 +1,6 @@
 #include "server/server_control.h"
 
-#include <future>
+#include <cstdlib>
 #include <optional>
 
 #include "base/bytes.h"
@@ -75,8 +75,8 @@ ServerControl::ServerControl(const RunDir& run_dir, Settings& settings, ConsoleP
       plugin_archive_(plugin_archive) {}
 
 ServerControl::~ServerControl() {
+  // The reader and the watcher notice within one pause; the server runs on.
   alive_->store(false);
-  if (auto child = console_.Current()) child->Terminate();
   JoinWorkers();
 }
 
@@ -181,93 +181,181 @@ void ServerControl::Launch() {
 
 void ServerControl::StartWorkers() {
   std::shared_ptr<platform::ChildProcess> child = console_.Current();
-  workers_.Spawn([this, child] { ReaderLoop(child); });
-  workers_.Spawn([this, child] { WatcherLoop(child); });
+  const unsigned launch = ++launch_no_;
+  stop_pending_ = false;
+  if (child) RecordServer(*child);
+  workers_.Spawn([this, child, launch] { ReaderLoop(child, launch); });
+  workers_.Spawn([this, child, launch] { WatcherLoop(child, launch); });
 }
 
-void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
-  const std::string_view line_end = platform::NativeLineEnd();
-  bool full = false;
-  for (;;) {
+void ServerControl::PostForLaunch(unsigned launch, std::function<void()> fn) {
+  auto alive = alive_;
+  poster_.Post([this, alive, launch, fn = std::move(fn)] {
+    if (!alive->load() || launch != launch_no_) return;
+    fn();
+  });
+}
+
+void ServerControl::RecordServer(const platform::ChildProcess& child) {
+  const std::uint64_t started = platform::ProcessStartTime(child.Pid());
+  if (started == 0) return;  // gone already
+  platform::WriteFileAtomic(run_dir_.File(kPidFile),
+                            std::to_string(child.Pid()) + " " + std::to_string(started) + "\r\n");
+}
+
+namespace {
+struct PidRecord {
+  std::int64_t pid = 0;
+  std::uint64_t started = 0;
+};
+
+PidRecord ReadPidRecord(const std::string& path) {
+  std::string text;
+  PidRecord r;
+  if (!platform::ReadWholeFile(path, text)) return r;
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) return r;
+  r.pid = ToInt(text.substr(0, blank));
+  r.started = std::strtoull(text.c_str() + blank + 1, nullptr, 10);
+  return r;
+}
+}  // namespace
+
+void ServerControl::ForgetServer(std::int64_t pid) {
+  const std::string path = run_dir_.File(kPidFile);
+  if (ReadPidRecord(path).pid == pid) platform::RemoveFile(path);
+}
+
+bool ServerControl::KillRecordedServer() {
+  const std::string path = run_dir_.File(kPidFile);
+  const PidRecord r = ReadPidRecord(path);
+  if (r.pid <= 0 || r.started == 0) return false;
+  // The id alone may by now belong to another program; with its start time it does not.
+  if (platform::ProcessStartTime(r.pid) != r.started) {
+    platform::RemoveFile(path);
+    return false;
+  }
+  if (!platform::KillProcessTree(r.pid)) return false;
+  platform::RemoveFile(path);
+  return true;
+}
+
+void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch) {
+  auto alive = alive_;
+  while (child && alive->load()) {
     // A quiet server gets a pause between reads; one that writes fast is
-    // read again as soon as output waits, so it never blocks on a full pipe.
-    if (!full && child) child->WaitReadable(kReaderPauseMs);
-    std::string chunk = child ? child->Read(kReadSize) : std::string();
-    full = chunk.size() == kReadSize;
-    if (observer_ && !chunk.empty()) observer_(chunk);
-    if (chunk != "\b") {
-      ChunkResult r = InterpretChunk(chunk, line_end);
-      if (r.port_in_use) {
-        // Reading pauses until the user has closed the box.
-        auto closed = std::make_shared<std::promise<void>>();
-        std::future<void> wait = closed->get_future();
-        auto alive = alive_;
-        poster_.Post([this, closed, alive] {
-          if (alive->load()) {
-            ui_.MessageBox(std::string(kPortInUseMessage), "", mb::kIconError);
-            ui_.SetEnabled(console_page::kStart, true);
-            ui_.SetEnabled(console_page::kStop, true);
-          }
-          closed->set_value();
-        });
-        while (wait.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-          if (!alive_->load()) break;
-        }
-      }
-      if (r.stopping) {
-        auto alive = alive_;
-        poster_.Post([this, alive] {
-          if (!alive->load()) return;
-          ui_.SetEnabled(console_page::kStart, true);
-          ui_.SetEnabled(console_page::kStop, true);
-        });
-      }
-      if (r.show) text_.Append(r.text);
-      text_.ClearIfFull(kConsoleLimit);
+    // read again at once, since output is waiting.
+    ++reader_waits_;
+    if (!child->WaitReadable(kReaderPauseMs)) {
+      // Nothing came: a server that is gone (its output held open by a
+      // process it started) is done with.
+      if (!child->IsRunning()) break;
+      continue;
     }
-    if (!child || !child->IsRunning()) {
-      // Whatever the server wrote before it went is still shown.
-      if (chunk.empty()) break;
-      full = true;
+    std::string chunk = child->Read(kReadSize);
+    if (chunk.empty()) {
+      // The end of the output. A server may run on without it (its output
+      // sent elsewhere): nothing more to read, so wait for its end instead.
+      while (alive->load() && !child->WaitExit(kExitPollMs)) {
+      }
+      break;
     }
+    if (observer_) observer_(chunk);
+    HandleChunk(chunk, launch);
   }
 }
 
-void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child) {
+void ServerControl::HandleChunk(const std::string& chunk, unsigned launch) {
+  if (chunk == "\b") return;
+  ChunkResult r = InterpretChunk(chunk, platform::NativeLineEnd());
+  // The box is the GUI thread's; reading goes on meanwhile, so a server
+  // that runs on is never held up by a full pipe.
+  if (r.port_in_use) PostForLaunch(launch, [this] { ShowPortInUse(); });
+  if (r.stopping) {
+    PostForLaunch(launch, [this] {
+      ui_.SetEnabled(console_page::kStart, true);
+      ui_.SetEnabled(console_page::kStop, true);
+    });
+  }
+  if (r.show) text_.Append(r.text);
+  text_.ClearIfFull(kConsoleLimit);
+}
+
+void ServerControl::ShowPortInUse() {
+  ui_.SetEnabled(console_page::kStart, true);
+  ui_.SetEnabled(console_page::kStop, true);
+  // One such box at a time, however often the server says it.
+  if (port_box_open_) return;
+  port_box_open_ = true;
+  ui_.MessageBox(std::string(kPortInUseMessage), "", mb::kIconError);
+  port_box_open_ = false;
+}
+
+void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch) {
   auto alive = alive_;
-  while (child && child->IsRunning() && alive->load()) {
-    poster_.Post([this, alive] {
-      if (!alive->load()) return;
+  while (child && child->IsRunning()) {
+    if (!alive->load()) return;  // going away: the server runs on, unseen
+    PostForLaunch(launch, [this] {
       if (!status_running_) SetStatus(kStatusRunning);
     });
     clock_.SleepMs(kWatcherPauseMs);
   }
-  poster_.Post([this, alive] {
-    if (!alive->load()) return;
+  const std::int64_t pid = child ? child->Pid() : 0;
+  auto alive_now = alive_;
+  poster_.Post([this, alive_now, launch, pid] {
+    if (!alive_now->load()) return;
+    if (pid > 0) ForgetServer(pid);
+    if (launch != launch_no_) return;  // a later launch's state is not ours to change
     SetStatus(kStatusStopped);
     ui_.SetEnabled(console_page::kStart, true);
   });
 }
 
+bool ServerControl::SendLine(std::string_view text, bool unless_waiting) {
+  switch (SendCommand(console_, text, unless_waiting)) {
+    case SendResult::kNotOneLine:
+      return false;
+    case SendResult::kNotReading:
+      text_.Append(std::string(kNotReadingText) + std::string(text) + "\r\n");
+      return false;
+    case SendResult::kQueued:
+    case SendResult::kNoServer:
+    case SendResult::kAlreadyWaiting:
+      break;
+  }
+  if (text == "stop") stop_pending_ = true;
+  return true;
+}
+
+bool ServerControl::Send(std::string_view text) { return SendLine(text, false); }
+
+bool ServerControl::SendQuery(std::string_view text) { return SendLine(text, true); }
+
 void ServerControl::Stop() {
   SetStatus(kStatusStopped);
   ui_.SetItems(console_page::kPlayers, {});
-  SendConsoleCommand(console_, "stop");
+  Send("stop");
   ui_.SetEnabled(console_page::kStart, true);
   ApplyCrashWatchdogRule();
 }
 
-void ServerControl::ForceKill() {
+bool ServerControl::ForceKill() {
   int answer = ui_.MessageBox("强制关闭服务器可能会使服务器有所损失，请谨慎选择。", "",
                               mb::kYesNo | mb::kIconWarning);
-  if (answer != mb::kIdYes) return;
-  // Our own server first, with every process it started; a server we did not
-  // start is found by its name.
+  if (answer != mb::kIdYes) return false;
+  // Our own server, with every process it started; else the one an earlier
+  // run recorded, if it still runs. Never a program found by its name only.
   auto child = console_.Current();
-  if (!(child && child->IsRunning() && child->Terminate())) {
-    for (const std::string& name : platform::JavaProcessNames()) platform::KillProcessByName(name);
+  const bool ended = child && child->IsRunning() ? child->Terminate() : KillRecordedServer();
+  if (!ended) {
+    ui_.MessageBox(std::string(kNothingToKillText), "", mb::kIconInformation);
+    return false;
   }
-  ui_.MessageBox("已强制关闭服务器！服务器可能会有所损失！", "", mb::kIconInformation);
+  // What the user has just ended is not brought back before the next launch.
+  timers_.crash_watchdog.SetInterval(0);
+  ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
+  ui_.MessageBox(std::string(kForceKilledText), "", mb::kIconInformation);
+  return true;
 }
 
 void ServerControl::OnCommandBoxFocus() {
@@ -288,11 +376,13 @@ void ServerControl::OnCommandBoxHistoryKey(int key) {
 
 void ServerControl::SendFromCommandBox() {
   const std::string command = ui_.Text(console_page::kCommandBox);
-  if (!SendConsoleCommand(console_, command)) {
+  if (!IsSingleCommandLine(command)) {
     // The text stays, so the user can mend it.
     text_.Append(std::string(kMultiLineCommandText));
     return;
   }
+  // Refused by a server that does not read: the text stays too, to be sent again.
+  if (!Send(command)) return;
   history_.Add(command);
   ui_.SetText(console_page::kCommandBox, "");
 }

@@ -28,6 +28,12 @@ inline constexpr std::string_view kCommandPlaceholder = "<输入指令到控制�
 inline constexpr std::string_view kPluginFile = "plugins/[MC]Vestrant.jar";
 inline constexpr std::string_view kMultiLineCommandText =
     "\r\n[Vestrant] 指令中不能含有换行，请改为一行后再发送。\r\n";
+// Where each launch records its server (process id and start time), so that
+// "强关" can end a server an earlier run of the manager left behind.
+inline constexpr std::string_view kPidFile = "vestrant.pid";
+inline constexpr std::string_view kNotReadingText = "\r\n[开服器信息] 服务器没有读取输入，指令未能发送：";
+inline constexpr std::string_view kNothingToKillText = "没有找到本程序启动且仍在运行的服务器，未关闭任何进程。";
+inline constexpr std::string_view kForceKilledText = "已强制关闭服务器！服务器可能会有所损失！";
 
 // The launch line built from the launch settings.
 std::string BuildLaunchCommandLine(const LaunchConfig& config);
@@ -43,7 +49,8 @@ class ServerControl {
 
   ServerControl(const RunDir& run_dir, Settings& settings, ConsoleProcess& console, ConsoleText& console_text,
                 Ui& ui, Poster& poster, Clock& clock, Timers timers, std::string_view plugin_archive);
-  // Waits for the worker threads; a server still running is ended first.
+  // Ends the worker threads without waiting for the server: a server that
+  // still runs is left running (the exit asks it to stop first).
   ~ServerControl();
   ServerControl(const ServerControl&) = delete;
   ServerControl& operator=(const ServerControl&) = delete;
@@ -52,8 +59,21 @@ class ServerControl {
   void Launch();
   // "关服".
   void Stop();
-  // "强关".
-  void ForceKill();
+  // "强关": our own server, or else the one "vestrant.pid" records if it
+  // still runs; whether one was ended. Until the next launch the crash
+  // watchdog does not bring it back.
+  bool ForceKill();
+
+  // Sends one command line; a server that does not read its input gets it
+  // refused, and the console says so. Whether it was taken.
+  bool Send(std::string_view text);
+  // The same for a query that is pointless to repeat while the last one
+  // still waits to be written (the player list).
+  bool SendQuery(std::string_view text);
+  // Whether "stop" has been sent since the last launch.
+  bool StopPending() const { return stop_pending_; }
+  // The number of the last launch; the workers of an older one change nothing.
+  unsigned LaunchNumber() const { return launch_no_; }
 
   // The command box "命令框".
   void OnCommandBoxFocus();
@@ -77,9 +97,14 @@ class ServerControl {
   static constexpr int kReaderPauseMs = 50;
   static constexpr std::size_t kReadSize = 260;
   static constexpr int kWatcherPauseMs = 80;
+  // How often a reader past the end of the output looks whether the server has ended.
+  static constexpr int kExitPollMs = 200;
 
   // Waits until every worker thread has ended (tests).
   void JoinWorkers();
+  bool AllWorkersDone() { return workers_.AllDone(); }
+  // How many times the reader has waited for output, all launches together (tests).
+  long ReaderWaits() const { return reader_waits_.load(); }
   // Sees every raw chunk the reader takes, on the reader's thread (tests and
   // benchmarks). Set before a launch.
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
@@ -88,8 +113,17 @@ class ServerControl {
   void SetStatus(std::string_view caption);
   void DeployPlugin();
   void StartWorkers();
-  void ReaderLoop(std::shared_ptr<platform::ChildProcess> child);
-  void WatcherLoop(std::shared_ptr<platform::ChildProcess> child);
+  void ReaderLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch);
+  void HandleChunk(const std::string& chunk, unsigned launch);
+  void WatcherLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch);
+  // Posts `fn` to the GUI thread; dropped there when the object is gone or
+  // a later launch has been made.
+  void PostForLaunch(unsigned launch, std::function<void()> fn);
+  void ShowPortInUse();
+  void RecordServer(const platform::ChildProcess& child);
+  void ForgetServer(std::int64_t pid);
+  bool KillRecordedServer();
+  bool SendLine(std::string_view text, bool unless_waiting);
 
   const RunDir& run_dir_;
   Settings& settings_;
@@ -102,6 +136,11 @@ class ServerControl {
   std::string_view plugin_archive_;
   WorkerSet workers_;
   bool status_running_ = false;
+  // GUI thread.
+  unsigned launch_no_ = 0;
+  bool stop_pending_ = false;
+  bool port_box_open_ = false;
+  std::atomic<long> reader_waits_{0};
   CommandHistory history_;
   std::function<void(std::string_view)> observer_;
   // Set while the object lives; posted closures check it.

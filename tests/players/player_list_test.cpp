@@ -35,7 +35,7 @@ class PlayerListTest : public ::testing::Test {
         list(run_dir, settings, ui, timer,
              PlayerList::Hooks{[this](std::string_view t) { sent.emplace_back(t); },
                                [this](std::string_view t) { console += t; }, [this] { ++monitor_refreshes; },
-                               [this] { return started; }}) {
+                               [this] { return started; }, nullptr}) {
     platform::MakeDirectory(dir.File("plugins"));
     platform::MakeDirectory(dir.File("plugins/VestrantManager"));
   }

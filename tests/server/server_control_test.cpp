@@ -5,7 +5,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/child_process.h"
 #include "platform/fs.h"
+#include "platform/process_kill.h"
 #include "server/console_output.h"
 #include "base/window_spec.h"
 #include "support/fake_ui.h"
@@ -54,6 +56,11 @@ class ServerControlTest : public ::testing::Test {
   }
 
   void UseCustomLine(const std::string& args) { ASSERT_TRUE(settings.WriteCustomArgs("\"" + kChild + "\" " + args)); }
+
+  // The control leaves a server running when it goes; a test does not.
+  void TearDown() override {
+    if (auto child = console.Current(); child && child->IsRunning()) child->Terminate();
+  }
 
   TempDir dir;
   RunDir run_dir;
@@ -306,6 +313,149 @@ TEST_F(ServerControlTest, ConsoleBoxIsRefreshedWithWholeCharacters) {
   poster.Drain();
   text.RefreshTimer().Tick();
   EXPECT_EQ(ui.Text("信息EX"), "服务器端");
+}
+
+TEST_F(ServerControlTest, PortInUseBoxDoesNotHoldTheReader) {
+  // The warning, then more output than a pipe holds: a reader that waited
+  // for the box would leave this server blocked and running.
+  UseCustomLine("textflood \"[1 WARN]: Perhaps a server is already running on that port?\\n\" 300000");
+  std::atomic<std::size_t> read{0};
+  control.ObserveOutput([&](std::string_view chunk) { read += chunk.size(); });
+  control.Launch();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (console.IsRunning() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the GUI side does not run meanwhile
+  }
+  EXPECT_FALSE(console.IsRunning()) << "all the output was read while the box waited";
+  EXPECT_TRUE(ui.boxes.empty()) << "the box is the GUI thread's";
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
+  EXPECT_GE(read.load(), 300000u) << "what came meanwhile was read";
+  EXPECT_NE(text.Snapshot().find(std::string(200, 'x')), std::string::npos) << "and shown";
+}
+
+TEST_F(ServerControlTest, ServerThatDoesNotReadGetsCommandsRefusedNeverWaitedOn) {
+  UseCustomLine("sleep 60000");  // reads nothing
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
+  // Far more than the pipe and the queue hold together; each call returns at once.
+  const std::string line(1000, 'a');
+  int taken = 0;
+  bool refused = false;
+  for (int i = 0; i < 1000 && !refused; ++i) {
+    if (control.Send("say " + line)) {
+      ++taken;
+    } else {
+      refused = true;
+    }
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_GT(taken, 60);
+  EXPECT_NE(text.Snapshot().find("服务器没有读取输入，指令未能发送：say aaa"), std::string::npos);
+  // A refused command stays in the box to be sent again.
+  ui.SetText("命令框", "list");
+  control.SendFromCommandBox();
+  EXPECT_EQ(ui.Text("命令框"), "list");
+  // A query that still waits is not queued again; it counts as sent.
+  EXPECT_TRUE(control.SendQuery("say " + line)) << "the same line waits already";
+  ui.answers = {mb::kIdYes};
+  EXPECT_TRUE(control.ForceKill());
+  ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(ServerControlTest, ReaderPastTheEndOfOutputWaitsForTheServerWithoutSpinning) {
+  UseCustomLine("closeout 1500");
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
+  const long waits_at_start = control.ReaderWaits();
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_TRUE(console.IsRunning());
+  // A reader that spun on the ended output would have looked thousands of times.
+  EXPECT_LE(control.ReaderWaits() - waits_at_start, 3);
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  EXPECT_EQ(ui.Text("状态"), kStatusStopped);
+}
+
+TEST_F(ServerControlTest, EachLaunchRecordsItsServerUntilItEnds) {
+  UseCustomLine("sleep 60000");
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return console.IsRunning(); }));
+  const std::int64_t pid = console.GetProcessId();
+  EXPECT_EQ(ReadFile(dir.File("vestrant.pid")),
+            std::to_string(pid) + " " + std::to_string(platform::ProcessStartTime(pid)) + "\r\n");
+  console.Current()->Terminate();
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_FALSE(platform::PathExists(dir.File("vestrant.pid")));
+}
+
+TEST_F(ServerControlTest, ForceKillWithoutOwnServerEndsOnlyTheRecordedOne) {
+  enum class Record { kNone, kMatching, kOtherStartTime, kGarbage };
+  for (Record rec : {Record::kNone, Record::kMatching, Record::kOtherStartTime, Record::kGarbage}) {
+    SCOPED_TRACE(static_cast<int>(rec));
+    ui.boxes.clear();
+    // A server an earlier run of the manager left behind.
+    std::shared_ptr<platform::ChildProcess> left =
+        platform::ChildProcess::Start("\"" + kChild + "\" sleep 60000", dir.Path(), 0);
+    ASSERT_TRUE(left);
+    const std::uint64_t started = platform::ProcessStartTime(left->Pid());
+    ASSERT_NE(started, 0u);
+    const std::string path = dir.File("vestrant.pid");
+    platform::RemoveFile(path);
+    if (rec == Record::kMatching) WriteFile(path, std::to_string(left->Pid()) + " " + std::to_string(started) + "\r\n");
+    if (rec == Record::kOtherStartTime) WriteFile(path, std::to_string(left->Pid()) + " " + std::to_string(started + 7) + "\r\n");
+    if (rec == Record::kGarbage) WriteFile(path, "java.exe\r\n");
+    ui.answers = {mb::kIdYes};
+    const bool ended = control.ForceKill();
+    EXPECT_EQ(ended, rec == Record::kMatching);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, ended ? std::string(kForceKilledText) : std::string(kNothingToKillText));
+    if (ended) {
+      EXPECT_TRUE(left->WaitExit(10000));
+      EXPECT_FALSE(platform::PathExists(path));
+    } else {
+      EXPECT_FALSE(left->WaitExit(100)) << "an unrelated program is left alone";
+      left->Terminate();
+    }
+  }
+}
+
+TEST_F(ServerControlTest, AfterForceKillTheCrashWatchdogWaitsForTheNextLaunch) {
+  settings.Guard().crash_restart = true;
+  UseCustomLine("sleep 60000");
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return console.IsRunning(); }));
+  EXPECT_TRUE(crash.Running());
+  ui.answers = {mb::kIdYes};
+  ASSERT_TRUE(control.ForceKill());
+  EXPECT_FALSE(crash.Running());
+  EXPECT_FALSE(ui.IsVisible("自动崩溃启动"));
+  ASSERT_TRUE(WaitStopped());
+  UseCustomLine("exit 0");
+  control.Launch();
+  EXPECT_TRUE(crash.Running()) << "the next launch arms it again";
+  ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(ServerControlTest, UpdatesOfAnOlderLaunchAreDropped) {
+  UseCustomLine("exit 0");
+  control.Launch();
+  const unsigned first = control.LaunchNumber();
+  // Gone, with its last updates still waiting for the GUI thread.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!control.AllWorkersDone() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  UseCustomLine("sleep 60000");
+  control.Launch();
+  EXPECT_EQ(control.LaunchNumber(), first + 1);
+  EXPECT_FALSE(ui.IsEnabled("开服"));
+  poster.Drain();
+  EXPECT_FALSE(ui.IsEnabled("开服")) << "the first server's end does not re-enable it";
+  EXPECT_NE(ui.Text("状态"), kStatusStopped);
+  ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
 }
 
 }  // namespace

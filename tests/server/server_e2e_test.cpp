@@ -31,7 +31,7 @@ class ServerEndToEnd : public ::testing::Test {
         players(run_dir, settings, ui, player_list_timer,
                 PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console, t); },
                                   [this](std::string_view t) { text.Append(t); }, nullptr,
-                                  [this] { return control.StatusRunning(); }}),
+                                  [this] { return control.StatusRunning(); }, nullptr}),
         dogs(ui, settings, crash, alarm, restart_once,
              Watchdogs::Hooks{[this] { return console.IsRunning(); }, [this] { control.Launch(); },
                               [this](std::string_view t) { SendConsoleCommand(console, t); }, [] { return 1LL << 20; }}) {}
