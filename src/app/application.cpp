@@ -13,28 +13,29 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       clock_(clock),
       pages_(ui),
       settings_(run_dir_),
-      shell_(ui_, pages_, clock_, [this](std::string_view text) { SendConsoleCommand(console_, text); }),
+      shell_(ui_, pages_, clock_, [this](std::string_view text) { server_->Send(text); }),
       console_text_(ui_, poster_) {
   server_ = std::make_unique<ServerControl>(run_dir_, settings_, console_, console_text_, ui_, poster_, clock_,
                                             ServerControl::Timers{player_list_timer_, crash_watchdog_timer_},
                                             players::CompanionPluginArchive());
   players_ = std::make_unique<PlayerList>(
       run_dir_, settings_, ui_, player_list_timer_,
-      PlayerList::Hooks{.send = [this](std::string_view t) { SendConsoleCommand(console_, t); },
+      PlayerList::Hooks{.send = [this](std::string_view t) { server_->Send(t); },
                         .append_console = [this](std::string_view t) { console_text_.Append(t); },
                         .refresh_monitor = [this] { monitor_->Refresh(); },
-                        .server_started = [this] { return server_->StatusRunning(); }});
+                        .server_started = [this] { return server_->StatusRunning(); },
+                        .send_query = [this](std::string_view t) { server_->SendQuery(t); }});
   watchdogs_ = std::make_unique<Watchdogs>(
       ui_, settings_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
       Watchdogs::Hooks{.is_running = [this] { return console_.IsRunning(); },
                        .launch = [this] { LaunchServer(); },
-                       .send = [this](std::string_view t) { SendConsoleCommand(console_, t); },
+                       .send = [this](std::string_view t) { server_->Send(t); },
                        .free_memory_mb = [] { return platform::FreePhysicalMemoryMb(); }});
   properties_page_ = std::make_unique<PropertiesPage>(run_dir_, ui_, platform::OpenFileInEditor);
   shell_.SetNavWork(kNavProperties, nullptr, [this] { properties_page_->Load(); });
   tasks_ = std::make_unique<ScheduledTasks>(
       run_dir_, ui_, pages_, [this] { LaunchServer(); },
-      [this](std::string_view text) { return SendConsoleCommand(console_, text); }, restart_once_);
+      [this](std::string_view text) { return server_->Send(text); }, restart_once_);
   shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->Store().RefreshTaskList(); });
   settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_);
   monitor_ = std::make_unique<MonitorPanel>(settings_, ui_, poster_);
@@ -56,9 +57,30 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
     LaunchServer();
     restart_once_.SetInterval(0);
   });
+  shell_.SetExitHooks(Shell::ExitHooks{
+      .begin =
+          [this] {
+            exiting_ = true;
+            // Nothing may bring the server back, or act on it, while it stops.
+            for (TickTimer* t : {&restart_once_, &player_list_timer_, &crash_watchdog_timer_, &memory_alarm_timer_,
+                                 &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay()}) {
+              t->SetInterval(0);
+            }
+          },
+      .server_running = [this] { return console_.IsRunning(); },
+      .end_server =
+          [this] {
+            if (auto child = console_.Current()) child->Terminate();
+          }});
 }
 
-Application::~Application() = default;
+Application::~Application() {
+  if (shell_.Ended() || !console_.IsRunning()) return;
+  exiting_ = true;
+  server_->Send("stop");
+  constexpr int kLookMs = 100;
+  for (int waited = 0; waited < Shell::kExitWaitMs && console_.IsRunning(); waited += kLookMs) clock_.SleepMs(kLookMs);
+}
 
 void Application::OnCreated() {
   shell_.BeginCreated();
@@ -69,12 +91,19 @@ void Application::OnCreated() {
   startup_->OnMainWindowCreated();
 }
 
-void Application::LaunchServer() { server_->Launch(); }
+void Application::LaunchServer() {
+  if (exiting_) return;
+  server_->Launch();
+}
+
+void Application::ForceKillServer() {
+  if (server_->ForceKill()) restart_once_.SetInterval(0);
+}
 
 std::vector<TickTimer*> Application::Timers() {
   return {&shell_.FadeTimer(),    &restart_once_,        &player_list_timer_,
           &crash_watchdog_timer_, &memory_alarm_timer_, &console_text_.RefreshTimer(),
-          &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay()};
+          &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay(), &shell_.ExitWaitTimer()};
 }
 
 }  // namespace vestrant

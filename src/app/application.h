@@ -31,6 +31,8 @@ namespace vestrant {
 class Application {
  public:
   Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock);
+  // However the program goes, a server that still runs is first asked to
+  // stop and given the exit's time to save; it is never ended here.
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -38,8 +40,12 @@ class Application {
   // The main window's "created" event.
   void OnCreated();
 
-  // Starts the server: the launch routine every caller goes through.
+  // Starts the server: the launch routine every caller goes through. Nothing
+  // is launched once the exit has begun.
   void LaunchServer();
+  // "强关": as ServerControl::ForceKill; a server it ended is not launched
+  // again by the restart-once timer either.
+  void ForceKillServer();
   // Once a second while started: when the server is not running, launch it
   // and stop. Started after a "stop" by the memory alarm and restart tasks.
   TickTimer& RestartOnceTimer() { return restart_once_; }
@@ -85,6 +91,7 @@ class Application {
   TickTimer player_list_timer_{"玩家列表判断时钟"};
   TickTimer crash_watchdog_timer_{"重启机制时钟"};
   TickTimer memory_alarm_timer_{"内存警报时钟"};
+  bool exiting_ = false;
   ConsoleText console_text_;
   std::unique_ptr<ServerControl> server_;
   std::unique_ptr<ScheduledTasks> tasks_;

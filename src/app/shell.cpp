@@ -7,11 +7,13 @@ constexpr int kFadeStep = 15;
 constexpr int kFadeIntervalMs = 50;
 constexpr int kFadeOutSleepMs = 40;
 constexpr std::string_view kExitTitle = "Vestrant - 退出";
+constexpr std::string_view kStillRunning = "服务器仍未关闭。是否强制关闭服务器？";
 }  // namespace
 
 Shell::Shell(Ui& ui, PageControl& pages, Clock& clock, SendCommand send_command)
     : ui_(ui), pages_(pages), clock_(clock), send_command_(std::move(send_command)) {
   fade_timer_.SetHandler([this] { FadeTick(); });
+  exit_wait_timer_.SetHandler([this] { ExitWaitTick(); });
 }
 
 int Shell::IndexOf(ControlId label) const {
@@ -101,25 +103,68 @@ bool Shell::ConfirmExit(const char* text) {
   return ui_.MessageBox(text, std::string(kExitTitle), mb::kOkCancel | mb::kIconQuestion) == mb::kIdOk;
 }
 
-void Shell::Exit(ExitOrder order) {
+void Shell::Exit(int stops) {
+  if (exiting_) return;
+  exiting_ = true;
+  if (exit_hooks_.begin) exit_hooks_.begin();
+  ui_.SetEnabled(kMainWindow, false);
+  for (int i = 0; i < stops; ++i) send_command_("stop");
+  if (!exit_hooks_.server_running || !exit_hooks_.server_running()) {
+    Leave();
+    return;
+  }
+  // The server saves its world now; the window stays responsive meanwhile.
+  exit_wait_started_ = clock_.NowMs();
+  ShowWaitNotice(0);
+  exit_wait_timer_.SetInterval(kExitPollMs);
+}
+
+void Shell::ShowWaitNotice(std::int64_t waited_ms) {
+  const std::int64_t seconds = waited_ms / 1000;
+  if (seconds == shown_seconds_) return;
+  shown_seconds_ = seconds;
+  ui_.ShowNotice("正在等待服务器关闭，已等待" + std::to_string(seconds) + "秒……");
+}
+
+void Shell::ExitWaitTick() {
+  if (!exit_hooks_.server_running || !exit_hooks_.server_running()) {
+    exit_wait_timer_.SetInterval(0);
+    Leave();
+    return;
+  }
+  const std::int64_t waited = clock_.NowMs() - exit_wait_started_;
+  if (waited < kExitWaitMs) {
+    ShowWaitNotice(waited);
+    return;
+  }
+  exit_wait_timer_.SetInterval(0);
+  const int answer = ui_.MessageBox(std::string(kStillRunning), std::string(kExitTitle), mb::kYesNo | mb::kIconWarning);
+  // No leaves it running: it may still finish saving on its own.
+  if (answer == mb::kIdYes && exit_hooks_.end_server) exit_hooks_.end_server();
+  Leave();
+}
+
+void Shell::Leave() {
   FadeOut();
-  if (order.hide_first) ui_.SetVisible(kMainWindow, false);
-  for (int i = 0; i < order.stops; ++i) send_command_("stop");
-  if (!order.hide_first) ui_.SetVisible(kMainWindow, false);
-  clock_.SleepMs(order.wait_ms);
+  ui_.SetVisible(kMainWindow, false);
+  ended_ = true;
   ui_.EndProcess(0);
 }
 
 void Shell::OnCloseControl() {
+  if (exiting_) return;
   ui_.Beep();
   if (!ConfirmExit("您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序")) return;
-  Exit({.hide_first = true, .stops = 6, .wait_ms = 5000});
+  Exit(6);
 }
 
 bool Shell::OnCloseQuery() {
+  if (exiting_) return false;
   if (!ConfirmExit("您正在关闭本程序，请在关闭之前确定您的服务器已关闭！\r\n - 如没有关闭请去控制台关闭。")) return false;
-  Exit({.hide_first = false, .stops = 5, .wait_ms = 6000});
+  Exit(5);
   return false;
 }
+
+void Shell::OnQuitRequest() { Exit(5); }
 
 }  // namespace vestrant

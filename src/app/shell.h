@@ -53,7 +53,19 @@ class Shell {
   using SendCommand = std::function<void(std::string_view)>;
   Shell(Ui& ui, PageControl& pages, Clock& clock, SendCommand send_command);
 
+  // What the exit asks of the rest of the program; any may be empty.
+  struct ExitHooks {
+    // From now on nothing launches the server or acts on it by itself.
+    std::function<void()> begin;
+    std::function<bool()> server_running;
+    // Ends the manager's own server at once.
+    std::function<void()> end_server;
+  };
+  void SetExitHooks(ExitHooks hooks) { exit_hooks_ = std::move(hooks); }
+
   TickTimer& FadeTimer() { return fade_timer_; }
+  // Looks, while the exit waits, whether the server has ended.
+  TickTimer& ExitWaitTimer() { return exit_wait_timer_; }
 
   // First window steps of the created event: invisible, "首页" current,
   // window disabled.
@@ -77,6 +89,17 @@ class Shell {
   // The window's close query; the answer is always "no": a confirmed exit
   // ends the process inside.
   bool OnCloseQuery();
+  // A request to quit that does not come from the window (the system's, or
+  // the toolkit's): the same exit, without the question.
+  void OnQuitRequest();
+  void ExitWaitTick();
+  // The exit has begun / the process has been ended by it.
+  bool Exiting() const { return exiting_; }
+  bool Ended() const { return ended_; }
+
+  // The longest wait for the server at the exit, and how often it is looked at.
+  static constexpr int kExitWaitMs = 60000;
+  static constexpr int kExitPollMs = 200;
 
   int FadeLevel() const { return fade_level_; }
   bool IsCurrent(ControlId label) const;
@@ -85,14 +108,12 @@ class Shell {
  private:
   void ClearHover(bool force);
   void FadeOut();
-  // The two exits differ only in these.
-  struct ExitOrder {
-    bool hide_first;  // hidden before the stops are sent, or after
-    int stops;        // how many "stop" lines
-    int wait_ms;      // the fixed wait before the process ends
-  };
   bool ConfirmExit(const char* text);
-  void Exit(ExitOrder order);
+  // Sends `stops` times "stop", waits for the server (at most kExitWaitMs)
+  // without blocking the window, then leaves.
+  void Exit(int stops);
+  void ShowWaitNotice(std::int64_t waited_ms);
+  void Leave();
   int IndexOf(ControlId label) const;
 
   Ui& ui_;
@@ -100,6 +121,12 @@ class Shell {
   Clock& clock_;
   SendCommand send_command_;
   TickTimer fade_timer_{"特效时钟"};
+  TickTimer exit_wait_timer_{"退出等待时钟"};
+  ExitHooks exit_hooks_;
+  bool exiting_ = false;
+  bool ended_ = false;
+  std::int64_t exit_wait_started_ = 0;
+  std::int64_t shown_seconds_ = -1;
   int fade_level_ = 0;
   std::array<bool, kNavLabels.size()> current_{};
   bool highlight_showing_ = false;

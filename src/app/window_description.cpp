@@ -186,7 +186,7 @@ void DescribeConsolePage(Builder& b, Application* app) {
   stop.on.click = [app] { app->Server().Stop(); };
   ControlSpec& kill = b.Add(K::kButton, c::kKill, kConsolePage, {264, 418, 120, 32}, "强制关闭");
   kill.enabled = false;
-  kill.on.click = [app] { app->Server().ForceKill(); };
+  kill.on.click = [app] { app->ForceKillServer(); };
 }
 
 void DescribePropertiesPage(Builder& b, Application* app) {

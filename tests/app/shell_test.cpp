@@ -112,11 +112,11 @@ TEST_F(ShellTest, CancelLeavesEverythingUntouched) {
   EXPECT_EQ(ui.beeps, 1);
 }
 
-TEST_F(ShellTest, CloseControlFadesOutStopsSixTimesWaitsAndEnds) {
+TEST_F(ShellTest, CloseControlStopsSixTimesAndWithNoServerFadesOutAndEndsAtOnce) {
   shell.OnCloseControl();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].title, "Vestrant - 退出");
-  EXPECT_EQ(ui.boxes[0].flags, 0x21u);
+  EXPECT_EQ(ui.boxes[0].flags, mb::kOkCancel | mb::kIconQuestion);
   EXPECT_EQ(ui.boxes[0].text,
             "您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序");
   EXPECT_EQ(ui.beeps, 1);
@@ -126,13 +126,12 @@ TEST_F(ShellTest, CloseControlFadesOutStopsSixTimesWaitsAndEnds) {
   EXPECT_EQ(ui.opacity.size(), 17u);
   EXPECT_FALSE(ui.IsVisible(kMainWindow));
   EXPECT_EQ(sent, std::vector<std::string>(6, "stop"));
-  std::vector<int> sleeps(17, 40);
-  sleeps.push_back(5000);
-  EXPECT_EQ(clock.Sleeps(), sleeps);
+  EXPECT_EQ(clock.Sleeps(), std::vector<int>(17, 40)) << "no fixed wait";
+  EXPECT_FALSE(shell.ExitWaitTimer().Running());
   EXPECT_EQ(ui.ended_with, std::vector<int>{0});
 }
 
-TEST_F(ShellTest, CloseQueryFadesOutStopsFiveTimesWaitsAndEnds) {
+TEST_F(ShellTest, CloseQueryStopsFiveTimesAndEnds) {
   EXPECT_FALSE(shell.OnCloseQuery());
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text,
@@ -140,8 +139,93 @@ TEST_F(ShellTest, CloseQueryFadesOutStopsFiveTimesWaitsAndEnds) {
   EXPECT_EQ(ui.beeps, 0);
   EXPECT_EQ(ui.opacity.size(), 17u);
   EXPECT_EQ(sent, std::vector<std::string>(5, "stop"));
-  EXPECT_EQ(clock.Sleeps().back(), 6000);
   EXPECT_EQ(ui.ended_with, std::vector<int>{0});
+}
+
+class ShellExitTest : public ShellTest {
+ protected:
+  ShellExitTest() {
+    shell.SetExitHooks(Shell::ExitHooks{.begin = [this] { ++begun; },
+                                        .server_running = [this] { return running; },
+                                        .end_server = [this] {
+                                          ++ended_server;
+                                          running = false;
+                                        }});
+  }
+  // One poll of the exit wait, `ms` later.
+  void Poll(int ms = Shell::kExitPollMs) {
+    clock.Advance(ms);
+    shell.ExitWaitTimer().Tick();
+  }
+
+  bool running = true;
+  int begun = 0;
+  int ended_server = 0;
+};
+
+TEST_F(ShellExitTest, WaitsWithoutBlockingCountingSecondsUntilTheServerHasEnded) {
+  EXPECT_FALSE(shell.OnCloseQuery());
+  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(sent, std::vector<std::string>(5, "stop"));
+  EXPECT_TRUE(ui.ended_with.empty()) << "the server is still saving";
+  EXPECT_TRUE(ui.opacity.empty()) << "the fade-out follows the wait";
+  EXPECT_FALSE(ui.IsEnabled(kMainWindow));
+  EXPECT_TRUE(clock.Sleeps().empty()) << "the window's thread is not held";
+  EXPECT_EQ(shell.ExitWaitTimer().Interval(), Shell::kExitPollMs);
+  ASSERT_EQ(ui.notices.size(), 1u);
+  EXPECT_EQ(ui.notices[0], "正在等待服务器关闭，已等待0秒……");
+  for (int i = 0; i < 12; ++i) Poll();  // 2.4 s
+  EXPECT_EQ(ui.notices.back(), "正在等待服务器关闭，已等待2秒……");
+  EXPECT_EQ(ui.notices.size(), 3u) << "one notice a second";
+  // A second request while waiting changes nothing.
+  EXPECT_FALSE(shell.OnCloseQuery());
+  shell.OnQuitRequest();
+  EXPECT_EQ(sent.size(), 5u);
+  EXPECT_EQ(ui.boxes.size(), 1u);
+
+  running = false;
+  Poll();
+  EXPECT_FALSE(shell.ExitWaitTimer().Running());
+  EXPECT_EQ(ui.opacity.size(), 17u);
+  EXPECT_FALSE(ui.IsVisible(kMainWindow));
+  EXPECT_EQ(ui.ended_with, std::vector<int>{0});
+  EXPECT_EQ(ended_server, 0);
+  EXPECT_EQ(ui.boxes.size(), 1u) << "no question for a server that ended";
+}
+
+TEST_F(ShellExitTest, AfterSixtySecondsAsksWhetherToEndTheServer) {
+  for (int answer : {mb::kIdYes, mb::kIdNo}) {
+    SCOPED_TRACE(answer == mb::kIdYes ? "yes" : "no");
+    running = true;
+    ui.boxes.clear();
+    ui.ended_with.clear();
+    ended_server = 0;
+    Shell fresh(ui, pages, clock, [this](std::string_view s) { sent.emplace_back(s); });
+    fresh.SetExitHooks(Shell::ExitHooks{.begin = nullptr,
+                                        .server_running = [this] { return running; },
+                                        .end_server = [this] {
+                                          ++ended_server;
+                                          running = false;
+                                        }});
+    fresh.OnCloseControl();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    for (int waited = 0; waited < Shell::kExitWaitMs - Shell::kExitPollMs; waited += Shell::kExitPollMs) {
+      clock.Advance(Shell::kExitPollMs);
+      fresh.ExitWaitTimer().Tick();
+    }
+    EXPECT_EQ(ui.boxes.size(), 1u) << "not before 60 s";
+    EXPECT_TRUE(ui.ended_with.empty());
+    EXPECT_EQ(ui.notices.back(), "正在等待服务器关闭，已等待59秒……");
+    ui.answers = {answer};
+    clock.Advance(Shell::kExitPollMs);
+    fresh.ExitWaitTimer().Tick();
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, "服务器仍未关闭。是否强制关闭服务器？");
+    EXPECT_EQ(ui.boxes[1].flags, mb::kYesNo | mb::kIconWarning);
+    EXPECT_EQ(ended_server, answer == mb::kIdYes ? 1 : 0);
+    EXPECT_FALSE(fresh.ExitWaitTimer().Running());
+    EXPECT_EQ(ui.ended_with, std::vector<int>{0}) << "either way the manager ends";
+  }
 }
 
 }  // namespace

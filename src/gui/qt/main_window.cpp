@@ -1,5 +1,6 @@
 #include "gui/qt/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -31,7 +32,18 @@ MainWindow::MainWindow(const std::string& run_dir, QWidget* parent) : QWidget(pa
   ui_->SetDescription(&spec_, [builder](ControlId id, QWidget* widget) { builder->BuildChildren(id, widget); });
   builder->BuildChildren(kMainWindow, this);
   BindTimers();
+  // A quit asked of the application (by the session, or any other part of
+  // Qt) would skip the exit and leave the server unsaved.
+  if (QCoreApplication* qapp = QCoreApplication::instance()) qapp->installEventFilter(this);
   app_->OnCreated();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+    app_->GetShell().OnQuitRequest();
+    return true;  // the exit ends the process once the server is down
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 MainWindow::~MainWindow() = default;

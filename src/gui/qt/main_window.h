@@ -39,6 +39,8 @@ class MainWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // A request to quit the application goes through the core's exit.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BindTimers();

@@ -41,10 +41,18 @@ int main(int argc, char** argv) {
   if (std::getenv("VESTRANT_REPORT_FIRST_PAINT")) window.SetFirstPaintHook(ReportFirstPaint);
   window.Show();
 
+  // The loop runs until the core's exit ends the process. A WM_QUIT (posted
+  // by another program or by a dialog's loop) starts that exit: leaving the
+  // loop here would leave the server unsaved.
   MSG msg{};
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    if (got < 0) return 1;
+    if (got == 0) {
+      window.App().GetShell().OnQuitRequest();
+      continue;
+    }
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
-  return static_cast<int>(msg.wParam);
 }
