@@ -1,10 +1,17 @@
 #include "app/application.h"
 
 #include "platform/desktop.h"
+#include "platform/file_io.h"
 #include "platform/memory.h"
 #include "players/plugin_archive.h"
 
 namespace vestrant {
+
+namespace {
+constexpr std::string_view kLaunchWaitsForBackupText =
+    "\r\n[Vestrant] 正在备份世界，备份完成后再开启服务器。\r\n";
+constexpr std::string_view kBackupFolderFailedText = "无法打开备份目录：";
+}  // namespace
 
 Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
     : run_dir_(std::move(run_dir)),
@@ -51,6 +58,15 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                              .switch_to_console = [this] { shell_.OnNavClick(kNavConsole); },
                              .launch = [this] { LaunchServer(); },
                              .ensure_task_file = [this] { tasks_->Store().EnsureTaskFile(); }});
+  backup_ = std::make_unique<WorldBackup>(
+      run_dir_, settings_, poster_, clock_,
+      BackupHooks{.is_running = [this] { return console_.IsRunning(); },
+                  .send_command = [this](std::string_view t) { return SendConsoleCommand(console_, t); },
+                  .report = [this](const std::string& line) { console_text_.Append(line + "\r\n"); },
+                  .finished = nullptr});
+  server_->ObserveOutput([this](std::string_view chunk) { backup_->OnConsoleOutput(chunk); });
+  tasks_->Scheduler().SetBackup([this] { BackupNow(); });
+  tasks_->Scheduler().SetStopServer([this] { StopServer(); });
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;
     LaunchServer();
@@ -69,7 +85,27 @@ void Application::OnCreated() {
   startup_->OnMainWindowCreated();
 }
 
-void Application::LaunchServer() { server_->Launch(); }
+void Application::LaunchServer() {
+  if (backup_->IsRunning() && !console_.IsRunning()) {
+    console_text_.Append(std::string(kLaunchWaitsForBackupText));
+    return;
+  }
+  server_->Launch();
+}
+
+void Application::StopServer() {
+  if (backup_->IsRunning()) ui_.ShowNotice(std::string(kBackupWaitNotice));
+  backup_->RunWhenIdle([this] { server_->Stop(); });
+}
+
+void Application::BackupNow() { backup_->Start(); }
+
+void Application::OpenBackupFolder() {
+  const std::string dir = backup_->BackupDirectory();
+  if (!platform::MakeDirectories(dir) || !platform::OpenFolder(dir)) {
+    ui_.MessageBox(std::string(kBackupFolderFailedText) + dir, "", mb::kOk | mb::kIconError);
+  }
+}
 
 std::vector<TickTimer*> Application::Timers() {
   return {&shell_.FadeTimer(),    &restart_once_,        &player_list_timer_,

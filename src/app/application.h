@@ -24,6 +24,7 @@
 #include "server/server_control.h"
 #include "server/watchdogs.h"
 #include "tasks/scheduled_tasks.h"
+#include "tasks/world_backup.h"
 #include "tools/monitor_panel.h"
 
 namespace vestrant {
@@ -38,8 +39,14 @@ class Application {
   // The main window's "created" event.
   void OnCreated();
 
-  // Starts the server: the launch routine every caller goes through.
+  // Starts the server: the launch routine every caller goes through. Refused
+  // while a backup archives the world of a stopped server.
   void LaunchServer();
+  // "关服" and the stop of the stop and restart tasks: after a running backup.
+  void StopServer();
+  // "立即备份" and "打开备份目录".
+  void BackupNow();
+  void OpenBackupFolder();
   // Once a second while started: when the server is not running, launch it
   // and stop. Started after a "stop" by the memory alarm and restart tasks.
   TickTimer& RestartOnceTimer() { return restart_once_; }
@@ -71,6 +78,7 @@ class Application {
   MonitorPanel& Monitor() { return *monitor_; }
   FeedbackMail& Feedback() { return *feedback_; }
   ResourcePage& Resources() { return *resources_; }
+  WorldBackup& Backup() { return *backup_; }
 
  private:
   RunDir run_dir_;
@@ -96,6 +104,8 @@ class Application {
   std::unique_ptr<MonitorPanel> monitor_;
   std::unique_ptr<FeedbackMail> feedback_;
   std::unique_ptr<ResourcePage> resources_;
+  // Waits for a running backup before the server control goes.
+  std::unique_ptr<WorldBackup> backup_;
   // Last, so its worker threads end before anything they post to goes.
   std::unique_ptr<StartupSequence> startup_;
 };

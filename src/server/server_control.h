@@ -80,8 +80,8 @@ class ServerControl {
 
   // Waits until every worker thread has ended (tests).
   void JoinWorkers();
-  // Sees every raw chunk the reader takes, on the reader's thread (tests and
-  // benchmarks). Set before a launch.
+  // Sees every raw chunk the reader takes, on the reader's thread (the world
+  // backup's wait for "save-all", tests and benchmarks). Set before a launch.
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
 
  private:

@@ -23,7 +23,7 @@ inline constexpr ControlId kRemarkBox{"任务备注"};
 inline constexpr ControlId kSaveButton{"按钮19"};
 inline constexpr ControlId kCancelButton{"按钮20"};
 
-inline constexpr std::string_view kFunctionItems[] = {"发送指令", "开启服务器", "关闭服务器", "重启服务器"};
+inline constexpr std::string_view kFunctionItems[] = {"发送指令", "开启服务器", "关闭服务器", "重启服务器", "备份世界"};
 inline constexpr std::string_view kKindItems[] = {"一次性式任务", "周期循环任务"};
 
 struct KindCaptions {

@@ -24,14 +24,25 @@ void TaskScheduler::Run(const std::string& name) {
       launch_();
       break;
     case kStopServer:
-      send_("stop");
+      StopServer();
       break;
     case kRestartServer:
-      send_("stop");
+      StopServer();
       restart_once_.SetInterval(1000);
+      break;
+    case kBackupWorld:
+      if (backup_) backup_();
       break;
     default:
       break;
+  }
+}
+
+void TaskScheduler::StopServer() {
+  if (stop_server_) {
+    stop_server_();
+  } else {
+    send_("stop");
   }
 }
 

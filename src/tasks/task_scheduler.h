@@ -24,9 +24,14 @@ class TaskScheduler {
   // From window creation on, for the life of the manager.
   void Start() { timer_.SetInterval(kIntervalMs); }
   void Tick();
+  // The "备份世界" action, and the stop of the stop and restart actions
+  // ("stop" to the console when unset).
+  void SetBackup(std::function<void()> backup) { backup_ = std::move(backup); }
+  void SetStopServer(std::function<void()> stop) { stop_server_ = std::move(stop); }
 
  private:
   void Run(const std::string& name);
+  void StopServer();
 
   TaskStore& store_;
   Ui& ui_;
@@ -34,6 +39,8 @@ class TaskScheduler {
   std::function<void()> launch_;
   std::function<bool(std::string_view)> send_;
   TickTimer& restart_once_;
+  std::function<void()> backup_;
+  std::function<void()> stop_server_;
   TickTimer timer_{"计划任务时钟"};
   bool ticking_ = false;
 };

@@ -42,6 +42,8 @@ std::string Operation(const TaskStore& store, const std::string& name) {
       return "关闭服务器（将向控制台发送stop）";
     case tasks::kRestartServer:
       return "重启服务器(自动关服再重启,切勿开启自动重启机制)";
+    case tasks::kBackupWorld:
+      return "备份世界（打包存档到备份目录）";
     default:
       return {};
   }

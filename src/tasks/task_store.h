@@ -28,7 +28,10 @@ inline constexpr std::string_view kTimeKey = "Time";
 inline constexpr std::string_view kIntervalKey = "Time2";
 inline constexpr std::string_view kRemarkKey = "BZ";
 
-enum Function { kSendCommand = 0, kStartServer = 1, kStopServer = 2, kRestartServer = 3 };
+// "GN" of a task. An older manager runs nothing for a number it does not
+// know: a backup task is listed there with an empty operation and counts down
+// as any other, and a one-time one leaves the list when due.
+enum Function { kSendCommand = 0, kStartServer = 1, kStopServer = 2, kRestartServer = 3, kBackupWorld = 4 };
 enum Kind { kOneTime = 0, kPeriodic = 1 };
 
 inline constexpr int kTaskPage = 7;
@@ -37,6 +40,8 @@ inline constexpr ControlId kListView{"超级列表框1"};
 inline constexpr ControlId kListMenu{"计划任务菜单"};
 inline constexpr ControlId kNewTaskButton{"按钮12"};
 inline constexpr ControlId kRefreshButton{"按钮21"};
+inline constexpr ControlId kBackupNowButton{"立即备份"};
+inline constexpr ControlId kBackupFolderButton{"打开备份目录"};
 
 struct Column {
   std::string_view header;

@@ -39,6 +39,23 @@ TEST(TaskSchedulerTest, TimerIsTheMinuteTimer) {
   EXPECT_EQ(f.log, std::vector<std::string>{"send list"});
 }
 
+TEST(TaskSchedulerTest, BackupStopAndRestartGoThroughTheirActions) {
+  SchedulerFixture f;
+  f.scheduler.SetBackup([&] { f.log.push_back("backup"); });
+  f.scheduler.SetStopServer([&] { f.log.push_back("stop"); });
+  f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep + "3" + kSep) +
+            TaskFixture::Task("1", "4", "1", "NULL", "1", "60") + TaskFixture::Task("2", "2", "0", "NULL", "1", "0") +
+            TaskFixture::Task("3", "3", "0", "NULL", "1", "0"));
+  f.scheduler.Tick();
+  EXPECT_EQ(f.log, (std::vector<std::string>{"backup", "stop", "stop"}));
+  EXPECT_EQ(f.restart_once.Interval(), 1000) << "the restart relaunches once the server is gone";
+  EXPECT_EQ(f.Key("1", "Time"), "60") << "a periodic backup starts its count again";
+  EXPECT_EQ(f.List(), "1" + kSep) << "the one-time tasks have run";
+  f.store.RefreshTaskList();
+  EXPECT_EQ(f.ui.Items("超级列表框1"),
+            std::vector<std::string>{"1\t备份世界（打包存档到备份目录）\t60\t周期性任务\t"});
+}
+
 TEST(TaskSchedulerTest, PeriodicTaskCountsDownRunsAndStartsAgain) {
   SchedulerFixture f;
   f.SetFile(TaskFixture::ListSection("1" + kSep) + TaskFixture::Task("1", "0", "1", "save-all", "3", "3"));
