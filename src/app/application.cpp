@@ -29,7 +29,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       run_dir_, settings_, ui_, player_list_timer_,
       PlayerList::Hooks{.send = [this](std::string_view t) { SendConsoleCommand(console_, t); },
                         .append_console = [this](std::string_view t) { console_text_.Append(t); },
-                        .refresh_monitor = [this] { monitor_->Refresh(); },
+                        .refresh_monitor = [this] { monitor_->RefreshInBackground(); },
                         .server_started = [this] { return server_->StatusRunning(); }});
   watchdogs_ = std::make_unique<Watchdogs>(
       ui_, settings_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
@@ -46,7 +46,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_);
   monitor_ = std::make_unique<MonitorPanel>(settings_, ui_, poster_);
   shell_.SetNavWork(kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
-  feedback_ = std::make_unique<FeedbackMail>(settings_, ui_);
+  feedback_ = std::make_unique<FeedbackMail>(settings_, ui_, &poster_);
   resources_ = std::make_unique<ResourcePage>(settings_, ui_, platform::OpenUrl);
   startup_ = std::make_unique<StartupSequence>(
       run_dir_, settings_, ui_, poster_, clock_,
