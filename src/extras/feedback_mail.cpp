@@ -194,7 +194,7 @@ void FeedbackMail::OnSend() {
       ShowError(std::string(feedback::kConnectFailedText));
       return;
     case extras::SmtpResult::Stage::kNoSecureChannel:
-      ShowError(std::string(feedback::kNoSecureChannelText) + extras::Utf8ToNarrow(result.reason));
+      ShowError(std::string(feedback::kNoSecureChannelText) + platform::Utf8ToNarrow(result.reason));
       return;
     case extras::SmtpResult::Stage::kSendFailed:
       ShowError(std::string(feedback::kSendFailedPrefix) + platform::Utf8ToNarrow(result.reason));
