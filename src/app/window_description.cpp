@@ -111,7 +111,7 @@ void DescribeShell(Builder& b, Application* app) {
 
   // Top to bottom: neighbours overlap by a few pixels, and the lower one is drawn over.
   std::array<NavLabel, kNavLabels.size()> column = kNavLabels;
-  std::sort(column.begin(), column.end(), [](const NavLabel& a, const NavLabel& b) { return a.top < b.top; });
+  std::sort(column.begin(), column.end(), [](const NavLabel& upper, const NavLabel& lower) { return upper.top < lower.top; });
   for (const NavLabel& nav : column) {
     ControlSpec& label = b.Add(K::kLabel, nav.id, kMainWindow, {4, nav.top, 198, 40}, std::string(nav.caption));
     label.role = R::kNav;

@@ -28,7 +28,7 @@ MainWindow::MainWindow(const std::string& run_dir, QWidget* parent) : QWidget(pa
   setMouseTracking(true);
 
   auto builder = std::make_shared<WidgetBuilder>(spec_, *ui_, [this] { StartDrag(); });
-  ui_->SetDescription(&spec_, [builder](ControlId parent, QWidget* widget) { builder->BuildChildren(parent, widget); });
+  ui_->SetDescription(&spec_, [builder](ControlId owner, QWidget* widget) { builder->BuildChildren(owner, widget); });
   builder->BuildChildren(kMainWindow, this);
   BindTimers();
   app_->OnCreated();
