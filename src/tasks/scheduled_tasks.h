@@ -9,6 +9,7 @@
 #include "base/ui.h"
 #include "platform/run_dir.h"
 #include "tasks/task_editor.h"
+#include "tasks/task_list.h"
 #include "tasks/task_scheduler.h"
 #include "tasks/task_store.h"
 
@@ -26,6 +27,7 @@ class ScheduledTasks {
                  std::function<bool(std::string_view)> send, TickTimer& restart_once);
 
   TaskStore& Store() { return store_; }
+  TaskList& List() { return list_; }
   TaskEditor& Editor() { return editor_; }
   TaskScheduler& Scheduler() { return scheduler_; }
 
@@ -37,6 +39,7 @@ class ScheduledTasks {
  private:
   Ui& ui_;
   TaskStore store_;
+  TaskList list_;
   TaskEditor editor_;
   TaskScheduler scheduler_;
 };

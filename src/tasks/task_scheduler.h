@@ -7,6 +7,7 @@
 #include "base/tick_timer.h"
 #include "base/page_control.h"
 #include "base/ui.h"
+#include "tasks/task_list.h"
 #include "tasks/task_store.h"
 
 namespace vestrant {
@@ -17,7 +18,7 @@ class TaskScheduler {
 
   // `launch` is the server's launch routine; `send` sends one console
   // command line; `restart_once` relaunches the server once it has exited.
-  TaskScheduler(TaskStore& store, Ui& ui, PageControl& pages, std::function<void()> launch,
+  TaskScheduler(TaskStore& store, TaskList& list, PageControl& pages, std::function<void()> launch,
                 std::function<bool(std::string_view)> send, TickTimer& restart_once);
 
   TickTimer& Timer() { return timer_; }
@@ -29,7 +30,7 @@ class TaskScheduler {
   void Run(const std::string& name);
 
   TaskStore& store_;
-  Ui& ui_;
+  TaskList& list_;
   PageControl& pages_;
   std::function<void()> launch_;
   std::function<bool(std::string_view)> send_;

@@ -75,7 +75,7 @@ struct Env {
   int fade_ins = 0;
   int launches = 0;
   std::vector<std::int64_t> console_switches;
-  TaskStore tasks{run, ui};
+  TaskStore tasks{run};
   StartupSequence seq{run,
                       settings,
                       ui,

@@ -12,7 +12,7 @@ using testing::kSep;
 using testing::TaskFixture;
 
 struct EditorFixture : TaskFixture {
-  TaskEditor editor{store, ui, pages};
+  TaskEditor editor{store, list, ui, pages};
 
   // The page as the user leaves it before "确定".
   void Fill(const std::string& name, int function, const std::string& command, int kind, const std::string& minutes,
@@ -161,7 +161,7 @@ TEST(TaskEditorTest, NumberingStartsAgainAfterDeleteAll) {
   EditorFixture f;
   f.Fill("4", 0, "list", 0, "1", "");
   ASSERT_TRUE(f.editor.Save());
-  f.store.DeleteAllTasks();
+  f.list.DeleteAllTasks();
   f.editor.OpenNew();
   EXPECT_EQ(f.ui.Text("任务名字"), "1");
 }

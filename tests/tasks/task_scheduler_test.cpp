@@ -20,7 +20,7 @@ using testing::TaskFixture;
 struct SchedulerFixture : TaskFixture {
   std::vector<std::string> log;
   TickTimer restart_once{"服务器重启时钟"};
-  TaskScheduler scheduler{store, ui, pages, [this] { log.push_back("launch"); },
+  TaskScheduler scheduler{store, list, pages, [this] { log.push_back("launch"); },
                           [this](std::string_view text) {
                             log.push_back("send " + std::string(text));
                             return true;
@@ -159,7 +159,7 @@ TEST(TaskSchedulerTest, ATickInsideATickIsSkipped) {
   int launches = 0;
   TaskScheduler* self = nullptr;
   TaskScheduler scheduler(
-      f.store, f.ui, f.pages,
+      f.store, f.list, f.pages,
       [&] {
         ++launches;
         self->Tick();  // as if the timer fired while the launch's message box was open
@@ -180,7 +180,7 @@ TEST(TaskSchedulerTest, OneTimeCommandReachesTheConsoleExactlyOnce) {
   const std::string received = f.dir.File("stdin.txt");
   ASSERT_TRUE(console.Start("\"" VESTRANT_TEST_CHILD "\" echo \"" + received + "\"", f.dir.Path(), 0));
   TickTimer restart_once("服务器重启时钟");
-  TaskScheduler scheduler(f.store, f.ui, f.pages, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
+  TaskScheduler scheduler(f.store, f.list, f.pages, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
                           restart_once);
   f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep) + TaskFixture::Task("1", "0", "0", "say a\rop me", "1", "1") +
             TaskFixture::Task("2", "0", "0", "say hello", "1", "1"));
