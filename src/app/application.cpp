@@ -13,8 +13,8 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       clock_(clock),
       pages_(ui),
       settings_(run_dir_),
-      shell_(ui_, pages_, clock_, [this](std::string_view text) { SendConsoleCommand(console_, text); }),
-      console_text_(ui_, poster_) {
+      shell_(ui_, pages_, clock_, timers_, [this](std::string_view text) { SendConsoleCommand(console_, text); }),
+      console_text_(ui_, poster_, timers_) {
   server_ = std::make_unique<ServerControl>(run_dir_, settings_, console_, console_text_, ui_, poster_, clock_,
                                             ServerControl::Timers{player_list_timer_, crash_watchdog_timer_},
                                             players::CompanionPluginArchive());
@@ -25,7 +25,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                         .refresh_monitor = [this] { monitor_->Refresh(); },
                         .server_started = [this] { return server_->StatusRunning(); }});
   watchdogs_ = std::make_unique<Watchdogs>(
-      ui_, settings_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
+      ui_, settings_, timers_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
       Watchdogs::Hooks{.is_running = [this] { return console_.IsRunning(); },
                        .launch = [this] { LaunchServer(); },
                        .send = [this](std::string_view t) { SendConsoleCommand(console_, t); },
@@ -33,7 +33,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   properties_page_ = std::make_unique<PropertiesPage>(run_dir_, ui_, platform::OpenFileInEditor);
   shell_.SetNavWork(kNavProperties, nullptr, [this] { properties_page_->Load(); });
   tasks_ = std::make_unique<ScheduledTasks>(
-      run_dir_, ui_, pages_, [this] { LaunchServer(); },
+      run_dir_, ui_, pages_, timers_, [this] { LaunchServer(); },
       [this](std::string_view text) { return SendConsoleCommand(console_, text); }, restart_once_);
   shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->List().RefreshTaskList(); });
   settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_);
@@ -54,7 +54,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;
     LaunchServer();
-    restart_once_.SetInterval(0);
+    restart_once_.Stop();
   });
 }
 
@@ -70,11 +70,5 @@ void Application::OnCreated() {
 }
 
 void Application::LaunchServer() { server_->Launch(); }
-
-std::vector<TickTimer*> Application::Timers() {
-  return {&shell_.FadeTimer(),    &restart_once_,        &player_list_timer_,
-          &crash_watchdog_timer_, &memory_alarm_timer_, &console_text_.RefreshTimer(),
-          &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay()};
-}
 
 }  // namespace vestrant

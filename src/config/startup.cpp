@@ -263,24 +263,24 @@ void StartupSequence::OnMainWindowCreated() {
     guard.alarm_restarts = settings_.ReadSetting(cfg::kMemory, cfg::kAlarmAction, kResServer) == kResServer;
     ui_.SetText(settings_ui::kAlarmThreshold, guard.alarm_threshold);
     ui_.SetCurrentIndex(settings_ui::kAlarmAction, guard.alarm_restarts ? 0 : 1);
-    timers_.memory_alarm.SetInterval(kAlarmPeriodMs);
+    timers_.memory_alarm.Start();
   } else {
-    timers_.memory_alarm.SetInterval(0);
+    timers_.memory_alarm.Stop();
   }
   ui_.SetChecked(settings_ui::kMemoryAlarm, guard.memory_alarm);
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown), cfg::kPlayerListShown)) {
     if (hooks_.show_player_panel) hooks_.show_player_panel(true);
-    timers_.player_list.SetInterval(kPlayerListPeriodMs);
+    timers_.player_list.Start();
   } else {
     // The selector shows the hidden state, so choosing "显示玩家列表" is a change.
     if (hooks_.show_player_panel) hooks_.show_player_panel(false);
-    timers_.player_list.SetInterval(0);
+    timers_.player_list.Stop();
   }
 
   guard.crash_restart = FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kCrashRestart));
   ui_.SetChecked(settings_ui::kCrashRestart, guard.crash_restart);
-  if (!guard.crash_restart) timers_.crash_watchdog.SetInterval(0);
+  if (!guard.crash_restart) timers_.crash_watchdog.Stop();
 
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kAutoStart))) {
     ui_.SetChecked(settings_ui::kAutoStart, true);

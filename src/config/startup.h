@@ -71,9 +71,6 @@ class StartupSequence {
   // "按钮17": a jar of the run directory into "编辑d"; nothing is saved.
   void SearchRunDirectory();
 
-  static constexpr int kAlarmPeriodMs = 1000;
-  static constexpr int kPlayerListPeriodMs = 3000;
-
   // Waits until every worker thread has ended (tests).
   void JoinWorkers();
   bool WorkersDone();

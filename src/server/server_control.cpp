@@ -93,10 +93,10 @@ void ServerControl::DeployPlugin() {
 
 void ServerControl::ApplyCrashWatchdogRule() {
   if (settings_.Guard().crash_restart) {
-    timers_.crash_watchdog.SetInterval(3000);
+    timers_.crash_watchdog.Start();
     ui_.SetVisible(settings_ui::kCrashRestartRunning, true);
   } else {
-    timers_.crash_watchdog.SetInterval(0);
+    timers_.crash_watchdog.Stop();
     ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
   }
 }
@@ -115,7 +115,7 @@ void ServerControl::Launch() {
   ui_.SetEnabled(console_page::kKill, true);
 
   DeployPlugin();
-  timers_.player_list.SetInterval(3000);
+  timers_.player_list.Start();
 
   const std::string custom = settings_.ReadCustomArgs();
   std::string command_line;

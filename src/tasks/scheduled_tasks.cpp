@@ -6,13 +6,14 @@
 
 namespace vestrant {
 
-ScheduledTasks::ScheduledTasks(const RunDir& run_dir, Ui& ui, PageControl& pages, std::function<void()> launch,
-                               std::function<bool(std::string_view)> send, TickTimer& restart_once)
+ScheduledTasks::ScheduledTasks(const RunDir& run_dir, Ui& ui, PageControl& pages, TimerRegistry& timers,
+                               std::function<void()> launch, std::function<bool(std::string_view)> send,
+                               TickTimer& restart_once)
     : ui_(ui),
       store_(run_dir),
       list_(store_, ui),
       editor_(store_, list_, ui, pages),
-      scheduler_(store_, list_, pages, std::move(launch), std::move(send), restart_once) {}
+      scheduler_(store_, list_, pages, timers, std::move(launch), std::move(send), restart_once) {}
 
 void ScheduledTasks::OnListRightClick() {
   switch (ui_.PopupMenu(tasks::kListMenu)) {

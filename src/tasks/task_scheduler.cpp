@@ -9,9 +9,16 @@ namespace vestrant {
 
 using namespace tasks;
 
-TaskScheduler::TaskScheduler(TaskStore& store, TaskList& list, PageControl& pages, std::function<void()> launch,
-                             std::function<bool(std::string_view)> send, TickTimer& restart_once)
-    : store_(store), list_(list), pages_(pages), launch_(std::move(launch)), send_(std::move(send)), restart_once_(restart_once) {
+TaskScheduler::TaskScheduler(TaskStore& store, TaskList& list, PageControl& pages, TimerRegistry& timers,
+                             std::function<void()> launch, std::function<bool(std::string_view)> send,
+                             TickTimer& restart_once)
+    : store_(store),
+      list_(list),
+      pages_(pages),
+      launch_(std::move(launch)),
+      send_(std::move(send)),
+      restart_once_(restart_once),
+      timer_(timers, "计划任务时钟", kIntervalMs) {
   timer_.SetHandler([this] { Tick(); });
 }
 
@@ -28,7 +35,7 @@ void TaskScheduler::Run(const std::string& name) {
       break;
     case kRestartServer:
       send_("stop");
-      restart_once_.SetInterval(1000);
+      restart_once_.Start();
       break;
     default:
       break;

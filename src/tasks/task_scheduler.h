@@ -18,12 +18,13 @@ class TaskScheduler {
 
   // `launch` is the server's launch routine; `send` sends one console
   // command line; `restart_once` relaunches the server once it has exited.
-  TaskScheduler(TaskStore& store, TaskList& list, PageControl& pages, std::function<void()> launch,
-                std::function<bool(std::string_view)> send, TickTimer& restart_once);
+  // Its minute timer joins `timers`.
+  TaskScheduler(TaskStore& store, TaskList& list, PageControl& pages, TimerRegistry& timers,
+                std::function<void()> launch, std::function<bool(std::string_view)> send, TickTimer& restart_once);
 
   TickTimer& Timer() { return timer_; }
   // From window creation on, for the life of the manager.
-  void Start() { timer_.SetInterval(kIntervalMs); }
+  void Start() { timer_.Start(); }
   void Tick();
 
  private:
@@ -35,7 +36,7 @@ class TaskScheduler {
   std::function<void()> launch_;
   std::function<bool(std::string_view)> send_;
   TickTimer& restart_once_;
-  TickTimer timer_{"计划任务时钟"};
+  TickTimer timer_;
   bool ticking_ = false;
 };
 

@@ -13,7 +13,7 @@ using testing::FakeUi;
 
 class ShellTest : public ::testing::Test {
  protected:
-  ShellTest() : shell(ui, pages, clock, [this](std::string_view t) { sent.emplace_back(t); }) {}
+  ShellTest() : shell(ui, pages, clock, timers, [this](std::string_view t) { sent.emplace_back(t); }) {}
 
   int LabelsWithColour(Rgb colour) const {
     int n = 0;
@@ -24,6 +24,7 @@ class ShellTest : public ::testing::Test {
   FakeUi ui;
   PageControl pages{ui};
   FakeClock clock;
+  TimerRegistry timers;
   std::vector<std::string> sent;
   Shell shell;
 };

@@ -8,6 +8,7 @@
 #include "platform/fs.h"
 #include "platform/ini_file.h"
 #include "players/player_list.h"
+#include "server/watchdogs.h"
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
@@ -66,9 +67,9 @@ struct Env {
   FakeClock clock;
   HomeUi ui{clock};
   QueuePoster poster;
-  TickTimer alarm{"内存警报时钟"};
-  TickTimer crash{"重启机制时钟"};
-  TickTimer players{"玩家列表判断时钟"};
+  TickTimer alarm{"内存警报时钟", Watchdogs::kAlarmPeriodMs};
+  TickTimer crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
+  TickTimer players{"玩家列表判断时钟", PlayerList::kPeriodMs};
   JavaRuntimeInfo java{"17.0.9", "/opt/jdk/bin/"};
   std::vector<bool> panel_shown;
   int shown_at_once = 0;
@@ -141,7 +142,7 @@ TEST(StartupTest, SavedSettingsFillThePage) {
   WriteFile(env.run.File("VestrantRun.txt"), "\"/j/java\" -jar x.jar\r\nnogui");
   WriteFile(env.run.File("MCtime.cfg"), "[ID]\nPro=7\n");
   env.ui.SetItems("列表框1", {"Steve"});
-  env.players.SetInterval(3000);
+  env.players.Start();
 
   env.seq.OnMainWindowCreated();
 
@@ -190,9 +191,9 @@ TEST(StartupTest, MemoryAlarmAndCrashRestartFollowTheirKeys) {
     env.Set(cfg::kMain, cfg::kCrashRestart, c.res);
     if (!c.alarm_on) {
       env.ui.SetChecked("内存警报", true);
-      env.alarm.SetInterval(1000);
+      env.alarm.Start();
     }
-    env.crash.SetInterval(3000);
+    env.crash.Start();
 
     env.seq.OnMainWindowCreated();
 
@@ -334,7 +335,7 @@ TEST(StartupTest, GoingAwayEndsARunningAutoCheckAndDropsWhatItPosted) {
   FakeClock clock;
   HomeUi ui(clock);
   QueuePoster poster;
-  TickTimer a("a"), b("b"), c("c");
+  TickTimer a("a", 1000), b("b", 3000), c("c", 3000);
   auto seq = std::make_unique<StartupSequence>(run, settings, ui, poster, clock, StartupSequence::Timers{a, b, c},
                                                StartupSequence::Hooks{});
   seq->RunAutoCheck();

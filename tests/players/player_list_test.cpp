@@ -45,7 +45,7 @@ class PlayerListTest : public ::testing::Test {
   RunDir run_dir;
   Settings settings;
   FakeUi ui;
-  TickTimer timer{"玩家列表判断时钟"};
+  TickTimer timer{"玩家列表判断时钟", PlayerList::kPeriodMs};
   std::vector<std::string> sent;
   std::string console;
   int monitor_refreshes = 0;
@@ -107,7 +107,7 @@ TEST_F(PlayerListTest, ASelectorThatReachedTheListAnotherWayIsNeverSent) {
 }
 
 TEST_F(PlayerListTest, RightClickStopsTheTimerWhileTheMenuIsOpen) {
-  timer.SetInterval(3000);
+  timer.Start();
   int interval_in_menu = -1;
   ui.on_menu = [&] { interval_in_menu = timer.Interval(); };
   list.OnRightClick();

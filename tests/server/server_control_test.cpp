@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "platform/fs.h"
+#include "players/player_list.h"
 #include "server/console_output.h"
+#include "server/watchdogs.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
@@ -28,7 +30,7 @@ class ServerControlTest : public ::testing::Test {
   ServerControlTest()
       : run_dir(dir.Path()),
         settings(run_dir),
-        text(ui, poster),
+        text(ui, poster, timers),
         control(run_dir, settings, console, text, ui, poster, SystemClock(),
                 ServerControl::Timers{player_list, crash}, kArchive) {
     ui.SetEnabled("开服", true);
@@ -59,9 +61,10 @@ class ServerControlTest : public ::testing::Test {
   Settings settings;
   ConsoleProcess console;
   FakeUi ui;
+  TimerRegistry timers;
   QueuePoster poster;
-  TickTimer player_list{"玩家列表判断时钟"};
-  TickTimer crash{"重启机制时钟"};
+  TickTimer player_list{"玩家列表判断时钟", PlayerList::kPeriodMs};
+  TickTimer crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
   ConsoleText text;
   ServerControl control;
 };
@@ -93,7 +96,7 @@ TEST(LaunchLineTest, MemorySizesMustMakeASoundLine) {
 }
 
 TEST_F(ServerControlTest, MissingJarWithoutNameShowsBothMessagesAndStartsNothing) {
-  crash.SetInterval(3000);
+  crash.Start();
   control.Launch();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].flags, 0x10u);
@@ -177,7 +180,7 @@ TEST_F(ServerControlTest, CustomLineOfOnlyALineBreakIsUsedAndItsFailureSaid) {
 
 TEST_F(ServerControlTest, LaunchArmsOrStopsTheCrashWatchdog) {
   UseCustomLine("exit 0");
-  crash.SetInterval(3000);
+  crash.Start();
   ui.SetVisible("自动崩溃启动", true);
   control.Launch();
   EXPECT_EQ(crash.Interval(), 0);

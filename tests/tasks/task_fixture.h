@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/page_control.h"
+#include "base/tick_timer.h"
 #include "platform/run_dir.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
@@ -20,6 +21,7 @@ struct TaskFixture {
   RunDir run_dir{dir.Path()};
   FakeUi ui;
   PageControl pages{ui};
+  TimerRegistry timers;
   TaskStore store{run_dir};
   TaskList list{store, ui};
 

@@ -19,8 +19,8 @@ using testing::TaskFixture;
 // The scheduler with its actions recorded in one log, in the order they ran.
 struct SchedulerFixture : TaskFixture {
   std::vector<std::string> log;
-  TickTimer restart_once{"服务器重启时钟"};
-  TaskScheduler scheduler{store, list, pages, [this] { log.push_back("launch"); },
+  TickTimer restart_once{"服务器重启时钟", 1000};
+  TaskScheduler scheduler{store, list, pages, timers, [this] { log.push_back("launch"); },
                           [this](std::string_view text) {
                             log.push_back("send " + std::string(text));
                             return true;
@@ -155,11 +155,11 @@ TEST(TaskSchedulerTest, AFailedCountdownWriteIsReportedOncePerTick) {
 
 TEST(TaskSchedulerTest, ATickInsideATickIsSkipped) {
   TaskFixture f;
-  TickTimer restart_once("服务器重启时钟");
+  TickTimer restart_once("服务器重启时钟", 1000);
   int launches = 0;
   TaskScheduler* self = nullptr;
   TaskScheduler scheduler(
-      f.store, f.list, f.pages,
+      f.store, f.list, f.pages, f.timers,
       [&] {
         ++launches;
         self->Tick();  // as if the timer fired while the launch's message box was open
@@ -179,8 +179,8 @@ TEST(TaskSchedulerTest, OneTimeCommandReachesTheConsoleExactlyOnce) {
   ConsoleProcess console;
   const std::string received = f.dir.File("stdin.txt");
   ASSERT_TRUE(console.Start("\"" VESTRANT_TEST_CHILD "\" echo \"" + received + "\"", f.dir.Path(), 0));
-  TickTimer restart_once("服务器重启时钟");
-  TaskScheduler scheduler(f.store, f.list, f.pages, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
+  TickTimer restart_once("服务器重启时钟", 1000);
+  TaskScheduler scheduler(f.store, f.list, f.pages, f.timers, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
                           restart_once);
   f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep) + TaskFixture::Task("1", "0", "0", "say a\rop me", "1", "1") +
             TaskFixture::Task("2", "0", "0", "say hello", "1", "1"));

@@ -225,9 +225,9 @@ TEST(TaskListTest, EnsureTaskFileWritesTheNumberOnlyWhenTheFileIsMissing) {
 }
 
 TEST(TaskListTest, LeftPressLoadsTheNamesWithoutShowingThem) {
-  TickTimer restart("服务器重启时钟");
+  TickTimer restart("服务器重启时钟", 1000);
   TaskFixture f;
-  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, [] {}, [](std::string_view) { return true; }, restart);
+  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, f.timers, [] {}, [](std::string_view) { return true; }, restart);
   f.SetFile(TaskFixture::ListSection("3" + kSep + "9" + kSep));
   tasks.OnListLeftPress();
   EXPECT_EQ(tasks.Store().TaskNames(), (std::vector<std::string>{"3", "9"}));
@@ -235,9 +235,9 @@ TEST(TaskListTest, LeftPressLoadsTheNamesWithoutShowingThem) {
 }
 
 TEST(TaskListTest, RightClickMenuRunsTheChosenEntry) {
-  TickTimer restart("服务器重启时钟");
+  TickTimer restart("服务器重启时钟", 1000);
   TaskFixture f;
-  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, [] {}, [](std::string_view) { return true; }, restart);
+  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, f.timers, [] {}, [](std::string_view) { return true; }, restart);
   const std::string file = "[ID]\nPro=4\n" + TaskFixture::ListSection("3" + kSep + "4" + kSep);
   f.SetFile(file);
 
