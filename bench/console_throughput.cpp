@@ -86,7 +86,7 @@ double ManagerReader(const std::string& java, const std::string& jar, int mb) {
   double ms = 0;
   {
     ServerControl control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                          ServerControl::Timers{players, crash}, players::CompanionPluginArchive());
+                          ServerControl::Timers{.player_list = players, .crash_watchdog = crash}, players::CompanionPluginArchive());
     FloodWatch watch;
     control.ObserveOutput([&](std::string_view chunk) { watch.Feed(chunk); });
     control.Launch();

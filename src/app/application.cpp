@@ -16,7 +16,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       shell_(ui_, pages_, clock_, timers_, [this](std::string_view text) { SendConsoleCommand(console_, text); }),
       console_text_(ui_, poster_, timers_) {
   server_ = std::make_unique<ServerControl>(run_dir_, settings_, console_, console_text_, ui_, poster_, clock_,
-                                            ServerControl::Timers{player_list_timer_, crash_watchdog_timer_},
+                                            ServerControl::Timers{.player_list = player_list_timer_, .crash_watchdog = crash_watchdog_timer_},
                                             players::CompanionPluginArchive());
   players_ = std::make_unique<PlayerList>(
       run_dir_, settings_, ui_, player_list_timer_,
@@ -43,7 +43,9 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   resources_ = std::make_unique<ResourcePage>(settings_, ui_, platform::OpenUrl);
   startup_ = std::make_unique<StartupSequence>(
       run_dir_, settings_, ui_, poster_, clock_,
-      StartupSequence::Timers{memory_alarm_timer_, crash_watchdog_timer_, player_list_timer_},
+      StartupSequence::Timers{.memory_alarm = memory_alarm_timer_,
+                              .crash_watchdog = crash_watchdog_timer_,
+                              .player_list = player_list_timer_},
       StartupSequence::Hooks{.detect_java = nullptr,
                              .show_player_panel = [this](bool shown) { players_->Apply(shown, false); },
                              .show_at_once = [this] { shell_.ShowAtOnce(); },

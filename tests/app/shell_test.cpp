@@ -117,7 +117,7 @@ TEST_F(ShellTest, CloseControlFadesOutStopsSixTimesWaitsAndEnds) {
   shell.OnCloseControl();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].title, "Vestrant - 退出");
-  EXPECT_EQ(ui.boxes[0].flags, 0x21u);
+  EXPECT_EQ(ui.boxes[0].flags, (mb::kOkCancel | mb::kIconQuestion));
   EXPECT_EQ(ui.boxes[0].text,
             "您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序");
   EXPECT_EQ(ui.beeps, 1);

@@ -82,10 +82,14 @@ struct Env {
                       ui,
                       poster,
                       clock,
-                      {alarm, crash, players},
-                      {[this] { return java; }, [this](bool shown) { panel_shown.push_back(shown); }, [this] { ++shown_at_once; },
-                       [this] { ++fade_ins; }, [this] { console_switches.push_back(clock.NowMs()); },
-                       [this] { ++launches; }, [this] { tasks.EnsureTaskFile(); }}};
+                      {.memory_alarm = alarm, .crash_watchdog = crash, .player_list = players},
+                      {.detect_java = [this] { return java; },
+                       .show_player_panel = [this](bool shown) { panel_shown.push_back(shown); },
+                       .show_at_once = [this] { ++shown_at_once; },
+                       .start_fade_in = [this] { ++fade_ins; },
+                       .switch_to_console = [this] { console_switches.push_back(clock.NowMs()); },
+                       .launch = [this] { ++launches; },
+                       .ensure_task_file = [this] { tasks.EnsureTaskFile(); }}};
 
   void Set(std::string_view section, std::string_view key, std::string_view value) {
     ASSERT_TRUE(settings.WriteSetting(section, key, value));
@@ -336,7 +340,7 @@ TEST(StartupTest, GoingAwayEndsARunningAutoCheckAndDropsWhatItPosted) {
   HomeUi ui(clock);
   QueuePoster poster;
   TickTimer a("a", 1000), b("b", 3000), c("c", 3000);
-  auto seq = std::make_unique<StartupSequence>(run, settings, ui, poster, clock, StartupSequence::Timers{a, b, c},
+  auto seq = std::make_unique<StartupSequence>(run, settings, ui, poster, clock, StartupSequence::Timers{.memory_alarm = a, .crash_watchdog = b, .player_list = c},
                                                StartupSequence::Hooks{});
   seq->RunAutoCheck();
   // The worker now waits for its first step to run on the GUI thread, which never comes.

@@ -33,9 +33,10 @@ class PlayerListTest : public ::testing::Test {
       : run_dir(dir.Path()),
         settings(run_dir),
         list(run_dir, settings, ui, timer,
-             PlayerList::Hooks{[this](std::string_view t) { sent.emplace_back(t); },
-                               [this](std::string_view t) { console += t; }, [this] { ++monitor_refreshes; },
-                               [this] { return started; }}) {
+             PlayerList::Hooks{.send = [this](std::string_view t) { sent.emplace_back(t); },
+                               .append_console = [this](std::string_view t) { console += t; },
+                               .refresh_monitor = [this] { ++monitor_refreshes; },
+                               .server_started = [this] { return started; }}) {
     platform::MakeDirectory(dir.File("plugins"));
     platform::MakeDirectory(dir.File("plugins/VestrantManager"));
   }

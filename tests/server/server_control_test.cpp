@@ -32,7 +32,7 @@ class ServerControlTest : public ::testing::Test {
         settings(run_dir),
         text(ui, poster, timers),
         control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                ServerControl::Timers{player_list, crash}, kArchive) {
+                ServerControl::Timers{.player_list = player_list, .crash_watchdog = crash}, kArchive) {
     ui.SetEnabled("开服", true);
     ui.SetEnabled("关服", false);
     ui.SetEnabled("强关", false);
@@ -99,7 +99,7 @@ TEST_F(ServerControlTest, MissingJarWithoutNameShowsBothMessagesAndStartsNothing
   crash.Start();
   control.Launch();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
   EXPECT_EQ(ui.boxes[0].text,
             "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
             "如果您没有，请先去资源中心或网络上获取服务端。");
@@ -250,7 +250,7 @@ TEST_F(ServerControlTest, ForceKillAsksFirstThenEndsOwnServer) {
   control.ForceKill();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, "强制关闭服务器可能会使服务器有所损失，请谨慎选择。");
-  EXPECT_EQ(ui.boxes[0].flags, 0x34u);
+  EXPECT_EQ(ui.boxes[0].flags, (mb::kYesNo | mb::kIconWarning));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(console.IsRunning()) << "No leaves the server alone";
 
@@ -258,7 +258,7 @@ TEST_F(ServerControlTest, ForceKillAsksFirstThenEndsOwnServer) {
   control.ForceKill();
   ASSERT_EQ(ui.boxes.size(), 3u);
   EXPECT_EQ(ui.boxes[2].text, "已强制关闭服务器！服务器可能会有所损失！");
-  EXPECT_EQ(ui.boxes[2].flags, 0x40u);
+  EXPECT_EQ(ui.boxes[2].flags, mb::kIconInformation);
   ASSERT_TRUE(WaitStopped());
 }
 
@@ -267,7 +267,7 @@ TEST_F(ServerControlTest, PortInUseShowsModalBoxAndBringsButtonsBack) {
   control.Launch();
   ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
   EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
-  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
   EXPECT_TRUE(ui.IsEnabled("关服"));
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();

@@ -27,7 +27,7 @@ class ServerEndToEnd : public ::testing::Test {
         settings(run_dir),
         text(ui, poster, timers),
         control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                ServerControl::Timers{player_list_timer, crash}, players::CompanionPluginArchive()),
+                ServerControl::Timers{.player_list = player_list_timer, .crash_watchdog = crash}, players::CompanionPluginArchive()),
         players(run_dir, settings, ui, player_list_timer,
                 PlayerList::Hooks{.send = [this](std::string_view t) { SendConsoleCommand(console, t); },
                                   .append_console = [this](std::string_view t) { text.Append(t); },
@@ -127,7 +127,7 @@ TEST_F(ServerEndToEnd, BusyPortGivesItsMessage) {
   control.Launch();
   ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
   EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
-  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
   ASSERT_TRUE(Stopped());
   EXPECT_TRUE(ui.IsEnabled("关服"));
 }

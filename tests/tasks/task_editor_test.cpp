@@ -52,7 +52,7 @@ TEST(TaskEditorTest, NumberNotAboveTheLastIsRefusedAndNothingWritten) {
     EXPECT_FALSE(f.editor.Save());
     ASSERT_EQ(f.ui.boxes.size(), 1u);
     EXPECT_EQ(f.ui.boxes[0].text, "十分抱歉，您的任务序号是重复的，请重新设置。");
-    EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+    EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
     EXPECT_EQ(f.FileText(), before);
     EXPECT_TRUE(f.ui.notices.empty());
   }
@@ -152,7 +152,7 @@ TEST(TaskEditorTest, LineBreaksAndBadNumbersAreRefusedWithTheFileKept) {
     EXPECT_FALSE(f.editor.Save());
     ASSERT_EQ(f.ui.boxes.size(), 1u);
     EXPECT_EQ(f.ui.boxes[0].text, c.box);
-    EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+    EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
     EXPECT_EQ(f.FileText(), before);
   }
 }

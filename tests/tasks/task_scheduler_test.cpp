@@ -136,7 +136,7 @@ TEST(TaskSchedulerTest, DamagedListFoundWhileRemovingWipesTheStore) {
   EXPECT_FALSE(f.FileExists());
   ASSERT_FALSE(f.ui.boxes.empty());
   EXPECT_EQ(f.ui.boxes[0].text, "异常：发现空内容任务队列，为保障数据安全已全部删除任务队列。十分抱歉。");
-  EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
 }
 
 TEST(TaskSchedulerTest, AFailedCountdownWriteIsReportedOncePerTick) {

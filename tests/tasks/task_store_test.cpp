@@ -117,7 +117,7 @@ TEST(TaskListTest, DeleteAndRemoveCases) {
     } else {
       ASSERT_EQ(f.ui.boxes.size(), 1u);
       EXPECT_EQ(f.ui.boxes[0].text, c.box);
-      EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+      EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
     }
     if (c.file_stays) {
       // The removed task's own section stays; only its name left the list.
@@ -161,7 +161,7 @@ TEST(TaskListTest, AFailedWriteIsReportedAndTheListKept) {
   EXPECT_EQ(f.FileText(), before);
   ASSERT_EQ(f.ui.boxes.size(), 2u);
   EXPECT_EQ(f.ui.boxes[0].text, tasks::kWriteFailedText);
-  EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
 }
 
 // The store shows nothing: what a rewrite did, a failed one included, is
