@@ -21,7 +21,9 @@
 #include "players/plugin_archive.h"
 #include "server/console_output.h"
 #include "server/console_text.h"
+#include "players/player_list.h"
 #include "server/server_control.h"
+#include "server/watchdogs.h"
 
 using namespace vestrant;
 using namespace vestrant::bench;
@@ -78,12 +80,13 @@ double ManagerReader(const std::string& java, const std::string& jar, int mb) {
   ConsoleProcess console;
   NullUi ui;
   ThreadPoster poster;
-  TickTimer players{"玩家列表判断时钟"}, crash{"重启机制时钟"};
-  ConsoleText text(ui, poster);
+  TimerRegistry timers;
+  TickTimer players{"玩家列表判断时钟", PlayerList::kPeriodMs}, crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
+  ConsoleText text(ui, poster, timers);
   double ms = 0;
   {
     ServerControl control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                          ServerControl::Timers{players, crash}, players::CompanionPluginArchive());
+                          ServerControl::Timers{.player_list = players, .crash_watchdog = crash}, players::CompanionPluginArchive());
     FloodWatch watch;
     control.ObserveOutput([&](std::string_view chunk) { watch.Feed(chunk); });
     control.Launch();
@@ -125,7 +128,8 @@ int main(int argc, char** argv) {
   // The pipeline alone, on the captured flood, in 260-byte chunks.
   NullUi ui;
   ThreadPoster poster;
-  ConsoleText text(ui, poster);
+  TimerRegistry timers;
+  ConsoleText text(ui, poster, timers);
   const std::string_view line_end = platform::NativeLineEnd();
   auto t0 = std::chrono::steady_clock::now();
   for (std::size_t at = 0; at < flood.size(); at += ServerControl::kReadSize) {

@@ -20,10 +20,10 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       clock_(clock),
       pages_(ui),
       settings_(run_dir_),
-      shell_(ui_, pages_, clock_, [this](std::string_view text) { SendConsoleCommand(console_, text); }),
-      console_text_(ui_, poster_) {
+      shell_(ui_, pages_, clock_, timers_, [this](std::string_view text) { SendConsoleCommand(console_, text); }),
+      console_text_(ui_, poster_, timers_) {
   server_ = std::make_unique<ServerControl>(run_dir_, settings_, console_, console_text_, ui_, poster_, clock_,
-                                            ServerControl::Timers{player_list_timer_, crash_watchdog_timer_},
+                                            ServerControl::Timers{.player_list = player_list_timer_, .crash_watchdog = crash_watchdog_timer_},
                                             players::CompanionPluginArchive());
   players_ = std::make_unique<PlayerList>(
       run_dir_, settings_, ui_, player_list_timer_,
@@ -32,7 +32,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                         .refresh_monitor = [this] { monitor_->RefreshInBackground(); },
                         .server_started = [this] { return server_->StatusRunning(); }});
   watchdogs_ = std::make_unique<Watchdogs>(
-      ui_, settings_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
+      ui_, settings_, timers_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
       Watchdogs::Hooks{.is_running = [this] { return console_.IsRunning(); },
                        .launch = [this] { LaunchServer(); },
                        .send = [this](std::string_view t) { SendConsoleCommand(console_, t); },
@@ -40,9 +40,9 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   properties_page_ = std::make_unique<PropertiesPage>(run_dir_, ui_, platform::OpenFileInEditor);
   shell_.SetNavWork(kNavProperties, nullptr, [this] { properties_page_->Load(); });
   tasks_ = std::make_unique<ScheduledTasks>(
-      run_dir_, ui_, pages_, [this] { LaunchServer(); },
+      run_dir_, ui_, pages_, timers_, [this] { LaunchServer(); },
       [this](std::string_view text) { return SendConsoleCommand(console_, text); }, restart_once_);
-  shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->Store().RefreshTaskList(); });
+  shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->List().RefreshTaskList(); });
   settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_);
   monitor_ = std::make_unique<MonitorPanel>(settings_, ui_, poster_);
   shell_.SetNavWork(kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
@@ -50,7 +50,9 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   resources_ = std::make_unique<ResourcePage>(settings_, ui_, platform::OpenUrl);
   startup_ = std::make_unique<StartupSequence>(
       run_dir_, settings_, ui_, poster_, clock_,
-      StartupSequence::Timers{memory_alarm_timer_, crash_watchdog_timer_, player_list_timer_},
+      StartupSequence::Timers{.memory_alarm = memory_alarm_timer_,
+                              .crash_watchdog = crash_watchdog_timer_,
+                              .player_list = player_list_timer_},
       StartupSequence::Hooks{.detect_java = nullptr,
                              .show_player_panel = [this](bool shown) { players_->Apply(shown, false); },
                              .show_at_once = [this] { shell_.ShowAtOnce(); },
@@ -70,7 +72,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;
     LaunchServer();
-    restart_once_.SetInterval(0);
+    restart_once_.Stop();
   });
 }
 
@@ -105,12 +107,6 @@ void Application::OpenBackupFolder() {
   if (!platform::MakeDirectories(dir) || !platform::OpenFolder(dir)) {
     ui_.MessageBox(std::string(kBackupFolderFailedText) + dir, "", mb::kOk | mb::kIconError);
   }
-}
-
-std::vector<TickTimer*> Application::Timers() {
-  return {&shell_.FadeTimer(),    &restart_once_,        &player_list_timer_,
-          &crash_watchdog_timer_, &memory_alarm_timer_, &console_text_.RefreshTimer(),
-          &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay()};
 }
 
 }  // namespace vestrant

@@ -56,8 +56,11 @@ class Application {
   TickTimer& CrashWatchdogTimer() { return crash_watchdog_timer_; }
   TickTimer& MemoryAlarmTimer() { return memory_alarm_timer_; }
 
-  // Every timer of the main window, for the front end to drive.
-  std::vector<TickTimer*> Timers();
+  // Every timer of the main window, for the front end to drive: each joined
+  // the registry where it was declared.
+  const std::vector<TickTimer*>& Timers() const { return timers_.All(); }
+  // "服务器重启时钟" checks once a second.
+  static constexpr int kRestartOncePeriodMs = 1000;
 
   const RunDir& Dir() const { return run_dir_; }
   Ui& GetUi() { return ui_; }
@@ -85,14 +88,17 @@ class Application {
   Ui& ui_;
   Poster& poster_;
   Clock& clock_;
+  // Before every timer: they join it when they are made.
+  TimerRegistry timers_;
   PageControl pages_;
   ConsoleProcess console_;
   Settings settings_;
   Shell shell_;
-  TickTimer restart_once_{"服务器重启时钟"};
-  TickTimer player_list_timer_{"玩家列表判断时钟"};
-  TickTimer crash_watchdog_timer_{"重启机制时钟"};
-  TickTimer memory_alarm_timer_{"内存警报时钟"};
+  // Shared by several subsystems; each period is that of the rule the timer runs.
+  TickTimer restart_once_{timers_, "服务器重启时钟", kRestartOncePeriodMs};
+  TickTimer player_list_timer_{timers_, "玩家列表判断时钟", PlayerList::kPeriodMs};
+  TickTimer crash_watchdog_timer_{timers_, "重启机制时钟", Watchdogs::kCrashPeriodMs};
+  TickTimer memory_alarm_timer_{timers_, "内存警报时钟", Watchdogs::kAlarmPeriodMs};
   ConsoleText console_text_;
   std::unique_ptr<ServerControl> server_;
   std::unique_ptr<ScheduledTasks> tasks_;

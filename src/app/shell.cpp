@@ -9,8 +9,12 @@ constexpr int kFadeOutSleepMs = 40;
 constexpr std::string_view kExitTitle = "Vestrant - 退出";
 }  // namespace
 
-Shell::Shell(Ui& ui, PageControl& pages, Clock& clock, SendCommand send_command)
-    : ui_(ui), pages_(pages), clock_(clock), send_command_(std::move(send_command)) {
+Shell::Shell(Ui& ui, PageControl& pages, Clock& clock, TimerRegistry& timers, SendCommand send_command)
+    : ui_(ui),
+      pages_(pages),
+      clock_(clock),
+      send_command_(std::move(send_command)),
+      fade_timer_(timers, "特效时钟", kFadeIntervalMs) {
   fade_timer_.SetHandler([this] { FadeTick(); });
 }
 
@@ -34,7 +38,7 @@ void Shell::BeginCreated() {
   ui_.SetEnabled(kMainWindow, false);
 }
 
-void Shell::StartFadeIn() { fade_timer_.SetInterval(kFadeIntervalMs); }
+void Shell::StartFadeIn() { fade_timer_.Start(); }
 
 void Shell::ShowAtOnce() {
   ui_.SetEnabled(kMainWindow, true);
@@ -47,7 +51,7 @@ void Shell::FadeTick() {
     ui_.SetOpacity(fade_level_);
     return;
   }
-  fade_timer_.SetInterval(0);
+  fade_timer_.Stop();
   ui_.SetOpacity(255);
   ui_.SetEnabled(kMainWindow, true);
 }

@@ -51,7 +51,7 @@ inline constexpr Rgb kNormalColour{255, 255, 255};
 class Shell {
  public:
   using SendCommand = std::function<void(std::string_view)>;
-  Shell(Ui& ui, PageControl& pages, Clock& clock, SendCommand send_command);
+  Shell(Ui& ui, PageControl& pages, Clock& clock, TimerRegistry& timers, SendCommand send_command);
 
   TickTimer& FadeTimer() { return fade_timer_; }
 
@@ -99,7 +99,7 @@ class Shell {
   PageControl& pages_;
   Clock& clock_;
   SendCommand send_command_;
-  TickTimer fade_timer_{"特效时钟"};
+  TickTimer fade_timer_;
   int fade_level_ = 0;
   std::array<bool, kNavLabels.size()> current_{};
   bool highlight_showing_ = false;

@@ -19,6 +19,7 @@
 #include "server/server_control.h"
 #include "tasks/scheduled_tasks.h"
 #include "tasks/task_editor.h"
+#include "tasks/task_list.h"
 #include "tasks/task_store.h"
 #include "tools/monitor_panel.h"
 
@@ -357,7 +358,7 @@ void DescribeTasksPage(Builder& b, Application* app) {
     app->Tasks().Editor().OpenNew();
   };
   b.Add(K::kButton, tasks::kRefreshButton, kTasksPage, {178, 396, 100, 34}, "刷新").on.click = [app] {
-    app->Tasks().Store().RefreshTaskList();
+    app->Tasks().List().RefreshTaskList();
   };
   b.Caption(kTasksPage, {294, 402, 210, 22}, "右键点击列表可删除任务。");
   b.Add(K::kButton, tasks::kBackupNowButton, kTasksPage, {516, 396, 120, 34}, "立即备份").on.click = [app] {

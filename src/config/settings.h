@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/ui.h"
 #include "platform/ini_file.h"
 #include "platform/run_dir.h"
 
@@ -78,12 +77,12 @@ class Settings {
   bool WriteCustomArgs(std::string_view text) const;
   const std::string& CustomArgsPath() const { return custom_args_path_; }
 
-  // The settings reset of the system-settings page.
-  void ResetSettings(Ui& ui);
-  // The reset of the custom-argument page.
-  void ResetCustomArgs(Ui& ui);
-  // The recommended memory sizes, into the boxes only.
-  static void RecommendMemory(Ui& ui);
+  // The settings reset of the system-settings page: the file deleted and the
+  // launch record back to its defaults. False when the file is still there.
+  bool ResetSettings();
+  // The reset of the custom-argument page: the file deleted. False when it
+  // is still there.
+  bool ResetCustomArgs() const;
 
  private:
   IniFile ini_;

@@ -67,10 +67,10 @@ std::string LocalTimeText() {
 
 FeedbackMail::Hooks FeedbackMail::SystemHooks(const Settings& settings) {
   return Hooks{
-      [&settings] { return LookUpPublicIp(settings); },
-      [] { return LocalTimeText(); },
-      [] { return platform::MachineName(); },
-      [](const extras::SmtpServer& server, const extras::MailMessage& message) {
+      .public_ip = [&settings] { return LookUpPublicIp(settings); },
+      .local_time_text = [] { return LocalTimeText(); },
+      .machine_name = [] { return platform::MachineName(); },
+      .send = [](const extras::SmtpServer& server, const extras::MailMessage& message) {
         return extras::SendMail(server, message);
       },
   };

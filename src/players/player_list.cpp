@@ -50,12 +50,12 @@ void PlayerList::Apply(bool shown, bool write_key) {
   SetPlayerPanelShown(ui_, shown);
   if (shown) {
     RefreshTick();
-    timer_.SetInterval(kPeriodMs);
+    timer_.Start();
     if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown);
     return;
   }
   if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kOff);
-  timer_.SetInterval(0);
+  timer_.Stop();
 }
 
 void PlayerList::OnSwitchChanged(int index) { Apply(index == 0, true); }
@@ -69,10 +69,10 @@ const std::vector<std::string>& PlayerList::MenuEntries() {
 
 void PlayerList::OnRightClick() {
   // The list must not be rebuilt under the open menu.
-  timer_.SetInterval(0);
+  timer_.Stop();
   int entry = ui_.PopupMenu(console_page::kPlayersMenu);
   RunMenuEntry(entry);
-  timer_.SetInterval(kPeriodMs);
+  timer_.Start();
 }
 
 int PlayerList::Selected() {

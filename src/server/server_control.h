@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -86,7 +87,26 @@ class ServerControl {
 
  private:
   void SetStatus(std::string_view caption);
+  // The launch, step by step.
+  // The status "启动中" and the buttons of a running server.
+  void ShowStarting();
+  // The companion plugin into "plugins".
   void DeployPlugin();
+  // The custom line when one is saved, else the line built from the settings;
+  // none when the settings cannot make one (the user has been told why).
+  std::optional<std::string> ChooseCommandLine();
+  // What the console shows before a custom line runs.
+  void AnnounceCustomLine(const std::string& custom);
+  // The settings checked and the line built from them, shown in the console.
+  std::optional<std::string> AutomaticCommandLine();
+  // The box and console text of a jar that is not set or not there.
+  void ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path);
+  // The box and console text of memory sizes that make no sound line.
+  void ReportBadMemory(const std::string& problem);
+  // "开服" and "关服" usable again after a refused launch.
+  void EnableAfterRefusedLaunch();
+  // The process started; a failed start is said in the console.
+  void StartProcess(const std::string& command_line);
   void StartWorkers();
   void ReaderLoop(std::shared_ptr<platform::ChildProcess> child);
   void WatcherLoop(std::shared_ptr<platform::ChildProcess> child);

@@ -5,6 +5,7 @@
 
 #include "base/page_control.h"
 #include "base/ui.h"
+#include "tasks/task_list.h"
 #include "tasks/task_store.h"
 
 namespace vestrant {
@@ -43,7 +44,7 @@ inline constexpr std::string_view kSavedNotice = "保存完毕。";
 
 class TaskEditor {
  public:
-  TaskEditor(TaskStore& store, Ui& ui, PageControl& pages);
+  TaskEditor(TaskStore& store, TaskList& list, Ui& ui, PageControl& pages);
 
   // "新建计划任务": page 9 with the next free number proposed.
   void OpenNew();
@@ -58,6 +59,7 @@ class TaskEditor {
 
  private:
   TaskStore& store_;
+  TaskList& list_;
   Ui& ui_;
   PageControl& pages_;
 };

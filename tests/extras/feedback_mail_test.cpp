@@ -48,13 +48,14 @@ class FeedbackMailTest : public ::testing::Test {
 
   FeedbackMail::Hooks Fakes() {
     return FeedbackMail::Hooks{
-        [this] {
-          ++ip_lookups_;
-          return ip_;
-        },
-        [] { return std::string("2024-05-06 07:08:09"); },
-        [] { return std::string("TEST-PC"); },
-        [this](const extras::SmtpServer& server, const extras::MailMessage& message) {
+        .public_ip =
+            [this] {
+              ++ip_lookups_;
+              return ip_;
+            },
+        .local_time_text = [] { return std::string("2024-05-06 07:08:09"); },
+        .machine_name = [] { return std::string("TEST-PC"); },
+        .send = [this](const extras::SmtpServer& server, const extras::MailMessage& message) {
           servers_.push_back(server);
           messages_.push_back(message);
           return result_;
@@ -107,7 +108,7 @@ TEST_F(FeedbackMailTest, SendsSubjectBodyAndAddressesAndReportsSuccess) {
   ASSERT_EQ(ui_.boxes.size(), 1u);
   EXPECT_EQ(ui_.boxes[0].text,
             "成功发送邮件到作者邮箱！\r\n - 非常感谢您的建议，真的非常的感谢！希望您能再多写一些。");
-  EXPECT_EQ(ui_.boxes[0].flags, 0x40u);
+  EXPECT_EQ(ui_.boxes[0].flags, mb::kIconInformation);
   EXPECT_EQ(ui_.Text(feedback::kMessageBox), "很好用");
 }
 
@@ -156,7 +157,7 @@ TEST_F(FeedbackMailTest, FailuresShowTheirBoxesAndKeepTheForm) {
     mail.OnSend();
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].text, c.text);
-    EXPECT_EQ(ui_.boxes[0].flags, 0x10u);
+    EXPECT_EQ(ui_.boxes[0].flags, mb::kIconError);
     EXPECT_EQ(ui_.Text(feedback::kMessageBox), "很好用");
     EXPECT_EQ(ui_.Text(feedback::kContactBox), "QQ 10001");
   }
@@ -189,7 +190,7 @@ TEST_F(FeedbackMailTest, MissingOrUnusableSettingsAreNamedAndNothingIsSent) {
     mail.OnSend();
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_NE(ui_.boxes[0].text.find(c.says), std::string::npos) << ui_.boxes[0].text;
-    EXPECT_EQ(ui_.boxes[0].flags, 0x10u);
+    EXPECT_EQ(ui_.boxes[0].flags, mb::kIconError);
   }
   EXPECT_TRUE(servers_.empty());
 }

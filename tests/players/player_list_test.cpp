@@ -33,9 +33,10 @@ class PlayerListTest : public ::testing::Test {
       : run_dir(dir.Path()),
         settings(run_dir),
         list(run_dir, settings, ui, timer,
-             PlayerList::Hooks{[this](std::string_view t) { sent.emplace_back(t); },
-                               [this](std::string_view t) { console += t; }, [this] { ++monitor_refreshes; },
-                               [this] { return started; }}) {
+             PlayerList::Hooks{.send = [this](std::string_view t) { sent.emplace_back(t); },
+                               .append_console = [this](std::string_view t) { console += t; },
+                               .refresh_monitor = [this] { ++monitor_refreshes; },
+                               .server_started = [this] { return started; }}) {
     platform::MakeDirectory(dir.File("plugins"));
     platform::MakeDirectory(dir.File("plugins/VestrantManager"));
   }
@@ -45,7 +46,7 @@ class PlayerListTest : public ::testing::Test {
   RunDir run_dir;
   Settings settings;
   FakeUi ui;
-  TickTimer timer{"玩家列表判断时钟"};
+  TickTimer timer{"玩家列表判断时钟", PlayerList::kPeriodMs};
   std::vector<std::string> sent;
   std::string console;
   int monitor_refreshes = 0;
@@ -107,7 +108,7 @@ TEST_F(PlayerListTest, ASelectorThatReachedTheListAnotherWayIsNeverSent) {
 }
 
 TEST_F(PlayerListTest, RightClickStopsTheTimerWhileTheMenuIsOpen) {
-  timer.SetInterval(3000);
+  timer.Start();
   int interval_in_menu = -1;
   ui.on_menu = [&] { interval_in_menu = timer.Interval(); };
   list.OnRightClick();

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "platform/fs.h"
+#include "players/player_list.h"
 #include "server/console_output.h"
 #include "base/window_spec.h"
+#include "server/watchdogs.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
@@ -29,9 +31,9 @@ class ServerControlTest : public ::testing::Test {
   ServerControlTest()
       : run_dir(dir.Path()),
         settings(run_dir),
-        text(ui, poster),
+        text(ui, poster, timers),
         control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                ServerControl::Timers{player_list, crash}, kArchive) {
+                ServerControl::Timers{.player_list = player_list, .crash_watchdog = crash}, kArchive) {
     ui.SetEnabled("开服", true);
     ui.SetEnabled("关服", false);
     ui.SetEnabled("强关", false);
@@ -60,9 +62,10 @@ class ServerControlTest : public ::testing::Test {
   Settings settings;
   ConsoleProcess console;
   FakeUi ui;
+  TimerRegistry timers;
   QueuePoster poster;
-  TickTimer player_list{"玩家列表判断时钟"};
-  TickTimer crash{"重启机制时钟"};
+  TickTimer player_list{"玩家列表判断时钟", PlayerList::kPeriodMs};
+  TickTimer crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
   ConsoleText text;
   ServerControl control;
 };
@@ -94,10 +97,10 @@ TEST(LaunchLineTest, MemorySizesMustMakeASoundLine) {
 }
 
 TEST_F(ServerControlTest, MissingJarWithoutNameShowsBothMessagesAndStartsNothing) {
-  crash.SetInterval(3000);
+  crash.Start();
   control.Launch();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
   EXPECT_EQ(ui.boxes[0].text,
             "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
             "如果您没有，请先去资源中心或网络上获取服务端。");
@@ -178,7 +181,7 @@ TEST_F(ServerControlTest, CustomLineOfOnlyALineBreakIsUsedAndItsFailureSaid) {
 
 TEST_F(ServerControlTest, LaunchArmsOrStopsTheCrashWatchdog) {
   UseCustomLine("exit 0");
-  crash.SetInterval(3000);
+  crash.Start();
   ui.SetVisible("自动崩溃启动", true);
   control.Launch();
   EXPECT_EQ(crash.Interval(), 0);
@@ -257,7 +260,7 @@ TEST_F(ServerControlTest, ForceKillAsksFirstThenEndsOwnServer) {
   control.ForceKill();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, "强制关闭服务器可能会使服务器有所损失，请谨慎选择。");
-  EXPECT_EQ(ui.boxes[0].flags, 0x34u);
+  EXPECT_EQ(ui.boxes[0].flags, (mb::kYesNo | mb::kIconWarning));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(console.IsRunning()) << "No leaves the server alone";
 
@@ -265,7 +268,7 @@ TEST_F(ServerControlTest, ForceKillAsksFirstThenEndsOwnServer) {
   control.ForceKill();
   ASSERT_EQ(ui.boxes.size(), 3u);
   EXPECT_EQ(ui.boxes[2].text, "已强制关闭服务器！服务器可能会有所损失！");
-  EXPECT_EQ(ui.boxes[2].flags, 0x40u);
+  EXPECT_EQ(ui.boxes[2].flags, mb::kIconInformation);
   ASSERT_TRUE(WaitStopped());
 }
 
@@ -274,7 +277,7 @@ TEST_F(ServerControlTest, PortInUseShowsModalBoxAndBringsButtonsBack) {
   control.Launch();
   ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
   EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
-  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
   EXPECT_TRUE(ui.IsEnabled("关服"));
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();
