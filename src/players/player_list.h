@@ -11,6 +11,7 @@
 #include "base/tick_timer.h"
 #include "base/ui.h"
 #include "config/settings.h"
+#include "platform/codepage.h"
 
 namespace vestrant {
 
@@ -23,6 +24,11 @@ inline constexpr std::string_view kNoPlayerSelected =
 // what a command does (empty, a blank, a line break or another control
 // character) is left out.
 std::vector<std::string> ParsePlayerList(std::string_view text);
+// The text of a player-list file in the code page: a file that is valid
+// UTF-8 is UTF-8 (the plugin writes UTF-8), any other is taken as the code
+// page already (earlier plugins wrote the server's default encoding).
+std::string PlayerListFileText(std::string_view bytes,
+                               const platform::CodePage& code_page = platform::CodePage::System());
 bool IsSafePlayerName(std::string_view name);
 
 // The panel beside the console shown or hidden: the list and its caption, the
