@@ -3,6 +3,7 @@
 #include <future>
 
 #include "base/bytes.h"
+#include "base/command_line.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
 #include "server/console_output.h"
@@ -40,7 +41,8 @@ std::string BuildLaunchCommandLine(const LaunchConfig& config) {
   line += "M ";
   line += "-Djline.terminal=jline.UnsupportedTerminal ";
   line += "-jar ";
-  line += config.name;
+  // A name with blanks stays one word for Java.
+  line += config.name.empty() ? std::string() : QuoteCommandArgument(config.name);
   return line;
 }
 

@@ -74,6 +74,10 @@ TEST(LaunchLineTest, BuiltExactlyWithInitialHeapFirst) {
             "\"C:\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar server.jar");
   EXPECT_EQ(BuildLaunchCommandLine(LaunchConfig{}),
             "\"\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar ");
+  // A name with blanks is one word for Java.
+  cfg.name = "my server 1.20.jar";
+  EXPECT_EQ(BuildLaunchCommandLine(cfg), "\"C:\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M "
+                                         "-Djline.terminal=jline.UnsupportedTerminal -jar \"my server 1.20.jar\"");
 }
 
 TEST(LaunchLineTest, MemorySizesMustMakeASoundLine) {
