@@ -31,8 +31,23 @@ std::wstring Widen(UINT code_page, std::string_view text) {
   return wide;
 }
 
-std::string Narrow(UINT code_page, const std::wstring& wide) {
+std::string Narrow(UINT code_page, std::wstring wide) {
   if (wide.empty()) return {};
+  if (code_page != CP_UTF8) {
+    // A character beyond the 16-bit range is two UTF-16 units; it is still
+    // one character the code page lacks, so one "?".
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      const wchar_t c = wide[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+        wide[out++] = L'?';
+        ++i;
+      } else {
+        wide[out++] = c;
+      }
+    }
+    wide.resize(out);
+  }
   // Without best-fit mapping: a character the code page lacks is "?", not
   // a look-alike.
   const DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
