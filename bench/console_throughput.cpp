@@ -105,12 +105,21 @@ double ManagerReader(const std::string& java, const std::string& jar, int mb, co
   return ms;
 }
 
-// The pipeline alone on the captured flood, in 260-byte reads; MB/s.
-double Pipeline(const std::string& flood, const platform::CodePage& code_page) {
+// The pipeline alone on the captured flood, in 260-byte reads; MB/s, the
+// best of nine passes (the machine may be busy). Without a code page, the
+// reads go to the interpretation undecoded, for comparison.
+double PipelineOnce(const std::string& flood, const platform::CodePage* code_page);
+double Pipeline(const std::string& flood, const platform::CodePage* code_page) {
+  double best = 0;
+  for (int i = 0; i < 9; ++i) best = std::max(best, PipelineOnce(flood, code_page));
+  return best;
+}
+
+double PipelineOnce(const std::string& flood, const platform::CodePage* code_page) {
   NullUi ui;
   ThreadPoster poster;
   ConsoleText text(ui, poster);
-  ConsoleEncoding encoding(code_page);
+  ConsoleEncoding encoding(code_page ? *code_page : platform::CodePage::System());
   ConsoleDecoder decoder(encoding);
   std::string decoded;
   const std::string_view line_end = platform::NativeLineEnd();
@@ -118,7 +127,11 @@ double Pipeline(const std::string& flood, const platform::CodePage& code_page) {
   for (std::size_t at = 0; at < flood.size(); at += ServerControl::kReadSize) {
     std::string_view chunk = std::string_view(flood).substr(at, ServerControl::kReadSize);
     decoded.clear();
-    decoder.Feed(chunk, decoded);
+    if (code_page) {
+      decoder.Feed(chunk, decoded);
+    } else {
+      decoded.assign(chunk);
+    }
     ChunkResult r = InterpretChunk(decoded, line_end);
     if (r.show) text.Append(r.text);
     text.ClearIfFull(kConsoleLimit);
@@ -142,11 +155,12 @@ void Measure(const std::string& java, const std::string& jar, int mb, int runs, 
   std::printf("B  plain reader (64 KiB reads, discarding):                     %.0f ms\n", mbm);
   std::printf("A/B = %.2f (target <= %.1f)\n", ma / mbm, target);
   std::printf("pipeline alone, system code page (%s): %.1f MB/s (%zu bytes in 260-byte reads; target >= 150)\n",
-              platform::NarrowIsUtf8() ? "UTF-8" : "ANSI", Pipeline(flood, platform::CodePage::System()),
+              platform::NarrowIsUtf8() ? "UTF-8" : "ANSI", Pipeline(flood, &platform::CodePage::System()),
               flood.size());
   if (auto gbk = platform::CodePage::Named("GBK")) {
-    std::printf("pipeline alone, GBK code page as on a Chinese Windows: %.1f MB/s\n", Pipeline(flood, *gbk));
+    std::printf("pipeline alone, GBK code page as on a Chinese Windows: %.1f MB/s\n", Pipeline(flood, gbk.get()));
   }
+  std::printf("interpretation without decoding, for comparison: %.1f MB/s\n", Pipeline(flood, nullptr));
 }
 
 }  // namespace

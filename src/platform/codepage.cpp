@@ -9,7 +9,7 @@ namespace {
 
 // The length of the well-formed sequence at the start of `p` (`left` bytes
 // there), or 0 when it is ill-formed or cut short.
-std::size_t SequenceLength(const unsigned char* p, std::size_t left) {
+inline std::size_t SequenceLength(const unsigned char* p, std::size_t left) {
   const unsigned c = p[0];
   if (c < 0x80) return 1;
   if (c < 0xC2) return 0;
@@ -30,7 +30,7 @@ std::size_t SequenceLength(const unsigned char* p, std::size_t left) {
 }
 
 // Eight ASCII bytes at a time: log lines are mostly ASCII.
-std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
+inline std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     unsigned long long word;
@@ -48,8 +48,10 @@ std::size_t ValidUtf8Prefix(std::string_view bytes) {
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i < n) {
-    i += AsciiRun(p + i, n - i);
-    if (i == n) break;
+    if (p[i] < 0x80) {
+      i += AsciiRun(p + i, n - i);
+      continue;
+    }
     const std::size_t len = SequenceLength(p + i, n - i);
     if (len == 0) break;
     i += len;

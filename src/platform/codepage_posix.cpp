@@ -151,9 +151,12 @@ std::unique_ptr<CodePage> CodePage::Named(std::string_view name) {
 bool CodePage::IsUtf8() const { return impl_->utf8; }
 
 std::string CodePage::FromUtf8(std::string_view utf8) const {
-  const std::string clean = SanitizeUtf8(utf8);
-  if (impl_->utf8) return clean;
-  return impl_->from_utf8->Run(clean, Utf8Failure);
+  if (!IsValidUtf8(utf8)) {
+    const std::string clean = SanitizeUtf8(utf8);
+    return impl_->utf8 ? clean : impl_->from_utf8->Run(clean, Utf8Failure);
+  }
+  if (impl_->utf8) return std::string(utf8);
+  return impl_->from_utf8->Run(utf8, Utf8Failure);
 }
 
 std::string CodePage::ToUtf8(std::string_view text) const {

@@ -66,12 +66,14 @@ void ConsoleDecoder::DecodeLine(std::string_view line, std::string& out) {
     return;
   }
   Decision d = line_decision_;
+  bool valid = false;
   if (d == Decision::kNone) {
     switch (encoding_.OutputMode()) {
       case ConsoleEncodingMode::kUtf8: d = Decision::kUtf8; break;
       case ConsoleEncodingMode::kAnsi: d = Decision::kCodePage; break;
       case ConsoleEncodingMode::kAuto:
-        d = platform::IsValidUtf8(line.substr(first)) ? Decision::kUtf8 : Decision::kCodePage;
+        valid = platform::IsValidUtf8(line.substr(first));
+        d = valid ? Decision::kUtf8 : Decision::kCodePage;
         break;
     }
   }
@@ -82,7 +84,13 @@ void ConsoleDecoder::DecodeLine(std::string_view line, std::string& out) {
   }
   encoding_.NoteUtf8Line();
   const platform::CodePage& cp = encoding_.CodePage();
-  out += cp.IsUtf8() ? platform::SanitizeUtf8(line) : cp.FromUtf8(line);
+  if (!cp.IsUtf8()) {
+    out += cp.FromUtf8(line);
+  } else if (valid) {
+    out.append(line);
+  } else {
+    out += platform::SanitizeUtf8(line);
+  }
 }
 
 void ConsoleDecoder::Feed(std::string_view bytes, std::string& out) {
