@@ -163,6 +163,32 @@ TEST(ConsoleDecoderTest, EndlessLineIsLetOutInWholeCharacters) {
   EXPECT_EQ(shown, expected);
 }
 
+TEST(ConsoleDecoderTest, HowReadsCutTheOutputChangesNothing) {
+  std::string output;
+  for (int i = 0; i < 200; ++i) {
+    output += kAscii + Chat(kXiaoMingGbk, kNiHaoGbk) + Chat(kXiaoMingUtf8, kNiHaoUtf8 + kEmojiUtf8) +
+              Chat("A", kNiHaoUtf8 + "\xFF") + "\r\n";
+  }
+  for (const CodePage* cp : {&Gbk(), &Utf8()}) {
+    ConsoleEncoding encoding(*cp);
+    ConsoleDecoder whole(encoding);
+    const std::string expected = whole.Feed(output) + whole.Finish();
+    unsigned seed = 12345;
+    for (int round = 0; round < 20; ++round) {
+      ConsoleDecoder decoder(encoding);
+      std::string shown;
+      for (std::size_t at = 0; at < output.size();) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t n = 1 + (seed >> 16) % 300;
+        shown += decoder.Feed(std::string_view(output).substr(at, n));
+        at += n;
+      }
+      shown += decoder.Finish();
+      ASSERT_EQ(shown, expected) << "round " << round;
+    }
+  }
+}
+
 TEST(ConsoleEncodingTest, CommandsFollowTheServersOutput) {
   ConsoleEncoding encoding(Gbk());
   const std::string typed = "say " + kNiHaoGbk;
