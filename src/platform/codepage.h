@@ -27,7 +27,7 @@ class CodePage {
   // byte that is not part of valid UTF-8, becomes "?".
   std::string FromUtf8(std::string_view utf8) const;
   // This code page into UTF-8. A byte that starts no character of the code
-  // page becomes "?".
+  // page becomes "?" (on Windows, the system's replacement character).
   std::string ToUtf8(std::string_view text) const;
   // The length of the longest prefix of `bytes` that ends on a character
   // boundary (`bytes` starts on one): what is left is the start of a

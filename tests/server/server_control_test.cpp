@@ -206,6 +206,25 @@ TEST_F(ServerControlTest, SecondLaunchWhileRunningIsRefused) {
   ASSERT_TRUE(WaitStopped());
 }
 
+TEST_F(ServerControlTest, EachLaunchReadsTheEncodingsAndStartsAFreshRun) {
+  UseCustomLine("exit 0");
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kOutEncoding, "ANSI"));
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kInEncoding, "UTF-8"));
+  console.Encoding().NoteUtf8Line();  // what the last server showed
+  control.Launch();
+  EXPECT_EQ(console.Encoding().OutputMode(), ConsoleEncodingMode::kAnsi);
+  EXPECT_EQ(console.Encoding().InputMode(), ConsoleEncodingMode::kUtf8);
+  EXPECT_FALSE(console.Encoding().SeenUtf8Line());
+  ASSERT_TRUE(WaitStopped());
+  // Missing keys are "auto".
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kOutEncoding, ""));
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kInEncoding, "utf8"));
+  control.Launch();
+  EXPECT_EQ(console.Encoding().OutputMode(), ConsoleEncodingMode::kAuto);
+  EXPECT_EQ(console.Encoding().InputMode(), ConsoleEncodingMode::kAuto);
+  ASSERT_TRUE(WaitStopped());
+}
+
 TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {
   const std::string in = dir.File("stdin.txt");
   UseCustomLine("echo \"" + in + "\"");
