@@ -21,6 +21,11 @@ inline constexpr std::string_view kXmx2 = "xmx2";
 inline constexpr std::string_view kAutoStart = "St";
 inline constexpr std::string_view kCrashRestart = "Res";
 inline constexpr std::string_view kPlayerList = "PlayerList";
+// The server console's output and input encodings: "auto" (the default),
+// "UTF-8" or "ANSI" (the system code page).
+inline constexpr std::string_view kOutEncoding = "OutEncoding";
+inline constexpr std::string_view kInEncoding = "InEncoding";
+inline constexpr std::string_view kEncodingAuto = "auto";
 
 inline constexpr std::string_view kMemory = "VestrantNei";
 inline constexpr std::string_view kAlarmOn = "Nei";

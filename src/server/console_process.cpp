@@ -9,6 +9,7 @@ bool ConsoleProcess::Start(const std::string& command_line, const std::string& w
     old = std::move(child_);
   }
   old.reset();  // our ends of the earlier pipes close once no reader holds them
+  encoding_.ResetRun();
   std::shared_ptr<platform::ChildProcess> child = platform::ChildProcess::Start(command_line, workdir, show_window);
   std::lock_guard<std::mutex> lock(mutex_);
   child_ = child;
@@ -61,7 +62,7 @@ bool IsSingleCommandLine(std::string_view text) {
 
 bool SendConsoleCommand(ConsoleProcess& console, std::string_view text) {
   if (!IsSingleCommandLine(text)) return false;
-  console.WriteLine(text);
+  console.WriteLine(console.Encoding().EncodeCommand(text));
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "base/window_spec.h"
+#include "base/command_line.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
 #include "server/console_output.h"
@@ -44,7 +45,8 @@ std::string BuildLaunchCommandLine(const LaunchConfig& config) {
   line += "M ";
   line += "-Djline.terminal=jline.UnsupportedTerminal ";
   line += "-jar ";
-  line += config.name;
+  // A name with blanks stays one word for Java.
+  line += config.name.empty() ? std::string() : QuoteCommandArgument(config.name);
   return line;
 }
 
@@ -103,6 +105,12 @@ void ServerControl::ApplyCrashWatchdogRule() {
   }
 }
 
+void ServerControl::ApplyEncodingSettings() {
+  console_.Encoding().SetModes(
+      ParseConsoleEncodingMode(settings_.ReadSetting(cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto)),
+      ParseConsoleEncodingMode(settings_.ReadSetting(cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto)));
+}
+
 void ServerControl::Launch() {
   workers_.ReapFinished();
   // A second server in the same folder would fight the first over its worlds.
@@ -113,6 +121,7 @@ void ServerControl::Launch() {
   ShowStarting();
   DeployPlugin();
   timers_.player_list.Start();
+  ApplyEncodingSettings();
   const std::optional<std::string> command_line = ChooseCommandLine();
   if (!command_line) {
     EnableAfterRefusedLaunch();
@@ -214,16 +223,31 @@ void ServerControl::StartWorkers() {
 
 void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
   const std::string_view line_end = platform::NativeLineEnd();
+  // Whole lines in the code page, from the server's bytes.
+  ConsoleDecoder decoder(console_.Encoding());
   bool full = false;
+  bool flushed = false;
   for (;;) {
+    std::string chunk;
+    std::string text;
+    bool gone = false;
     // A quiet server gets a pause between reads; one that writes fast is
     // read again as soon as output waits, so it never blocks on a full pipe.
-    if (!full && child) child->WaitReadable(kReaderPauseMs);
-    std::string chunk = child ? child->Read(kReadSize) : std::string();
-    full = chunk.size() == kReadSize;
-    if (observer_ && !chunk.empty()) observer_(chunk);
+    // A line it left unfinished (a prompt) is shown once it is quiet.
+    if (!full && child && !child->WaitReadable(kReaderPauseMs) && decoder.HasPending() && !flushed) {
+      text = decoder.Flush();
+      flushed = true;
+    } else {
+      chunk = child ? child->Read(kReadSize) : std::string();
+      flushed = false;
+      full = chunk.size() == kReadSize;
+      if (observer_ && !chunk.empty()) observer_(chunk);
+      if (chunk != "\b") decoder.Feed(chunk, text);
+      gone = chunk.empty() && !(child && child->IsRunning());
+      if (gone) text += decoder.Finish();
+    }
     if (chunk != "\b") {
-      ChunkResult r = InterpretChunk(chunk, line_end);
+      ChunkResult r = InterpretChunk(text, line_end);
       if (r.port_in_use) {
         // Reading pauses until the user has closed the box.
         auto closed = std::make_shared<std::promise<void>>();
@@ -254,7 +278,7 @@ void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
     }
     if (!child || !child->IsRunning()) {
       // Whatever the server wrote before it went is still shown.
-      if (chunk.empty()) break;
+      if (gone) break;
       full = true;
     }
   }

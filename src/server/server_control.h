@@ -72,6 +72,9 @@ class ServerControl {
 
   // The crash watchdog follows "重启机制": armed with its label shown, or stopped.
   void ApplyCrashWatchdogRule();
+  // Reads "OutEncoding" and "InEncoding" into the console's encodings; every
+  // launch does, and a saved change takes effect with it at once.
+  void ApplyEncodingSettings();
 
   // How long the reader pauses when the server is quiet, and how much one
   // read takes.

@@ -54,6 +54,29 @@ class PlayerListTest : public ::testing::Test {
   PlayerList list;
 };
 
+TEST(PlayerListFileTest, Utf8FileIsConvertedAnyOtherIsTheCodePage) {
+  auto gbk = platform::CodePage::Named("GBK");
+  ASSERT_NE(gbk, nullptr);
+  const std::string ming_utf8 = "\xE5\xB0\x8F\xE6\x98\x8E";  // 小明
+  const std::string ming_gbk = "\xD0\xA1\xC3\xF7";
+  struct Case {
+    std::string file;
+    std::string text;
+  };
+  for (const Case& c : {Case{"Steve||||" + ming_utf8 + "||||", "Steve||||" + ming_gbk + "||||"},
+                        Case{"Steve||||" + ming_gbk + "||||", "Steve||||" + ming_gbk + "||||"},
+                        Case{"", ""}}) {
+    EXPECT_EQ(PlayerListFileText(c.file, *gbk), c.text);
+  }
+  // On a UTF-8 system the bytes stay as they are.
+  auto utf8 = platform::CodePage::Named("UTF-8");
+  ASSERT_NE(utf8, nullptr);
+  EXPECT_EQ(PlayerListFileText(ming_gbk + "||||", *utf8), ming_gbk + "||||");
+  // The names are then checked in the system's code page.
+  EXPECT_EQ(ParsePlayerList(PlayerListFileText("A||||" + ming_utf8 + "||||")),
+            (Names{"A", platform::Utf8ToNarrow(ming_utf8)}));
+}
+
 TEST_F(PlayerListTest, TickAsksThePluginAndShowsTheFile) {
   PlayersFile("A||||B||||");
   timer.Tick();

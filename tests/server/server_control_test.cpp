@@ -78,6 +78,10 @@ TEST(LaunchLineTest, BuiltExactlyWithInitialHeapFirst) {
             "\"C:\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar server.jar");
   EXPECT_EQ(BuildLaunchCommandLine(LaunchConfig{}),
             "\"\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar ");
+  // A name with blanks is one word for Java.
+  cfg.name = "my server 1.20.jar";
+  EXPECT_EQ(BuildLaunchCommandLine(cfg), "\"C:\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M "
+                                         "-Djline.terminal=jline.UnsupportedTerminal -jar \"my server 1.20.jar\"");
 }
 
 TEST(LaunchLineTest, MemorySizesMustMakeASoundLine) {
@@ -203,6 +207,25 @@ TEST_F(ServerControlTest, SecondLaunchWhileRunningIsRefused) {
   EXPECT_EQ(console.GetProcessId(), pid);
   EXPECT_NE(text.Snapshot().find("服务器已经在运行中"), std::string::npos);
   control.Stop();
+  ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(ServerControlTest, EachLaunchReadsTheEncodingsAndStartsAFreshRun) {
+  UseCustomLine("exit 0");
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kOutEncoding, "ANSI"));
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kInEncoding, "UTF-8"));
+  console.Encoding().NoteUtf8Line();  // what the last server showed
+  control.Launch();
+  EXPECT_EQ(console.Encoding().OutputMode(), ConsoleEncodingMode::kAnsi);
+  EXPECT_EQ(console.Encoding().InputMode(), ConsoleEncodingMode::kUtf8);
+  EXPECT_FALSE(console.Encoding().SeenUtf8Line());
+  ASSERT_TRUE(WaitStopped());
+  // Missing keys are "auto".
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kOutEncoding, ""));
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kInEncoding, "utf8"));
+  control.Launch();
+  EXPECT_EQ(console.Encoding().OutputMode(), ConsoleEncodingMode::kAuto);
+  EXPECT_EQ(console.Encoding().InputMode(), ConsoleEncodingMode::kAuto);
   ASSERT_TRUE(WaitStopped());
 }
 
