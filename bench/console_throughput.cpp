@@ -3,7 +3,10 @@
 //      interpretation and console text take them (the flood's own write time);
 //   B: the same flood read by a plain reader that discards it, as
 //      `cat >/dev/null` does (64 KiB reads);
-//   and the interpretation pipeline alone, fed 260-byte chunks in memory.
+//   and the interpretation pipeline alone (output decoding, interpretation,
+//   console text), fed 260-byte chunks in memory.
+// Twice: on the plain flood, and with the output encoding "auto" on a flood
+// that mixes ASCII, GBK and UTF-8 lines.
 // usage: console_throughput JAVA TESTSERVER_JAR [MB] [RUNS]
 #include <algorithm>
 #include <chrono>
@@ -19,9 +22,13 @@
 #include "platform/child_process.h"
 #include "platform/fs.h"
 #include "players/plugin_archive.h"
+#include "platform/codepage.h"
+#include "server/console_encoding.h"
 #include "server/console_output.h"
 #include "server/console_text.h"
+#include "players/player_list.h"
 #include "server/server_control.h"
+#include "server/watchdogs.h"
 
 using namespace vestrant;
 using namespace vestrant::bench;
@@ -43,7 +50,8 @@ double Median(std::vector<double> v) {
 
 // B: a reader that only discards; returns the flood's write time in ms, and
 // keeps the bytes of the flood for the in-memory figure.
-double PlainReader(const std::string& java, const std::string& jar, int mb, std::string* capture) {
+double PlainReader(const std::string& java, const std::string& jar, int mb, const std::string& kind,
+                   std::string* capture) {
   const std::string dir = MakeRunDir(jar);
   auto child = platform::ChildProcess::Start(
       "\"" + java + "\" -Xms32M -Xmx256M -Djline.terminal=jline.UnsupportedTerminal -jar server.jar", dir, 0);
@@ -58,7 +66,7 @@ double PlainReader(const std::string& java, const std::string& jar, int mb, std:
     }
   });
   if (!watch.WaitStarted(60)) std::exit(1);
-  child->Write("test-flood " + std::to_string(mb) + "\r\n");
+  child->Write("test-flood " + std::to_string(mb) + kind + "\r\n");
   if (!watch.WaitDone(300)) std::exit(1);
   child->Write("stop\r\n");
   reader.join();
@@ -67,7 +75,7 @@ double PlainReader(const std::string& java, const std::string& jar, int mb, std:
 }
 
 // A: the manager's own launch, reader, interpretation and console text.
-double ManagerReader(const std::string& java, const std::string& jar, int mb) {
+double ManagerReader(const std::string& java, const std::string& jar, int mb, const std::string& kind) {
   const std::string dir = MakeRunDir(jar);
   RunDir run_dir(dir);
   Settings settings(run_dir);
@@ -78,17 +86,18 @@ double ManagerReader(const std::string& java, const std::string& jar, int mb) {
   ConsoleProcess console;
   NullUi ui;
   ThreadPoster poster;
-  TickTimer players{"玩家列表判断时钟"}, crash{"重启机制时钟"};
-  ConsoleText text(ui, poster);
+  TimerRegistry timers;
+  TickTimer players{"玩家列表判断时钟", PlayerList::kPeriodMs}, crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
+  ConsoleText text(ui, poster, timers);
   double ms = 0;
   {
     ServerControl control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                          ServerControl::Timers{players, crash}, players::CompanionPluginArchive());
+                          ServerControl::Timers{.player_list = players, .crash_watchdog = crash}, players::CompanionPluginArchive());
     FloodWatch watch;
     control.ObserveOutput([&](std::string_view chunk) { watch.Feed(chunk); });
     control.Launch();
     if (!watch.WaitStarted(60)) std::exit(1);
-    SendConsoleCommand(console, "test-flood " + std::to_string(mb));
+    SendConsoleCommand(console, "test-flood " + std::to_string(mb) + kind);
     if (!watch.WaitDone(300)) std::exit(1);
     ms = static_cast<double>(watch.Ms());
     SendConsoleCommand(console, "stop");
@@ -97,6 +106,65 @@ double ManagerReader(const std::string& java, const std::string& jar, int mb) {
   }
   std::filesystem::remove_all(dir);
   return ms;
+}
+
+// The pipeline alone on the captured flood, in 260-byte reads; MB/s, the
+// best of nine passes (the machine may be busy). Without a code page, the
+// reads go to the interpretation undecoded, for comparison.
+double PipelineOnce(const std::string& flood, const platform::CodePage* code_page);
+double Pipeline(const std::string& flood, const platform::CodePage* code_page) {
+  double best = 0;
+  for (int i = 0; i < 9; ++i) best = std::max(best, PipelineOnce(flood, code_page));
+  return best;
+}
+
+double PipelineOnce(const std::string& flood, const platform::CodePage* code_page) {
+  NullUi ui;
+  ThreadPoster poster;
+  TimerRegistry timers;
+  ConsoleText text(ui, poster, timers);
+  ConsoleEncoding encoding(code_page ? *code_page : platform::CodePage::System());
+  ConsoleDecoder decoder(encoding);
+  std::string decoded;
+  const std::string_view line_end = platform::NativeLineEnd();
+  auto t0 = std::chrono::steady_clock::now();
+  for (std::size_t at = 0; at < flood.size(); at += ServerControl::kReadSize) {
+    std::string_view chunk = std::string_view(flood).substr(at, ServerControl::kReadSize);
+    decoded.clear();
+    if (code_page) {
+      decoder.Feed(chunk, decoded);
+    } else {
+      decoded.assign(chunk);
+    }
+    ChunkResult r = InterpretChunk(decoded, line_end);
+    if (r.show) text.Append(r.text);
+    text.ClearIfFull(kConsoleLimit);
+  }
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return static_cast<double>(flood.size()) / (1 << 20) / secs;
+}
+
+void Measure(const std::string& java, const std::string& jar, int mb, int runs, const std::string& kind,
+             double target) {
+  std::string flood;
+  std::vector<double> a, b;
+  for (int i = 0; i < runs; ++i) {
+    b.push_back(PlainReader(java, jar, mb, kind, i == 0 ? &flood : nullptr));
+    a.push_back(ManagerReader(java, jar, mb, kind));
+  }
+  const double ma = Median(a), mbm = Median(b);
+  std::printf("\n%s flood of %d MB, output encoding auto, median of %d runs\n",
+              kind.empty() ? "plain" : "mixed ASCII/GBK/UTF-8", mb, runs);
+  std::printf("A  manager reader + decoding + interpretation + console text: %.0f ms\n", ma);
+  std::printf("B  plain reader (64 KiB reads, discarding):                     %.0f ms\n", mbm);
+  std::printf("A/B = %.2f (target <= %.1f)\n", ma / mbm, target);
+  std::printf("pipeline alone, system code page (%s): %.1f MB/s (%zu bytes in 260-byte reads; target >= 150)\n",
+              platform::NarrowIsUtf8() ? "UTF-8" : "ANSI", Pipeline(flood, &platform::CodePage::System()),
+              flood.size());
+  if (auto gbk = platform::CodePage::Named("GBK")) {
+    std::printf("pipeline alone, GBK code page as on a Chinese Windows: %.1f MB/s\n", Pipeline(flood, gbk.get()));
+  }
+  std::printf("interpretation without decoding, for comparison: %.1f MB/s\n", Pipeline(flood, nullptr));
 }
 
 }  // namespace
@@ -109,33 +177,7 @@ int main(int argc, char** argv) {
   const std::string java = argv[1], jar = argv[2];
   const int mb = argc > 3 ? std::atoi(argv[3]) : 20;
   const int runs = argc > 4 ? std::atoi(argv[4]) : 3;
-
-  std::string flood;
-  std::vector<double> a, b;
-  for (int i = 0; i < runs; ++i) {
-    b.push_back(PlainReader(java, jar, mb, i == 0 ? &flood : nullptr));
-    a.push_back(ManagerReader(java, jar, mb));
-  }
-  const double ma = Median(a), mbm = Median(b);
-  std::printf("flood of %d MB, median of %d runs\n", mb, runs);
-  std::printf("A  manager reader + interpretation + console text: %.0f ms\n", ma);
-  std::printf("B  plain reader (64 KiB reads, discarding):          %.0f ms\n", mbm);
-  std::printf("A/B = %.2f (target <= 1.5)\n", ma / mbm);
-
-  // The pipeline alone, on the captured flood, in 260-byte chunks.
-  NullUi ui;
-  ThreadPoster poster;
-  ConsoleText text(ui, poster);
-  const std::string_view line_end = platform::NativeLineEnd();
-  auto t0 = std::chrono::steady_clock::now();
-  for (std::size_t at = 0; at < flood.size(); at += ServerControl::kReadSize) {
-    std::string_view chunk = std::string_view(flood).substr(at, ServerControl::kReadSize);
-    ChunkResult r = InterpretChunk(chunk, line_end);
-    if (r.show) text.Append(r.text);
-    text.ClearIfFull(kConsoleLimit);
-  }
-  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("interpretation pipeline alone: %.1f MB/s (%zu bytes in 260-byte chunks)\n",
-              static_cast<double>(flood.size()) / (1 << 20) / secs, flood.size());
+  Measure(java, jar, mb, runs, "", 1.5);
+  Measure(java, jar, mb, runs, " mixed", 1.2);
   return 0;
 }

@@ -1,10 +1,17 @@
 #include "app/application.h"
 
 #include "platform/desktop.h"
+#include "platform/file_io.h"
 #include "platform/memory.h"
 #include "players/plugin_archive.h"
 
 namespace vestrant {
+
+namespace {
+constexpr std::string_view kLaunchWaitsForBackupText =
+    "\r\n[Vestrant] 正在备份世界，备份完成后再开启服务器。\r\n";
+constexpr std::string_view kBackupFolderFailedText = "无法打开备份目录：";
+}  // namespace
 
 Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
     : run_dir_(std::move(run_dir)),
@@ -13,20 +20,20 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       clock_(clock),
       pages_(ui),
       settings_(run_dir_),
-      shell_(ui_, pages_, clock_, [this](std::string_view text) { server_->Send(text); }),
-      console_text_(ui_, poster_) {
+      shell_(ui_, pages_, clock_, timers_, [this](std::string_view text) { server_->Send(text); }),
+      console_text_(ui_, poster_, timers_) {
   server_ = std::make_unique<ServerControl>(run_dir_, settings_, console_, console_text_, ui_, poster_, clock_,
-                                            ServerControl::Timers{player_list_timer_, crash_watchdog_timer_},
+                                            ServerControl::Timers{.player_list = player_list_timer_, .crash_watchdog = crash_watchdog_timer_},
                                             players::CompanionPluginArchive());
   players_ = std::make_unique<PlayerList>(
       run_dir_, settings_, ui_, player_list_timer_,
       PlayerList::Hooks{.send = [this](std::string_view t) { server_->Send(t); },
                         .append_console = [this](std::string_view t) { console_text_.Append(t); },
-                        .refresh_monitor = [this] { monitor_->Refresh(); },
+                        .refresh_monitor = [this] { monitor_->RefreshInBackground(); },
                         .server_started = [this] { return server_->StatusRunning(); },
                         .send_query = [this](std::string_view t) { server_->SendQuery(t); }});
   watchdogs_ = std::make_unique<Watchdogs>(
-      ui_, settings_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
+      ui_, settings_, timers_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
       Watchdogs::Hooks{.is_running = [this] { return console_.IsRunning(); },
                        .launch = [this] { LaunchServer(); },
                        .send = [this](std::string_view t) { server_->Send(t); },
@@ -34,17 +41,19 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   properties_page_ = std::make_unique<PropertiesPage>(run_dir_, ui_, platform::OpenFileInEditor);
   shell_.SetNavWork(kNavProperties, nullptr, [this] { properties_page_->Load(); });
   tasks_ = std::make_unique<ScheduledTasks>(
-      run_dir_, ui_, pages_, [this] { LaunchServer(); },
+      run_dir_, ui_, pages_, timers_, [this] { LaunchServer(); },
       [this](std::string_view text) { return server_->Send(text); }, restart_once_);
-  shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->Store().RefreshTaskList(); });
+  shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->List().RefreshTaskList(); });
   settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_);
   monitor_ = std::make_unique<MonitorPanel>(settings_, ui_, poster_);
   shell_.SetNavWork(kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
-  feedback_ = std::make_unique<FeedbackMail>(settings_, ui_);
+  feedback_ = std::make_unique<FeedbackMail>(settings_, ui_, &poster_);
   resources_ = std::make_unique<ResourcePage>(settings_, ui_, platform::OpenUrl);
   startup_ = std::make_unique<StartupSequence>(
       run_dir_, settings_, ui_, poster_, clock_,
-      StartupSequence::Timers{memory_alarm_timer_, crash_watchdog_timer_, player_list_timer_},
+      StartupSequence::Timers{.memory_alarm = memory_alarm_timer_,
+                              .crash_watchdog = crash_watchdog_timer_,
+                              .player_list = player_list_timer_},
       StartupSequence::Hooks{.detect_java = nullptr,
                              .show_player_panel = [this](bool shown) { players_->Apply(shown, false); },
                              .show_at_once = [this] { shell_.ShowAtOnce(); },
@@ -52,10 +61,19 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                              .switch_to_console = [this] { shell_.OnNavClick(kNavConsole); },
                              .launch = [this] { LaunchServer(); },
                              .ensure_task_file = [this] { tasks_->Store().EnsureTaskFile(); }});
+  backup_ = std::make_unique<WorldBackup>(
+      run_dir_, settings_, poster_, clock_,
+      BackupHooks{.is_running = [this] { return console_.IsRunning(); },
+                  .send_command = [this](std::string_view t) { return server_->Send(t); },
+                  .report = [this](const std::string& line) { console_text_.Append(line + "\r\n"); },
+                  .finished = nullptr});
+  server_->ObserveOutput([this](std::string_view chunk) { backup_->OnConsoleOutput(chunk); });
+  tasks_->Scheduler().SetBackup([this] { BackupNow(); });
+  tasks_->Scheduler().SetStopServer([this] { StopServer(); });
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;
     LaunchServer();
-    restart_once_.SetInterval(0);
+    restart_once_.Stop();
   });
   shell_.SetExitHooks(Shell::ExitHooks{
       .begin =
@@ -64,7 +82,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
             // Nothing may bring the server back, or act on it, while it stops.
             for (TickTimer* t : {&restart_once_, &player_list_timer_, &crash_watchdog_timer_, &memory_alarm_timer_,
                                  &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay()}) {
-              t->SetInterval(0);
+              t->Stop();
             }
           },
       .server_running = [this] { return console_.IsRunning(); },
@@ -93,17 +111,29 @@ void Application::OnCreated() {
 
 void Application::LaunchServer() {
   if (exiting_) return;
+  if (backup_->IsRunning() && !console_.IsRunning()) {
+    console_text_.Append(std::string(kLaunchWaitsForBackupText));
+    return;
+  }
   server_->Launch();
 }
 
 void Application::ForceKillServer() {
-  if (server_->ForceKill()) restart_once_.SetInterval(0);
+  if (server_->ForceKill()) restart_once_.Stop();
 }
 
-std::vector<TickTimer*> Application::Timers() {
-  return {&shell_.FadeTimer(),    &restart_once_,        &player_list_timer_,
-          &crash_watchdog_timer_, &memory_alarm_timer_, &console_text_.RefreshTimer(),
-          &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay(), &shell_.ExitWaitTimer()};
+void Application::StopServer() {
+  if (backup_->IsRunning()) ui_.ShowNotice(std::string(kBackupWaitNotice));
+  backup_->RunWhenIdle([this] { server_->Stop(); });
+}
+
+void Application::BackupNow() { backup_->Start(); }
+
+void Application::OpenBackupFolder() {
+  const std::string dir = backup_->BackupDirectory();
+  if (!platform::MakeDirectories(dir) || !platform::OpenFolder(dir)) {
+    ui_.MessageBox(std::string(kBackupFolderFailedText) + dir, "", mb::kOk | mb::kIconError);
+  }
 }
 
 }  // namespace vestrant

@@ -24,6 +24,7 @@
 #include "server/server_control.h"
 #include "server/watchdogs.h"
 #include "tasks/scheduled_tasks.h"
+#include "tasks/world_backup.h"
 #include "tools/monitor_panel.h"
 
 namespace vestrant {
@@ -40,12 +41,18 @@ class Application {
   // The main window's "created" event.
   void OnCreated();
 
-  // Starts the server: the launch routine every caller goes through. Nothing
-  // is launched once the exit has begun.
+  // Starts the server: the launch routine every caller goes through. Refused
+  // while a backup archives the world of a stopped server, and once the exit
+  // has begun.
   void LaunchServer();
   // "强关": as ServerControl::ForceKill; a server it ended is not launched
   // again by the restart-once timer either.
   void ForceKillServer();
+  // "关服" and the stop of the stop and restart tasks: after a running backup.
+  void StopServer();
+  // "立即备份" and "打开备份目录".
+  void BackupNow();
+  void OpenBackupFolder();
   // Once a second while started: when the server is not running, launch it
   // and stop. Started after a "stop" by the memory alarm and restart tasks.
   TickTimer& RestartOnceTimer() { return restart_once_; }
@@ -55,8 +62,11 @@ class Application {
   TickTimer& CrashWatchdogTimer() { return crash_watchdog_timer_; }
   TickTimer& MemoryAlarmTimer() { return memory_alarm_timer_; }
 
-  // Every timer of the main window, for the front end to drive.
-  std::vector<TickTimer*> Timers();
+  // Every timer of the main window, for the front end to drive: each joined
+  // the registry where it was declared.
+  const std::vector<TickTimer*>& Timers() const { return timers_.All(); }
+  // "服务器重启时钟" checks once a second.
+  static constexpr int kRestartOncePeriodMs = 1000;
 
   const RunDir& Dir() const { return run_dir_; }
   Ui& GetUi() { return ui_; }
@@ -77,20 +87,24 @@ class Application {
   MonitorPanel& Monitor() { return *monitor_; }
   FeedbackMail& Feedback() { return *feedback_; }
   ResourcePage& Resources() { return *resources_; }
+  WorldBackup& Backup() { return *backup_; }
 
  private:
   RunDir run_dir_;
   Ui& ui_;
   Poster& poster_;
   Clock& clock_;
+  // Before every timer: they join it when they are made.
+  TimerRegistry timers_;
   PageControl pages_;
   ConsoleProcess console_;
   Settings settings_;
   Shell shell_;
-  TickTimer restart_once_{"服务器重启时钟"};
-  TickTimer player_list_timer_{"玩家列表判断时钟"};
-  TickTimer crash_watchdog_timer_{"重启机制时钟"};
-  TickTimer memory_alarm_timer_{"内存警报时钟"};
+  // Shared by several subsystems; each period is that of the rule the timer runs.
+  TickTimer restart_once_{timers_, "服务器重启时钟", kRestartOncePeriodMs};
+  TickTimer player_list_timer_{timers_, "玩家列表判断时钟", PlayerList::kPeriodMs};
+  TickTimer crash_watchdog_timer_{timers_, "重启机制时钟", Watchdogs::kCrashPeriodMs};
+  TickTimer memory_alarm_timer_{timers_, "内存警报时钟", Watchdogs::kAlarmPeriodMs};
   bool exiting_ = false;
   ConsoleText console_text_;
   std::unique_ptr<ServerControl> server_;
@@ -103,6 +117,8 @@ class Application {
   std::unique_ptr<MonitorPanel> monitor_;
   std::unique_ptr<FeedbackMail> feedback_;
   std::unique_ptr<ResourcePage> resources_;
+  // Waits for a running backup before the server control goes.
+  std::unique_ptr<WorldBackup> backup_;
   // Last, so its worker threads end before anything they post to goes.
   std::unique_ptr<StartupSequence> startup_;
 };

@@ -10,8 +10,13 @@ constexpr std::string_view kExitTitle = "Vestrant - 退出";
 constexpr std::string_view kStillRunning = "服务器仍未关闭。是否强制关闭服务器？";
 }  // namespace
 
-Shell::Shell(Ui& ui, PageControl& pages, Clock& clock, SendCommand send_command)
-    : ui_(ui), pages_(pages), clock_(clock), send_command_(std::move(send_command)) {
+Shell::Shell(Ui& ui, PageControl& pages, Clock& clock, TimerRegistry& timers, SendCommand send_command)
+    : ui_(ui),
+      pages_(pages),
+      clock_(clock),
+      send_command_(std::move(send_command)),
+      fade_timer_(timers, "特效时钟", kFadeIntervalMs),
+      exit_wait_timer_(timers, "退出等待时钟", kExitPollMs) {
   fade_timer_.SetHandler([this] { FadeTick(); });
   exit_wait_timer_.SetHandler([this] { ExitWaitTick(); });
 }
@@ -36,7 +41,7 @@ void Shell::BeginCreated() {
   ui_.SetEnabled(kMainWindow, false);
 }
 
-void Shell::StartFadeIn() { fade_timer_.SetInterval(kFadeIntervalMs); }
+void Shell::StartFadeIn() { fade_timer_.Start(); }
 
 void Shell::ShowAtOnce() {
   ui_.SetEnabled(kMainWindow, true);
@@ -49,7 +54,7 @@ void Shell::FadeTick() {
     ui_.SetOpacity(fade_level_);
     return;
   }
-  fade_timer_.SetInterval(0);
+  fade_timer_.Stop();
   ui_.SetOpacity(255);
   ui_.SetEnabled(kMainWindow, true);
 }
@@ -116,7 +121,7 @@ void Shell::Exit(int stops) {
   // The server saves its world now; the window stays responsive meanwhile.
   exit_wait_started_ = clock_.NowMs();
   ShowWaitNotice(0);
-  exit_wait_timer_.SetInterval(kExitPollMs);
+  exit_wait_timer_.Start();
 }
 
 void Shell::ShowWaitNotice(std::int64_t waited_ms) {
@@ -128,7 +133,7 @@ void Shell::ShowWaitNotice(std::int64_t waited_ms) {
 
 void Shell::ExitWaitTick() {
   if (!exit_hooks_.server_running || !exit_hooks_.server_running()) {
-    exit_wait_timer_.SetInterval(0);
+    exit_wait_timer_.Stop();
     Leave();
     return;
   }
@@ -137,7 +142,7 @@ void Shell::ExitWaitTick() {
     ShowWaitNotice(waited);
     return;
   }
-  exit_wait_timer_.SetInterval(0);
+  exit_wait_timer_.Stop();
   const int answer = ui_.MessageBox(std::string(kStillRunning), std::string(kExitTitle), mb::kYesNo | mb::kIconWarning);
   // No leaves it running: it may still finish saving on its own.
   if (answer == mb::kIdYes && exit_hooks_.end_server) exit_hooks_.end_server();

@@ -51,7 +51,7 @@ inline constexpr Rgb kNormalColour{255, 255, 255};
 class Shell {
  public:
   using SendCommand = std::function<void(std::string_view)>;
-  Shell(Ui& ui, PageControl& pages, Clock& clock, SendCommand send_command);
+  Shell(Ui& ui, PageControl& pages, Clock& clock, TimerRegistry& timers, SendCommand send_command);
 
   // What the exit asks of the rest of the program; any may be empty.
   struct ExitHooks {
@@ -120,8 +120,8 @@ class Shell {
   PageControl& pages_;
   Clock& clock_;
   SendCommand send_command_;
-  TickTimer fade_timer_{"特效时钟"};
-  TickTimer exit_wait_timer_{"退出等待时钟"};
+  TickTimer fade_timer_;
+  TickTimer exit_wait_timer_;
   ExitHooks exit_hooks_;
   bool exiting_ = false;
   bool ended_ = false;

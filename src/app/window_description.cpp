@@ -19,6 +19,7 @@
 #include "server/server_control.h"
 #include "tasks/scheduled_tasks.h"
 #include "tasks/task_editor.h"
+#include "tasks/task_list.h"
 #include "tasks/task_store.h"
 #include "tools/monitor_panel.h"
 
@@ -183,7 +184,7 @@ void DescribeConsolePage(Builder& b, Application* app) {
   };
   ControlSpec& stop = b.Add(K::kButton, c::kStop, kConsolePage, {136, 418, 120, 32}, "关闭服务器");
   stop.enabled = false;
-  stop.on.click = [app] { app->Server().Stop(); };
+  stop.on.click = [app] { app->StopServer(); };
   ControlSpec& kill = b.Add(K::kButton, c::kKill, kConsolePage, {264, 418, 120, 32}, "强制关闭");
   kill.enabled = false;
   kill.on.click = [app] { app->ForceKillServer(); };
@@ -357,9 +358,15 @@ void DescribeTasksPage(Builder& b, Application* app) {
     app->Tasks().Editor().OpenNew();
   };
   b.Add(K::kButton, tasks::kRefreshButton, kTasksPage, {178, 396, 100, 34}, "刷新").on.click = [app] {
-    app->Tasks().Store().RefreshTaskList();
+    app->Tasks().List().RefreshTaskList();
   };
-  b.Caption(kTasksPage, {294, 402, 300, 22}, "右键点击列表可删除任务。");
+  b.Caption(kTasksPage, {294, 402, 210, 22}, "右键点击列表可删除任务。");
+  b.Add(K::kButton, tasks::kBackupNowButton, kTasksPage, {516, 396, 120, 34}, "立即备份").on.click = [app] {
+    app->BackupNow();
+  };
+  b.Add(K::kButton, tasks::kBackupFolderButton, kTasksPage, {646, 396, 140, 34}, "打开备份目录").on.click = [app] {
+    app->OpenBackupFolder();
+  };
 }
 
 void DescribeCustomArgsPage(Builder& b, Application* app) {

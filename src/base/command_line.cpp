@@ -72,4 +72,24 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return args;
 }
 
+std::string QuoteCommandArgument(std::string_view word) {
+  if (!word.empty() && word.find_first_of(" \t\r\n\"") == std::string_view::npos) return std::string(word);
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : word) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') backslashes = backslashes * 2 + 1;
+    out.append(backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  // Before the closing quote every backslash is doubled.
+  out.append(backslashes * 2, '\\');
+  out += '"';
+  return out;
+}
+
 }  // namespace vestrant

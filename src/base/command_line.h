@@ -14,4 +14,9 @@ namespace vestrant {
 // is a literal quote. Blanks, tabs and line breaks separate words.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
+// One word after the first as SplitCommandLine gives it back: unchanged when
+// it holds no blank, tab, line break or quote (and is not empty); otherwise
+// in quotes, with quotes and the backslashes before them escaped.
+std::string QuoteCommandArgument(std::string_view word);
+
 }  // namespace vestrant

@@ -1,31 +1,59 @@
 #pragma once
-// A timer of the main window as the core sees it: an interval (0 = stopped)
-// and a tick handler. The front end runs a real timer with that interval and
-// calls Tick; tests call Tick directly.
+// A timer of the main window as the core sees it: a period fixed where the
+// timer is declared, running or stopped, and a tick handler. The front end
+// runs a real timer for each timer of the registry and calls Tick; tests
+// call Tick directly.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vestrant {
 
+class TickTimer;
+
+// Every timer the front end runs, in the order they were declared. It must
+// outlive the timers that join it.
+class TimerRegistry {
+ public:
+  TimerRegistry() = default;
+  TimerRegistry(const TimerRegistry&) = delete;
+  TimerRegistry& operator=(const TimerRegistry&) = delete;
+
+  const std::vector<TickTimer*>& All() const { return timers_; }
+
+ private:
+  friend class TickTimer;
+  std::vector<TickTimer*> timers_;
+};
+
 class TickTimer {
  public:
-  explicit TickTimer(std::string name) : name_(std::move(name)) {}
+  // A timer of the window: it joins `registry`, so the front end runs it.
+  TickTimer(TimerRegistry& registry, std::string name, int period_ms) : TickTimer(std::move(name), period_ms) {
+    registry_ = &registry;
+    registry.timers_.push_back(this);
+  }
+  // A timer nobody runs but its caller (tests).
+  TickTimer(std::string name, int period_ms) : name_(std::move(name)), period_(period_ms) {}
+  ~TickTimer() {
+    if (registry_) std::erase(registry_->timers_, this);
+  }
   TickTimer(const TickTimer&) = delete;
   TickTimer& operator=(const TickTimer&) = delete;
 
   const std::string& Name() const { return name_; }
+  int Period() const { return period_; }
   int Interval() const { return interval_; }
   bool Running() const { return interval_ > 0; }
 
-  // 0 stops the timer; another value (re)starts it with that period.
-  void SetInterval(int ms) {
-    interval_ = ms < 0 ? 0 : ms;
-    if (on_interval_) on_interval_(interval_);
-  }
+  // (Re)starts the timer with its period.
+  void Start() { SetInterval(period_); }
+  void Stop() { SetInterval(0); }
 
   void SetHandler(std::function<void()> handler) { handler_ = std::move(handler); }
-  // The front end's hook that follows interval changes.
+  // The front end's hook that follows interval changes (0 = stopped).
   void SetIntervalListener(std::function<void(int)> listener) { on_interval_ = std::move(listener); }
 
   void Tick() {
@@ -33,7 +61,14 @@ class TickTimer {
   }
 
  private:
+  void SetInterval(int ms) {
+    interval_ = ms < 0 ? 0 : ms;
+    if (on_interval_) on_interval_(interval_);
+  }
+
   std::string name_;
+  int period_;
+  TimerRegistry* registry_ = nullptr;
   int interval_ = 0;
   std::function<void()> handler_;
   std::function<void(int)> on_interval_;

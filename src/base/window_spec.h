@@ -14,6 +14,10 @@ namespace vestrant {
 
 class TickTimer;
 
+// GCC 12 reports a scoped enumerator as shadowing a control handle of the
+// same name, although only ControlKind::kPages can name it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class ControlKind {
   kWindow,      // the main window or a dialog: a top-level window
   kPageControl, // the page control: one child page shown at a time, no tab strip
@@ -47,6 +51,7 @@ enum class StyleRole {
   kHint,        // grey helper text
   kRunning,     // green state text
 };
+#pragma GCC diagnostic pop
 
 enum class Align { kLeft, kCenter, kRight, kTopLeft };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Finding an installed Java runtime. On Windows it is looked up in the
-// JavaSoft keys of the registry, the 64-bit view first when the 32-bit
-// manager runs on 64-bit Windows; elsewhere in JAVA_HOME and on PATH.
+// JavaSoft keys of the registry (those of Java 8 and of Java 9 and later) in
+// both views, and the newest 64-bit runtime is taken; elsewhere in JAVA_HOME
+// and on PATH.
 #include <string>
 #include <string_view>
 

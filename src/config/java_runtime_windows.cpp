@@ -1,6 +1,7 @@
-// The Java runtime as the JavaSoft registry keys name it. The manager is a
-// 32-bit program: on 64-bit Windows a 64-bit runtime registers itself only
-// in the 64-bit view, so that view is asked first.
+// The Java runtime as the JavaSoft registry keys name it. On 64-bit Windows
+// a 64-bit runtime registers itself only in the 64-bit view and a 32-bit one
+// only in the 32-bit view; both builds read both views and take the newest
+// 64-bit runtime.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -11,9 +12,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
 #include "config/java_runtime.h"
+#include "config/java_version.h"
 
 namespace vestrant {
 
@@ -22,6 +25,7 @@ namespace {
 constexpr const char* kJreKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
 // Where Java 9 and later register themselves instead.
 constexpr const char* kJdkKey = "SOFTWARE\\JavaSoft\\JDK";
+constexpr const char* kJre9Key = "SOFTWARE\\JavaSoft\\JRE";
 constexpr DWORD kValueBufferSize = 1024;
 // KEY_QUERY_VALUE | KEY_WOW64_64KEY.
 constexpr REGSAM kQuery64 = 0x101;
@@ -91,15 +95,9 @@ using Reader = std::string (*)(std::string_view, std::string_view, std::string_v
 // both through one reader; false when the version is blank.
 bool ReadRuntime(Reader read, const char* key, std::string& version, std::string& home) {
   version = read("HKEY_LOCAL_MACHINE", key, "CurrentVersion");
+  if (TrimSpaces(version).empty()) return false;
   home = read("HKEY_LOCAL_MACHINE", std::string(key) + "\\" + version, "JavaHome");
-  return !TrimSpaces(version).empty();
-}
-
-// The lookup of one key: the 64-bit view first when we run under WOW64, then
-// the ordinary view.
-bool LookUp(bool wow64, const char* key, std::string& version, std::string& home) {
-  if (wow64 && ReadRuntime(ReadRegistryString64, key, version, home)) return true;
-  return ReadRuntime(ReadRegistryString32, key, version, home);
+  return true;
 }
 
 HMODULE Kernel32() { return ::GetModuleHandleA("kernel32.dll"); }
@@ -161,20 +159,31 @@ std::string ReadRegistryString32(std::string_view root, std::string_view key, st
 }
 
 JavaRuntimeInfo DetectJavaRuntime() {
-  std::string version;
-  std::string home;
-  const bool wow64 = IsWow64();
-  // The "Java Runtime Environment" key, then the key of Java 9 and later;
-  // a 64-bit manager reads the 32-bit view last, so a 64-bit runtime wins.
-  bool found = LookUp(wow64, kJreKey, version, home) || LookUp(wow64, kJdkKey, version, home);
-  if (!found && sizeof(void*) == 8) {
-    found = ReadRuntime(ReadRegistryStringWow32, kJreKey, version, home) ||
-            ReadRuntime(ReadRegistryStringWow32, kJdkKey, version, home);
+  struct View {
+    Reader read;
+    bool is_64bit;
+  };
+  std::vector<View> views;
+  if (sizeof(void*) == 8) {
+    views = {{ReadRegistryString32, true}, {ReadRegistryStringWow32, false}};
+  } else if (IsWow64()) {
+    views = {{ReadRegistryString64, true}, {ReadRegistryString32, false}};
+  } else {
+    views = {{ReadRegistryString32, false}};
   }
-  if (!found) return {};
+  std::vector<JavaCandidate> candidates;
+  for (const View& view : views) {
+    for (const char* key : {kJreKey, kJdkKey, kJre9Key}) {
+      JavaCandidate c;
+      c.is_64bit = view.is_64bit;
+      if (ReadRuntime(view.read, key, c.version, c.home)) candidates.push_back(std::move(c));
+    }
+  }
+  const std::optional<std::size_t> chosen = ChooseJavaRuntime(candidates);
+  if (!chosen) return {};
   JavaRuntimeInfo info;
-  info.version = std::move(version);
-  info.binDir = home + "\\bin\\";
+  info.version = std::move(candidates[*chosen].version);
+  info.binDir = candidates[*chosen].home + "\\bin\\";
   return info;
 }
 

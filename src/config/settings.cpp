@@ -1,7 +1,6 @@
 #include "config/settings.h"
 
 #include "platform/fs.h"
-#include "config/settings_controls.h"
 
 namespace vestrant {
 
@@ -35,27 +34,12 @@ bool Settings::WriteCustomArgs(std::string_view text) const {
   return platform::WriteFileAtomic(custom_args_path_, text);
 }
 
-void Settings::ResetSettings(Ui& ui) {
-  ini_.Remove();
-  ui.SetText(settings_ui::kJarName, "");
-  ui.SetText(settings_ui::kJavaPath, "");
+bool Settings::ResetSettings() {
+  const bool removed = ini_.Remove();
   launch_ = LaunchConfig{};
-  ui.SetText(settings_ui::kMinMemory, std::string(cfg::kDefaultXmx2));
-  ui.SetText(settings_ui::kMaxMemory, std::string(cfg::kDefaultXmx1));
-  ui.SetText(settings_ui::kDisplay, "       欢迎使用！Vestrant开服器！");
-  ui.ShowNotice("OK！已将开服器配置删除了啦！");
+  return removed;
 }
 
-void Settings::ResetCustomArgs(Ui& ui) {
-  platform::RemoveFile(custom_args_path_);
-  ui.SetText(settings_ui::kArguments, "");
-  ui.ShowNotice("初始化完毕。");
-  ui.SetCurrentIndex(kPages, 3);
-}
-
-void Settings::RecommendMemory(Ui& ui) {
-  ui.SetText(settings_ui::kMaxMemory, std::string(cfg::kDefaultXmx1));
-  ui.SetText(settings_ui::kMinMemory, std::string(cfg::kDefaultXmx2));
-}
+bool Settings::ResetCustomArgs() const { return platform::RemoveFile(custom_args_path_); }
 
 }  // namespace vestrant

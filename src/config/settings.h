@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/ui.h"
 #include "platform/ini_file.h"
 #include "platform/run_dir.h"
 
@@ -22,6 +21,11 @@ inline constexpr std::string_view kXmx2 = "xmx2";
 inline constexpr std::string_view kAutoStart = "St";
 inline constexpr std::string_view kCrashRestart = "Res";
 inline constexpr std::string_view kPlayerList = "PlayerList";
+// The server console's output and input encodings: "auto" (the default),
+// "UTF-8" or "ANSI" (the system code page).
+inline constexpr std::string_view kOutEncoding = "OutEncoding";
+inline constexpr std::string_view kInEncoding = "InEncoding";
+inline constexpr std::string_view kEncodingAuto = "auto";
 
 inline constexpr std::string_view kMemory = "VestrantNei";
 inline constexpr std::string_view kAlarmOn = "Nei";
@@ -78,12 +82,12 @@ class Settings {
   bool WriteCustomArgs(std::string_view text) const;
   const std::string& CustomArgsPath() const { return custom_args_path_; }
 
-  // The settings reset of the system-settings page.
-  void ResetSettings(Ui& ui);
-  // The reset of the custom-argument page.
-  void ResetCustomArgs(Ui& ui);
-  // The recommended memory sizes, into the boxes only.
-  static void RecommendMemory(Ui& ui);
+  // The settings reset of the system-settings page: the file deleted and the
+  // launch record back to its defaults. False when the file is still there.
+  bool ResetSettings();
+  // The reset of the custom-argument page: the file deleted. False when it
+  // is still there.
+  bool ResetCustomArgs() const;
 
  private:
   IniFile ini_;

@@ -13,6 +13,9 @@ constexpr std::string_view kSaveIncomplete = "保存失败。请完善所有内�
 constexpr std::string_view kSaved = "保存正常。数据已成功保存。";
 constexpr std::string_view kArgsSaved = "保存正常。";
 constexpr std::string_view kSaveFailed = "保存异常，数据未成功保存，请确认文件是否被占用。";
+constexpr std::string_view kWelcome = "       欢迎使用！Vestrant开服器！";
+constexpr std::string_view kSettingsReset = "OK！已将开服器配置删除了啦！";
+constexpr std::string_view kArgsReset = "初始化完毕。";
 
 }  // namespace
 
@@ -61,9 +64,20 @@ void SettingsPage::Save() {
   ui_.ShowNotice(std::string(kSaved));
 }
 
-void SettingsPage::RecommendMemory() { Settings::RecommendMemory(ui_); }
+void SettingsPage::RecommendMemory() {
+  ui_.SetText(settings_ui::kMaxMemory, std::string(cfg::kDefaultXmx1));
+  ui_.SetText(settings_ui::kMinMemory, std::string(cfg::kDefaultXmx2));
+}
 
-void SettingsPage::ResetSettings() { settings_.ResetSettings(ui_); }
+void SettingsPage::ResetSettings() {
+  settings_.ResetSettings();
+  ui_.SetText(settings_ui::kJarName, "");
+  ui_.SetText(settings_ui::kJavaPath, "");
+  ui_.SetText(settings_ui::kMinMemory, std::string(cfg::kDefaultXmx2));
+  ui_.SetText(settings_ui::kMaxMemory, std::string(cfg::kDefaultXmx1));
+  ui_.SetText(settings_ui::kDisplay, std::string(kWelcome));
+  ui_.ShowNotice(std::string(kSettingsReset));
+}
 
 void SettingsPage::ViewArguments() {
   pages_.Show(kCustomArgsPageIndex);
@@ -80,7 +94,12 @@ void SettingsPage::ConfirmArguments() {
   pages_.Show(kSettingsPageIndex);
 }
 
-void SettingsPage::ResetArguments() { settings_.ResetCustomArgs(ui_); }
+void SettingsPage::ResetArguments() {
+  settings_.ResetCustomArgs();
+  ui_.SetText(settings_ui::kArguments, "");
+  ui_.ShowNotice(std::string(kArgsReset));
+  pages_.Show(kSettingsPageIndex);
+}
 
 void SettingsPage::Back() { pages_.Show(kSettingsPageIndex); }
 

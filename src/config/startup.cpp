@@ -240,11 +240,23 @@ JavaRuntimeInfo StartupSequence::Detect() const {
 }
 
 void StartupSequence::OnMainWindowCreated() {
+  AdoptDetectedJava();
+  ShowLaunchSettings();
+  RestoreMemoryAlarm();
+  RestorePlayerPanel();
+  RestoreCrashRestart();
+  AutoStartOrFadeIn();
+}
+
+void StartupSequence::AdoptDetectedJava() {
   // A runtime found now replaces any saved path.
   const JavaRuntimeInfo java = Detect();
   if (!java.binDir.empty()) {
     settings_.WriteSetting(cfg::kMain, cfg::kJava, java.binDir + std::string(JavaLauncherName()));
   }
+}
+
+void StartupSequence::ShowLaunchSettings() {
   settings_.LoadLaunchConfig();
   ui_.SetText(settings_ui::kArguments, settings_.ReadCustomArgs());
 
@@ -255,7 +267,9 @@ void StartupSequence::OnMainWindowCreated() {
   ui_.SetText(settings_ui::kMaxMemory, lc.xmx1);
   ui_.SetText(settings_ui::kJarName, lc.name);
   ui_.SetText(settings_ui::kJavaPath, lc.java);
+}
 
+void StartupSequence::RestoreMemoryAlarm() {
   GuardState& guard = settings_.Guard();
   guard.memory_alarm = FlagIsOn(settings_.ReadSetting(cfg::kMemory, cfg::kAlarmOn));
   if (guard.memory_alarm) {
@@ -263,29 +277,37 @@ void StartupSequence::OnMainWindowCreated() {
     guard.alarm_restarts = settings_.ReadSetting(cfg::kMemory, cfg::kAlarmAction, kResServer) == kResServer;
     ui_.SetText(settings_ui::kAlarmThreshold, guard.alarm_threshold);
     ui_.SetCurrentIndex(settings_ui::kAlarmAction, guard.alarm_restarts ? 0 : 1);
-    timers_.memory_alarm.SetInterval(kAlarmPeriodMs);
+    timers_.memory_alarm.Start();
   } else {
-    timers_.memory_alarm.SetInterval(0);
+    timers_.memory_alarm.Stop();
   }
   ui_.SetChecked(settings_ui::kMemoryAlarm, guard.memory_alarm);
+}
 
+void StartupSequence::RestorePlayerPanel() {
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown), cfg::kPlayerListShown)) {
     if (hooks_.show_player_panel) hooks_.show_player_panel(true);
-    timers_.player_list.SetInterval(kPlayerListPeriodMs);
+    timers_.player_list.Start();
   } else {
     // The selector shows the hidden state, so choosing "显示玩家列表" is a change.
     if (hooks_.show_player_panel) hooks_.show_player_panel(false);
-    timers_.player_list.SetInterval(0);
+    timers_.player_list.Stop();
   }
+}
 
+void StartupSequence::RestoreCrashRestart() {
+  GuardState& guard = settings_.Guard();
   guard.crash_restart = FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kCrashRestart));
   ui_.SetChecked(settings_ui::kCrashRestart, guard.crash_restart);
-  if (!guard.crash_restart) timers_.crash_watchdog.SetInterval(0);
+  if (!guard.crash_restart) timers_.crash_watchdog.Stop();
+}
 
+void StartupSequence::AutoStartOrFadeIn() {
   if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kAutoStart))) {
     ui_.SetChecked(settings_ui::kAutoStart, true);
     if (hooks_.show_at_once) hooks_.show_at_once();
     if (hooks_.switch_to_console) hooks_.switch_to_console();
+    // The launch waits until the "created" event has returned.
     std::shared_ptr<std::atomic<bool>> alive = alive_;
     workers_.Spawn([this, alive] {
       poster_.Post([this, alive] {

@@ -71,9 +71,6 @@ class StartupSequence {
   // "按钮17": a jar of the run directory into "编辑d"; nothing is saved.
   void SearchRunDirectory();
 
-  static constexpr int kAlarmPeriodMs = 1000;
-  static constexpr int kPlayerListPeriodMs = 3000;
-
   // Waits until every worker thread has ended (tests).
   void JoinWorkers();
   bool WorkersDone();
@@ -82,6 +79,20 @@ class StartupSequence {
   class AutoCheck;
 
   JavaRuntimeInfo Detect() const;
+
+  // The steps of the "created" event, in their order.
+  // A runtime found by the search is saved as the java path.
+  void AdoptDetectedJava();
+  // The launch settings and the custom line into their boxes; the task file made.
+  void ShowLaunchSettings();
+  // The memory alarm's state, shown and its timer run or stopped.
+  void RestoreMemoryAlarm();
+  // The player panel shown or hidden, its timer with it.
+  void RestorePlayerPanel();
+  // "重启机制" as saved; the watchdog stopped when it is off.
+  void RestoreCrashRestart();
+  // The auto-start (window at once, console page, launch) or the fade-in.
+  void AutoStartOrFadeIn();
 
   const RunDir& run_dir_;
   Settings& settings_;

@@ -67,17 +67,17 @@ std::string LocalTimeText() {
 
 FeedbackMail::Hooks FeedbackMail::SystemHooks(const Settings& settings) {
   return Hooks{
-      [&settings] { return LookUpPublicIp(settings); },
-      [] { return LocalTimeText(); },
-      [] { return platform::MachineName(); },
-      [](const extras::SmtpServer& server, const extras::MailMessage& message) {
+      .public_ip = [&settings] { return LookUpPublicIp(settings); },
+      .local_time_text = [] { return LocalTimeText(); },
+      .machine_name = [] { return platform::MachineName(); },
+      .send = [](const extras::SmtpServer& server, const extras::MailMessage& message) {
         return extras::SendMail(server, message);
       },
   };
 }
 
-FeedbackMail::FeedbackMail(Settings& settings, Ui& ui, Hooks hooks)
-    : settings_(settings), ui_(ui), hooks_(std::move(hooks)) {}
+FeedbackMail::FeedbackMail(Settings& settings, Ui& ui, Hooks hooks, Poster* poster)
+    : settings_(settings), ui_(ui), hooks_(std::move(hooks)), poster_(poster) {}
 
 void FeedbackMail::ShowError(const std::string& text) { ui_.MessageBox(text, "", mb::kIconError); }
 
@@ -165,27 +165,75 @@ bool FeedbackMail::ReadServer(extras::SmtpServer& server, std::string& sender, s
   return true;
 }
 
+FeedbackMail::~FeedbackMail() { alive_->store(false); }
+
+template <typename Job, typename Then>
+void FeedbackMail::InBackground(Job job, Then then) {
+  if (!poster_) {
+    then(job());
+    return;
+  }
+  auto alive = alive_;
+  workers_.ReapFinished();
+  workers_.Spawn([this, alive, job = std::move(job), then = std::move(then)]() mutable {
+    auto result = job();
+    poster_->Post([alive, then = std::move(then), result = std::move(result)]() mutable {
+      if (alive->load()) then(std::move(result));
+    });
+  });
+}
+
 void FeedbackMail::OnSend() {
-  const std::string ip = hooks_.public_ip();
+  if (sending_) {
+    ui_.ShowNotice(std::string(feedback::kStillSendingNotice));
+    return;
+  }
+  sending_ = true;
+  ui_.SetEnabled(feedback::kSendButton, false);
+  ui_.SetText(feedback::kSendButton, std::string(feedback::kSendingCaption));
+  InBackground([this] { return hooks_.public_ip(); }, [this](const std::string& ip) { SendWithAddress(ip); });
+}
+
+void FeedbackMail::SendWithAddress(const std::string& ip) {
   const std::string message = ui_.Text(feedback::kMessageBox);
   const std::string contact = ui_.Text(feedback::kContactBox);
   if (!feedback::FormComplete(message, contact)) {
+    Finish();
     ui_.ShowNotice(std::string(feedback::kIncompleteNotice));
     return;
   }
-  extras::SmtpServer server;
+  auto server = std::make_shared<extras::SmtpServer>();
   std::string sender;
   std::string recipient;
-  if (!ReadServer(server, sender, recipient)) return;
-
+  if (!ReadServer(*server, sender, recipient)) {
+    Finish();
+    return;
+  }
   const std::string body =
       feedback::BuildBody(message, contact, hooks_.local_time_text(), ip, hooks_.machine_name());
-  extras::MailMessage mail{platform::NarrowToUtf8(sender), platform::NarrowToUtf8(recipient),
-                           platform::NarrowToUtf8(feedback::kSubject), platform::NarrowToUtf8(body)};
-  const extras::SmtpResult result = hooks_.send(server, mail);
-  // Not kept any longer than the send needs it.
-  std::fill(server.password.begin(), server.password.end(), '\0');
+  auto mail = std::make_shared<extras::MailMessage>(
+      extras::MailMessage{platform::NarrowToUtf8(sender), platform::NarrowToUtf8(recipient),
+                          platform::NarrowToUtf8(feedback::kSubject), platform::NarrowToUtf8(body)});
+  InBackground(
+      [this, server, mail] {
+        extras::SmtpResult result = hooks_.send(*server, *mail);
+        // Not kept any longer than the send needs it.
+        std::fill(server->password.begin(), server->password.end(), '\0');
+        return result;
+      },
+      [this](const extras::SmtpResult& result) {
+        Finish();
+        Report(result);
+      });
+}
 
+void FeedbackMail::Finish() {
+  sending_ = false;
+  ui_.SetText(feedback::kSendButton, std::string(feedback::kSendCaption));
+  ui_.SetEnabled(feedback::kSendButton, true);
+}
+
+void FeedbackMail::Report(const extras::SmtpResult& result) {
   switch (result.stage) {
     case extras::SmtpResult::Stage::kSent:
       ui_.MessageBox(std::string(feedback::kSentText), "", mb::kIconInformation);

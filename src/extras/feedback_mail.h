@@ -2,10 +2,14 @@
 // The feedback page: checks the form and sends its text by mail through the
 // account configured in vestrant.cfg.
 #include <functional>
+#include <memory>
+#include <atomic>
 #include <string>
 #include <string_view>
 
+#include "base/poster.h"
 #include "base/ui.h"
+#include "base/worker_set.h"
 #include "config/settings.h"
 #include "extras/smtp_mail.h"
 #include "platform/secret_env.h"
@@ -30,6 +34,9 @@ inline constexpr std::string_view kSendFailedPrefix = "发送失败！原因：\
 inline constexpr std::string_view kNoSecureChannelText =
     "无法与发信服务器建立加密连接（TLS），邮件没有发送，账号密码也没有发出。\r\n"
     "请使用支持 STARTTLS 或 465 端口加密连接的发信服务器。\r\n原因：";
+inline constexpr std::string_view kSendingCaption = "正在发送……";
+inline constexpr std::string_view kSendCaption = "发送邮件";
+inline constexpr std::string_view kStillSendingNotice = "邮件正在发送，请稍候。";
 inline constexpr std::string_view kSubject = "Vestrant5.4的反馈邮箱。";
 
 // Where the mail account is kept in vestrant.cfg. Nothing is built in; the
@@ -66,11 +73,19 @@ class FeedbackMail {
   };
   static Hooks SystemHooks(const Settings& settings);
 
-  FeedbackMail(Settings& settings, Ui& ui, Hooks hooks);
-  FeedbackMail(Settings& settings, Ui& ui) : FeedbackMail(settings, ui, SystemHooks(settings)) {}
+  // With a poster, the public-IP lookup and the send run on a worker thread
+  // and their outcome is posted back; without one they run inline (tests).
+  FeedbackMail(Settings& settings, Ui& ui, Hooks hooks, Poster* poster = nullptr);
+  FeedbackMail(Settings& settings, Ui& ui, Poster* poster = nullptr)
+      : FeedbackMail(settings, ui, SystemHooks(settings), poster) {}
+  ~FeedbackMail();
+  FeedbackMail(const FeedbackMail&) = delete;
+  FeedbackMail& operator=(const FeedbackMail&) = delete;
 
-  // "发送邮件按钮" clicked. Runs on the GUI thread and waits for the network.
+  // "发送邮件按钮" clicked. The window stays usable while the mail goes out;
+  // the button shows that it is sending and a second click is refused.
   void OnSend();
+  bool Sending() const { return sending_; }
 
  private:
   // The account from the settings; false, with the reason shown, when it is
@@ -78,10 +93,21 @@ class FeedbackMail {
   bool ReadServer(extras::SmtpServer& server, std::string& sender, std::string& recipient);
   bool ReadPassword(std::string& password);
   void ShowError(const std::string& text);
+  // The steps of a send: after the lookup, after the network.
+  void SendWithAddress(const std::string& ip);
+  void Report(const extras::SmtpResult& result);
+  void Finish();
+  // Runs `job` away from the GUI thread, then `then(result)` back on it.
+  template <typename Job, typename Then>
+  void InBackground(Job job, Then then);
 
   Settings& settings_;
   Ui& ui_;
   Hooks hooks_;
+  Poster* poster_;
+  bool sending_ = false;
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  WorkerSet workers_;  // last: joined first
 };
 
 }  // namespace vestrant

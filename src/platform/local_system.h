@@ -3,12 +3,10 @@
 #include <string>
 #include <string_view>
 
-namespace vestrant::platform {
+// Utf8ToNarrow and NarrowToUtf8 are the code page's.
+#include "platform/codepage.h"
 
-// UTF-8 (web pages, mail) to and from the system's narrow code page.
-// Characters the target cannot hold become "?".
-std::string Utf8ToNarrow(std::string_view utf8);
-std::string NarrowToUtf8(std::string_view narrow);
+namespace vestrant::platform {
 
 // The name of this computer; empty when the system does not tell.
 std::string MachineName();

@@ -5,10 +5,6 @@
 
 namespace vestrant::platform {
 
-// The narrow code page here is UTF-8 already.
-std::string Utf8ToNarrow(std::string_view utf8) { return std::string(utf8); }
-std::string NarrowToUtf8(std::string_view narrow) { return std::string(narrow); }
-
 std::string MachineName() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};

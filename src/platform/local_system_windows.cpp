@@ -8,20 +8,6 @@
 namespace vestrant::platform {
 
 namespace {
-std::string Convert(std::string_view text, UINT from, UINT to) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  int wide_len = ::MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
-  if (wide_len <= 0) return {};
-  std::vector<wchar_t> wide(static_cast<std::size_t>(wide_len));
-  ::MultiByteToWideChar(from, 0, text.data(), size, wide.data(), wide_len);
-  int out_len = ::WideCharToMultiByte(to, 0, wide.data(), wide_len, nullptr, 0, nullptr, nullptr);
-  if (out_len <= 0) return {};
-  std::string out(static_cast<std::size_t>(out_len), '\0');
-  ::WideCharToMultiByte(to, 0, wide.data(), wide_len, out.data(), out_len, nullptr, nullptr);
-  return out;
-}
-
 // Trustees that may read any file anyway: the file's owner, the system
 // account and the administrators.
 bool IsTrusted(PSID sid, PSID owner) {
@@ -30,9 +16,6 @@ bool IsTrusted(PSID sid, PSID owner) {
          ::IsWellKnownSid(sid, WinCreatorOwnerSid);
 }
 }  // namespace
-
-std::string Utf8ToNarrow(std::string_view utf8) { return Convert(utf8, CP_UTF8, CP_ACP); }
-std::string NarrowToUtf8(std::string_view narrow) { return Convert(narrow, CP_ACP, CP_UTF8); }
 
 std::string MachineName() {
   char name[MAX_COMPUTERNAME_LENGTH + 1] = {};

@@ -21,6 +21,11 @@ std::vector<std::string> ParsePlayerList(std::string_view text) {
   return names;
 }
 
+std::string PlayerListFileText(std::string_view bytes, const platform::CodePage& code_page) {
+  if (code_page.IsUtf8() || !platform::IsValidUtf8(bytes)) return std::string(bytes);
+  return code_page.FromUtf8(bytes);
+}
+
 PlayerList::PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTimer& timer, Hooks hooks)
     : run_dir_(run_dir), settings_(settings), ui_(ui), timer_(timer), hooks_(std::move(hooks)) {
   timer_.SetHandler([this] { RefreshTick(); });
@@ -36,7 +41,7 @@ void PlayerList::RefreshTick() {
   // Not waiting for the plugin: this shows the list it wrote for the last command.
   std::string text;
   if (!platform::ReadWholeFile(run_dir_.File(kPlayerListFile), text)) text.clear();
-  std::vector<std::string> names = ParsePlayerList(text);
+  std::vector<std::string> names = ParsePlayerList(PlayerListFileText(text));
   ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(names.size()) + ")");
   ui_.SetItems(console_page::kPlayers, names);
 }
@@ -54,12 +59,12 @@ void PlayerList::Apply(bool shown, bool write_key) {
   SetPlayerPanelShown(ui_, shown);
   if (shown) {
     RefreshTick();
-    timer_.SetInterval(kPeriodMs);
+    timer_.Start();
     if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown);
     return;
   }
   if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kOff);
-  timer_.SetInterval(0);
+  timer_.Stop();
 }
 
 void PlayerList::OnSwitchChanged(int index) { Apply(index == 0, true); }
@@ -73,10 +78,10 @@ const std::vector<std::string>& PlayerList::MenuEntries() {
 
 void PlayerList::OnRightClick() {
   // The list must not be rebuilt under the open menu.
-  timer_.SetInterval(0);
+  timer_.Stop();
   int entry = ui_.PopupMenu(console_page::kPlayersMenu);
   RunMenuEntry(entry);
-  timer_.SetInterval(kPeriodMs);
+  timer_.Start();
 }
 
 int PlayerList::Selected() {

@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "platform/run_dir.h"
 #include "players/player_name.h"
+#include "platform/codepage.h"
 
 namespace vestrant {
 
@@ -23,6 +24,11 @@ inline constexpr std::string_view kNoPlayerSelected =
 // The names in a player-list file, in file order. An entry that is no valid
 // name (players/player_name.h) is left out.
 std::vector<std::string> ParsePlayerList(std::string_view text);
+// The text of a player-list file in the code page: a file that is valid
+// UTF-8 is UTF-8 (the plugin writes UTF-8), any other is taken as the code
+// page already (earlier plugins wrote the server's default encoding).
+std::string PlayerListFileText(std::string_view bytes,
+                               const platform::CodePage& code_page = platform::CodePage::System());
 
 // The panel beside the console shown or hidden: the list and its caption, the
 // console's width, and no stale names while hidden.
@@ -39,7 +45,7 @@ class PlayerList {
     std::function<bool()> server_started;
     // Sends the list query, not again while the last one waits to be
     // written (a server that stops reading); `send` when empty.
-    std::function<void(std::string_view)> send_query;
+    std::function<void(std::string_view)> send_query = nullptr;
   };
 
   // `timer` is "玩家列表判断时钟".

@@ -6,14 +6,6 @@
 namespace vestrant {
 
 namespace {
-constexpr std::string_view kSaveFailedTitle = "保存失败！";
-constexpr std::string_view kSaveFailedText =
-    "server.properties保存失败！原因可能文档正在被另一个程序调用，请重试几次！ 或者您可以：\r\n"
-    "单击直接修改server.properties文档按钮！";
-constexpr std::string_view kSavedNotice = "服务器配置文档已经保存！";
-constexpr std::string_view kGeneratedText = "没有找到server.properties文档，已自动生成一份配置文档到服务端。";
-constexpr std::string_view kReadFailedText = "server.properties文档读取失败！请稍后重试。";
-
 struct Span {
   std::size_t start = std::string::npos;  // npos: the text lacks "key="
   std::size_t length = 0;
@@ -51,22 +43,16 @@ std::string ReadPropertyValue(const RunDir& run_dir, std::string_view key) {
   return PropertyValueIn(text, key);
 }
 
-PropertiesFile::PropertiesFile(const RunDir& run_dir, Ui& ui) : path_(run_dir.File(kPropertiesFileName)), ui_(ui) {}
+PropertiesFile::PropertiesFile(const RunDir& run_dir) : path_(run_dir.File(kPropertiesFileName)) {}
 
 bool PropertiesFile::Exists() const { return platform::IsRegularFile(path_); }
 
-bool PropertiesFile::LoadProperties() {
-  if (!Exists()) {
-    ui_.MessageBox(std::string(kPropertiesMissingText), "", mb::kOk);
-    return false;
-  }
+PropertiesLoad PropertiesFile::LoadProperties() {
+  if (!Exists()) return PropertiesLoad::kMissing;
   std::string bytes;
-  if (!platform::ReadWholeFile(path_, bytes)) {
-    ui_.MessageBox(std::string(kReadFailedText), "", mb::kOk | mb::kIconError);
-    return false;
-  }
+  if (!platform::ReadWholeFile(path_, bytes)) return PropertiesLoad::kReadFailed;
   text_ = std::move(bytes);
-  return true;
+  return PropertiesLoad::kLoaded;
 }
 
 
@@ -91,17 +77,9 @@ bool PropertiesFile::SetPropertyValue(std::string_view key, std::string_view val
   return true;
 }
 
-bool PropertiesFile::SaveProperties() {
-  if (!platform::WriteFileAtomic(path_, text_)) {
-    ui_.MessageBox(std::string(kSaveFailedText), std::string(kSaveFailedTitle), mb::kOk | mb::kIconError);
-    return false;
-  }
-  if (Exists()) {
-    ui_.ShowNotice(std::string(kSavedNotice));
-  } else {
-    ui_.MessageBox(std::string(kGeneratedText), "", mb::kOk | mb::kIconWarning);
-  }
-  return true;
+PropertiesSave PropertiesFile::SaveProperties() {
+  if (!platform::WriteFileAtomic(path_, text_)) return PropertiesSave::kWriteFailed;
+  return Exists() ? PropertiesSave::kSaved : PropertiesSave::kGenerated;
 }
 
 }  // namespace vestrant

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/ui.h"
 #include "platform/run_dir.h"
 
 namespace vestrant {
@@ -21,16 +20,29 @@ std::string PropertyValueIn(std::string_view text, std::string_view key);
 // line with the key, is not there.
 std::string ReadPropertyValue(const RunDir& run_dir, std::string_view key);
 
+enum class PropertiesLoad {
+  kLoaded,
+  kMissing,     // no such file
+  kReadFailed,  // there, but it could not be read
+};
+
+enum class PropertiesSave {
+  kSaved,
+  kGenerated,    // written, yet not found afterwards
+  kWriteFailed,  // the old file and the text are kept
+};
+
+// It shows nothing: the page tells the user what a load or save did.
 class PropertiesFile {
  public:
-  PropertiesFile(const RunDir& run_dir, Ui& ui);
+  explicit PropertiesFile(const RunDir& run_dir);
 
   std::string Path() const { return path_; }
   bool Exists() const;
 
-  // Reads the whole file into the text. A missing or unreadable file shows
-  // the missing-file message and leaves the text as it was; false then.
-  bool LoadProperties();
+  // Reads the whole file into the text. A missing or unreadable file leaves
+  // the text as it was.
+  PropertiesLoad LoadProperties();
   // The raw bytes after the first "key=" that starts a line, up to the next
   // line end ("\r\n" or "\n"); empty when no line starts with "key=".
   std::string GetPropertyValue(std::string_view key) const;
@@ -39,9 +51,9 @@ class PropertiesFile {
   // a line break would become two properties: it is refused (false) and the
   // text is left as it was.
   bool SetPropertyValue(std::string_view key, std::string_view value);
-  // Writes the text over the file atomically and reports the outcome to the
-  // user; a failed write keeps the old file and the text. True when written.
-  bool SaveProperties();
+  // Writes the text over the file atomically; a failed write keeps the old
+  // file and the text.
+  PropertiesSave SaveProperties();
 
   const std::string& Text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
@@ -50,7 +62,6 @@ class PropertiesFile {
   std::string LineEnd() const;
 
   std::string path_;
-  Ui& ui_;
   std::string text_;
 };
 

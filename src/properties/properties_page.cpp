@@ -9,6 +9,12 @@ constexpr std::string_view kTrue = "true";
 constexpr std::string_view kFalse = "false";
 constexpr std::string_view kSaveFailedTitle = "保存失败！";
 constexpr std::string_view kEditorFailedText = "无法打开server.properties文档，请用文本编辑器直接打开：\r\n";
+constexpr std::string_view kSaveFailedText =
+    "server.properties保存失败！原因可能文档正在被另一个程序调用，请重试几次！ 或者您可以：\r\n"
+    "单击直接修改server.properties文档按钮！";
+constexpr std::string_view kSavedNotice = "服务器配置文档已经保存！";
+constexpr std::string_view kGeneratedText = "没有找到server.properties文档，已自动生成一份配置文档到服务端。";
+constexpr std::string_view kReadFailedText = "server.properties文档读取失败！请稍后重试。";
 
 const std::vector<std::string_view> kYesNoItems = {"是", "否"};
 }  // namespace
@@ -58,7 +64,7 @@ int PropertyItemIndex(const PropertyField& field, std::string_view value) {
 }
 
 PropertiesPage::PropertiesPage(const RunDir& run_dir, Ui& ui, OpenInEditor open_in_editor)
-    : ui_(ui), file_(run_dir, ui), open_in_editor_(std::move(open_in_editor)) {}
+    : ui_(ui), file_(run_dir), open_in_editor_(std::move(open_in_editor)) {}
 
 void PropertiesPage::Show(const PropertyField& field, std::string_view value) {
   if (field.mapping == PropertyMapping::kRaw) {
@@ -73,7 +79,16 @@ void PropertiesPage::ShowInitialValues() {
 }
 
 void PropertiesPage::Load() {
-  if (!file_.LoadProperties()) return;
+  switch (file_.LoadProperties()) {
+    case PropertiesLoad::kLoaded:
+      break;
+    case PropertiesLoad::kMissing:
+      ui_.MessageBox(std::string(kPropertiesMissingText), "", mb::kOk);
+      return;
+    case PropertiesLoad::kReadFailed:
+      ui_.MessageBox(std::string(kReadFailedText), "", mb::kOk | mb::kIconError);
+      return;
+  }
   for (const PropertyField& field : PropertyFields()) Show(field, file_.GetPropertyValue(field.key));
 }
 
@@ -103,7 +118,17 @@ void PropertiesPage::Save() {
         break;
     }
   }
-  file_.SaveProperties();
+  switch (file_.SaveProperties()) {
+    case PropertiesSave::kSaved:
+      ui_.ShowNotice(std::string(kSavedNotice));
+      break;
+    case PropertiesSave::kGenerated:
+      ui_.MessageBox(std::string(kGeneratedText), "", mb::kOk | mb::kIconWarning);
+      break;
+    case PropertiesSave::kWriteFailed:
+      ui_.MessageBox(std::string(kSaveFailedText), std::string(kSaveFailedTitle), mb::kOk | mb::kIconError);
+      break;
+  }
 }
 
 void PropertiesPage::EditFile() {

@@ -12,6 +12,7 @@ bool ConsoleProcess::Start(const std::string& command_line, const std::string& w
   }
   old_writer.reset();  // what the earlier child did not take is dropped
   old.reset();  // our ends of the earlier pipes close once no reader holds them
+  encoding_.ResetRun();
   std::shared_ptr<platform::ChildProcess> child = platform::ChildProcess::Start(command_line, workdir, show_window);
   std::lock_guard<std::mutex> lock(mutex_);
   child_ = child;
@@ -72,7 +73,7 @@ bool IsSingleCommandLine(std::string_view text) {
 
 SendResult SendCommand(ConsoleProcess& console, std::string_view text, bool unless_waiting) {
   if (!IsSingleCommandLine(text)) return SendResult::kNotOneLine;
-  return console.WriteLine(text, unless_waiting);
+  return console.WriteLine(console.Encoding().EncodeCommand(text), unless_waiting);
 }
 
 bool SendConsoleCommand(ConsoleProcess& console, std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include "platform/child_process.h"
 #include "server/command_writer.h"
+#include "server/console_encoding.h"
 
 namespace vestrant {
 
@@ -47,14 +48,20 @@ class ConsoleProcess {
   // on to it so that it never reads from a later child's pipe.
   std::shared_ptr<platform::ChildProcess> Current();
 
+  // The encodings of this server's output and input; a start begins a new
+  // run of it (no UTF-8 line seen).
+  ConsoleEncoding& Encoding() { return encoding_; }
+
  private:
+  ConsoleEncoding encoding_;
   std::mutex mutex_;
   std::shared_ptr<platform::ChildProcess> child_;
   std::unique_ptr<CommandWriter> writer_;  // of child_
   std::int64_t last_pid_ = 0;
 };
 
-// Sends one console command line to the server: the text and "\r\n". No check
+// Sends one console command line to the server: the text, in the server's
+// input encoding (ConsoleEncoding::EncodeCommand), and "\r\n". No check
 // that a server runs; a send to no server does nothing. A text holding a line
 // break or a NUL byte would reach the server as more than one command: it is
 // not sent. The result is false when the line was not sent for that reason or

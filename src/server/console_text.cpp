@@ -5,7 +5,8 @@
 
 namespace vestrant {
 
-ConsoleText::ConsoleText(Ui& ui, Poster& poster) : ui_(ui), poster_(poster) {
+ConsoleText::ConsoleText(Ui& ui, Poster& poster, TimerRegistry& timers)
+    : ui_(ui), poster_(poster), refresh_timer_(timers, "控制台刷新时钟", kRefreshMs) {
   refresh_timer_.SetHandler([this] { Refresh(); });
 }
 
@@ -50,7 +51,7 @@ std::size_t ConsoleText::Size() const {
 void ConsoleText::RequestRefresh() {
   if (refresh_requested_.exchange(true)) return;
   poster_.Post([this] {
-    if (!refresh_timer_.Running()) refresh_timer_.SetInterval(kRefreshMs);
+    if (!refresh_timer_.Running()) refresh_timer_.Start();
   });
 }
 
@@ -80,7 +81,7 @@ void ConsoleText::Refresh() {
     ui_.AppendText(console_page::kConsole, update);
   }
   // Stay on while half a character waits for the rest of it.
-  if (complete && !refresh_requested_.load()) refresh_timer_.SetInterval(0);
+  if (complete && !refresh_requested_.load()) refresh_timer_.Stop();
 }
 
 }  // namespace vestrant

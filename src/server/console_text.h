@@ -20,7 +20,7 @@ class ConsoleText {
  public:
   static constexpr int kRefreshMs = 16;
 
-  ConsoleText(Ui& ui, Poster& poster);
+  ConsoleText(Ui& ui, Poster& poster, TimerRegistry& timers);
 
   // Safe from any thread.
   void Append(std::string_view bytes);
@@ -40,7 +40,7 @@ class ConsoleText {
 
   Ui& ui_;
   Poster& poster_;
-  TickTimer refresh_timer_{"控制台刷新时钟"};
+  TickTimer refresh_timer_;
   mutable std::mutex mutex_;
   std::string text_;
   unsigned generation_ = 0;  // changes whenever the text is replaced or cleared

@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "base/window_spec.h"
+#include "base/command_line.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
 #include "server/console_output.h"
@@ -44,7 +45,8 @@ std::string BuildLaunchCommandLine(const LaunchConfig& config) {
   line += "M ";
   line += "-Djline.terminal=jline.UnsupportedTerminal ";
   line += "-jar ";
-  line += config.name;
+  // A name with blanks stays one word for Java.
+  line += config.name.empty() ? std::string() : QuoteCommandArgument(config.name);
   return line;
 }
 
@@ -95,12 +97,18 @@ void ServerControl::DeployPlugin() {
 
 void ServerControl::ApplyCrashWatchdogRule() {
   if (settings_.Guard().crash_restart) {
-    timers_.crash_watchdog.SetInterval(3000);
+    timers_.crash_watchdog.Start();
     ui_.SetVisible(settings_ui::kCrashRestartRunning, true);
   } else {
-    timers_.crash_watchdog.SetInterval(0);
+    timers_.crash_watchdog.Stop();
     ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
   }
+}
+
+void ServerControl::ApplyEncodingSettings() {
+  console_.Encoding().SetModes(
+      ParseConsoleEncodingMode(settings_.ReadSetting(cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto)),
+      ParseConsoleEncodingMode(settings_.ReadSetting(cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto)));
 }
 
 void ServerControl::Launch() {
@@ -110,73 +118,101 @@ void ServerControl::Launch() {
     text_.Append("\r\n[开服器信息] 服务器已经在运行中，不能重复开启。如需重新开启，请先关闭服务器。\r\n");
     return;
   }
+  ShowStarting();
+  DeployPlugin();
+  timers_.player_list.Start();
+  ApplyEncodingSettings();
+  const std::optional<std::string> command_line = ChooseCommandLine();
+  if (!command_line) {
+    EnableAfterRefusedLaunch();
+    return;
+  }
+  StartProcess(*command_line);
+  StartWorkers();
+  ApplyCrashWatchdogRule();
+}
 
+void ServerControl::ShowStarting() {
   SetStatus(kStatusStarting);
   ui_.SetEnabled(console_page::kStart, false);
   ui_.SetEnabled(console_page::kStop, true);
   ui_.SetEnabled(console_page::kKill, true);
+}
 
-  DeployPlugin();
-  timers_.player_list.SetInterval(3000);
-
-  const std::string custom = settings_.ReadCustomArgs();
-  std::string command_line;
+std::optional<std::string> ServerControl::ChooseCommandLine() {
+  std::string custom = settings_.ReadCustomArgs();
   if (!custom.empty()) {
-    text_.Append("成功获取至用户所设置的自定义启动参数。\r\n");
-    text_.Append("用户自定义的启动参数为：\r\n" + custom + "\r\n");
-    text_.Append("自定义参数开服器将忽略所有自动选项，直接由此参数直接启动服务器。\r\n");
-    text_.Append("正在运行自定义参数........\r\n");
-    text_.Append("正在启动服务器,如果长期无响应请重新启动服务器或确认自定义参数......\r\n");
-    command_line = custom;
-  } else {
-    settings_.LoadLaunchConfig();
-    const LaunchConfig& cfg = settings_.Launch();
-    const std::string sep(platform::PathSeparator());
-    const std::string jar_path = run_dir_.Path() + sep + cfg.name;
-    if (cfg.name.empty() || !platform::PathExists(jar_path)) {
-      if (cfg.name.empty()) {
-        ui_.MessageBox(
-            "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
-            "如果您没有，请先去资源中心或网络上获取服务端。",
-            "", mb::kIconError);
-        text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
-      } else {
-        ui_.MessageBox("开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name +
-                           "\"未找到，请确认您的服务端是否存在.详情看控制台！",
-                       "", mb::kIconError);
-        text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
-      }
-      ui_.SetEnabled(console_page::kStart, true);
-      ui_.SetEnabled(console_page::kStop, true);
-      return;
-    }
-    if (std::string problem = CheckMemorySizes(cfg); !problem.empty()) {
-      ui_.MessageBox("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！", "",
-                     mb::kIconError);
-      text_.Set("开启服务器失败：" + problem + "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
-                "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
-      ui_.SetEnabled(console_page::kStart, true);
-      ui_.SetEnabled(console_page::kStop, true);
-      return;
-    }
-    text_.Set("");
-    text_.Set("正在检测所需信息.....\r\n");
-    text_.Append(" - java文件路径：" + cfg.java + "\r\n");
-    text_.Append(" - 服务端文件名：" + cfg.name + "\r\n");
-    text_.Append(" - 最大内存：" + cfg.xmx1 + "\r\n");
-    text_.Append(" - 最小内存：" + cfg.xmx2 + "\r\n");
-    text_.Append("\r\n已将开服器辅助插件装载到服务器........");
-    command_line = BuildLaunchCommandLine(cfg);
-    text_.Append("\r\n启动服务器参数：" + command_line + "\r\n\r\n");
-    text_.Append("正在启动服务器,如果长期无响应请重新启动服务器......\r\n");
+    AnnounceCustomLine(custom);
+    return custom;
   }
+  return AutomaticCommandLine();
+}
 
+void ServerControl::AnnounceCustomLine(const std::string& custom) {
+  text_.Append("成功获取至用户所设置的自定义启动参数。\r\n");
+  text_.Append("用户自定义的启动参数为：\r\n" + custom + "\r\n");
+  text_.Append("自定义参数开服器将忽略所有自动选项，直接由此参数直接启动服务器。\r\n");
+  text_.Append("正在运行自定义参数........\r\n");
+  text_.Append("正在启动服务器,如果长期无响应请重新启动服务器或确认自定义参数......\r\n");
+}
+
+std::optional<std::string> ServerControl::AutomaticCommandLine() {
+  settings_.LoadLaunchConfig();
+  const LaunchConfig& cfg = settings_.Launch();
+  const std::string jar_path = run_dir_.Path() + std::string(platform::PathSeparator()) + cfg.name;
+  if (cfg.name.empty() || !platform::PathExists(jar_path)) {
+    ReportMissingJar(cfg, jar_path);
+    return std::nullopt;
+  }
+  if (std::string problem = CheckMemorySizes(cfg); !problem.empty()) {
+    ReportBadMemory(problem);
+    return std::nullopt;
+  }
+  text_.Set("");
+  text_.Set("正在检测所需信息.....\r\n");
+  text_.Append(" - java文件路径：" + cfg.java + "\r\n");
+  text_.Append(" - 服务端文件名：" + cfg.name + "\r\n");
+  text_.Append(" - 最大内存：" + cfg.xmx1 + "\r\n");
+  text_.Append(" - 最小内存：" + cfg.xmx2 + "\r\n");
+  text_.Append("\r\n已将开服器辅助插件装载到服务器........");
+  std::string command_line = BuildLaunchCommandLine(cfg);
+  text_.Append("\r\n启动服务器参数：" + command_line + "\r\n\r\n");
+  text_.Append("正在启动服务器,如果长期无响应请重新启动服务器......\r\n");
+  return command_line;
+}
+
+void ServerControl::ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path) {
+  if (cfg.name.empty()) {
+    ui_.MessageBox(
+        "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
+        "如果您没有，请先去资源中心或网络上获取服务端。",
+        "", mb::kIconError);
+    text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
+    return;
+  }
+  ui_.MessageBox("开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name +
+                     "\"未找到，请确认您的服务端是否存在.详情看控制台！",
+                 "", mb::kIconError);
+  text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
+}
+
+void ServerControl::ReportBadMemory(const std::string& problem) {
+  ui_.MessageBox("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！", "",
+                 mb::kIconError);
+  text_.Set("开启服务器失败：" + problem + "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
+            "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
+}
+
+void ServerControl::EnableAfterRefusedLaunch() {
+  ui_.SetEnabled(console_page::kStart, true);
+  ui_.SetEnabled(console_page::kStop, true);
+}
+
+void ServerControl::StartProcess(const std::string& command_line) {
   if (!console_.Start(command_line, run_dir_.Path(), 0)) {
     // The start itself failed: say so instead of leaving the console silent.
     text_.Append("[开服器信息] 无法启动服务器进程，请确认java路径、服务端文件名或自定义参数是否正确。\r\n");
   }
-  StartWorkers();
-  ApplyCrashWatchdogRule();
 }
 
 void ServerControl::StartWorkers() {
@@ -242,11 +278,19 @@ bool ServerControl::KillRecordedServer() {
 
 void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch) {
   auto alive = alive_;
+  // Whole lines in the code page, from the server's bytes.
+  ConsoleDecoder decoder(console_.Encoding());
+  bool flushed = false;
   while (child && alive->load()) {
     // A quiet server gets a pause between reads; one that writes fast is
     // read again at once, since output is waiting.
     ++reader_waits_;
     if (!child->WaitReadable(kReaderPauseMs)) {
+      // A line it left unfinished (a prompt) is shown once it is quiet.
+      if (decoder.HasPending() && !flushed) {
+        HandleText(decoder.Flush(), launch);
+        flushed = true;
+      }
       // Nothing came: a server that is gone (its output held open by a
       // process it started) is done with.
       if (!child->IsRunning()) break;
@@ -254,20 +298,27 @@ void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child, un
     }
     std::string chunk = child->Read(kReadSize);
     if (chunk.empty()) {
+      HandleText(decoder.Finish(), launch);
       // The end of the output. A server may run on without it (its output
       // sent elsewhere): nothing more to read, so wait for its end instead.
       while (alive->load() && !child->WaitExit(kExitPollMs)) {
       }
-      break;
+      return;
     }
+    flushed = false;
     if (observer_) observer_(chunk);
-    HandleChunk(chunk, launch);
+    if (chunk == "\b") continue;
+    std::string text;
+    decoder.Feed(chunk, text);
+    HandleText(text, launch);
   }
+  // Whatever the server wrote before it went is still shown.
+  if (alive->load()) HandleText(decoder.Finish(), launch);
 }
 
-void ServerControl::HandleChunk(const std::string& chunk, unsigned launch) {
-  if (chunk == "\b") return;
-  ChunkResult r = InterpretChunk(chunk, platform::NativeLineEnd());
+void ServerControl::HandleText(const std::string& text, unsigned launch) {
+  if (text.empty()) return;
+  ChunkResult r = InterpretChunk(text, platform::NativeLineEnd());
   // The box is the GUI thread's; reading goes on meanwhile, so a server
   // that runs on is never held up by a full pipe.
   if (r.port_in_use) PostForLaunch(launch, [this] { ShowPortInUse(); });
@@ -352,7 +403,7 @@ bool ServerControl::ForceKill() {
     return false;
   }
   // What the user has just ended is not brought back before the next launch.
-  timers_.crash_watchdog.SetInterval(0);
+  timers_.crash_watchdog.Stop();
   ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
   ui_.MessageBox(std::string(kForceKilledText), "", mb::kIconInformation);
   return true;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -91,6 +92,9 @@ class ServerControl {
 
   // The crash watchdog follows "重启机制": armed with its label shown, or stopped.
   void ApplyCrashWatchdogRule();
+  // Reads "OutEncoding" and "InEncoding" into the console's encodings; every
+  // launch does, and a saved change takes effect with it at once.
+  void ApplyEncodingSettings();
 
   // How long the reader pauses when the server is quiet, and how much one
   // read takes.
@@ -105,16 +109,35 @@ class ServerControl {
   bool AllWorkersDone() { return workers_.AllDone(); }
   // How many times the reader has waited for output, all launches together (tests).
   long ReaderWaits() const { return reader_waits_.load(); }
-  // Sees every raw chunk the reader takes, on the reader's thread (tests and
-  // benchmarks). Set before a launch.
+  // Sees every raw chunk the reader takes, on the reader's thread (the world
+  // backup's wait for "save-all", tests and benchmarks). Set before a launch.
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
 
  private:
   void SetStatus(std::string_view caption);
+  // The launch, step by step.
+  // The status "启动中" and the buttons of a running server.
+  void ShowStarting();
+  // The companion plugin into "plugins".
   void DeployPlugin();
+  // The custom line when one is saved, else the line built from the settings;
+  // none when the settings cannot make one (the user has been told why).
+  std::optional<std::string> ChooseCommandLine();
+  // What the console shows before a custom line runs.
+  void AnnounceCustomLine(const std::string& custom);
+  // The settings checked and the line built from them, shown in the console.
+  std::optional<std::string> AutomaticCommandLine();
+  // The box and console text of a jar that is not set or not there.
+  void ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path);
+  // The box and console text of memory sizes that make no sound line.
+  void ReportBadMemory(const std::string& problem);
+  // "开服" and "关服" usable again after a refused launch.
+  void EnableAfterRefusedLaunch();
+  // The process started; a failed start is said in the console.
+  void StartProcess(const std::string& command_line);
   void StartWorkers();
   void ReaderLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch);
-  void HandleChunk(const std::string& chunk, unsigned launch);
+  void HandleText(const std::string& text, unsigned launch);
   void WatcherLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch);
   // Posts `fn` to the GUI thread; dropped there when the object is gone or
   // a later launch has been made.

@@ -5,13 +5,19 @@
 
 namespace vestrant {
 
-Watchdogs::Watchdogs(Ui& ui, Settings& settings, TickTimer& crash, TickTimer& alarm, TickTimer& restart_once,
-                     Hooks hooks)
-    : ui_(ui), settings_(settings), crash_(crash), alarm_(alarm), restart_once_(restart_once), hooks_(std::move(hooks)) {
+Watchdogs::Watchdogs(Ui& ui, Settings& settings, TimerRegistry& timers, TickTimer& crash, TickTimer& alarm,
+                     TickTimer& restart_once, Hooks hooks)
+    : ui_(ui),
+      settings_(settings),
+      crash_(crash),
+      alarm_(alarm),
+      restart_once_(restart_once),
+      hooks_(std::move(hooks)),
+      relaunch_delay_(timers, "重启机制延时", kRelaunchWaitMs) {
   crash_.SetHandler([this] { CrashTick(); });
   alarm_.SetHandler([this] { MemoryAlarmTick(); });
   relaunch_delay_.SetHandler([this] {
-    relaunch_delay_.SetInterval(0);
+    relaunch_delay_.Stop();
     // The watchdog may have been switched off, or the server started, meanwhile.
     if (!crash_.Running() || hooks_.is_running()) return;
     hooks_.launch();
@@ -20,7 +26,7 @@ Watchdogs::Watchdogs(Ui& ui, Settings& settings, TickTimer& crash, TickTimer& al
 
 void Watchdogs::CrashTick() {
   if (hooks_.is_running() || relaunch_delay_.Running()) return;
-  relaunch_delay_.SetInterval(kRelaunchWaitMs);
+  relaunch_delay_.Start();
 }
 
 void Watchdogs::OnCrashRestartToggled(bool on) {
@@ -30,8 +36,8 @@ void Watchdogs::OnCrashRestartToggled(bool on) {
     return;
   }
   settings_.WriteSetting(cfg::kMain, cfg::kCrashRestart, cfg::kOff);
-  crash_.SetInterval(0);
-  relaunch_delay_.SetInterval(0);
+  crash_.Stop();
+  relaunch_delay_.Stop();
   ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
 }
 
@@ -43,7 +49,7 @@ void Watchdogs::MemoryAlarmTick() {
   const long long threshold = ToInt(guard.alarm_threshold);
   if (free_mb >= threshold) return;
   hooks_.send("stop");
-  if (guard.alarm_restarts) restart_once_.SetInterval(1000);
+  if (guard.alarm_restarts) restart_once_.Start();
 }
 
 void Watchdogs::OnMemoryAlarmToggled(bool on) {
@@ -54,11 +60,11 @@ void Watchdogs::OnMemoryAlarmToggled(bool on) {
     // A threshold with a line break cannot be stored; the alarm still runs on what is shown.
     settings_.WriteSetting(cfg::kMemory, cfg::kAlarmThreshold, guard.alarm_threshold);
     settings_.WriteSetting(cfg::kMemory, cfg::kAlarmOn, cfg::kOn);
-    alarm_.SetInterval(kAlarmPeriodMs);
+    alarm_.Start();
     return;
   }
   settings_.WriteSetting(cfg::kMemory, cfg::kAlarmOn, cfg::kOff);
-  alarm_.SetInterval(0);
+  alarm_.Stop();
 }
 
 }  // namespace vestrant

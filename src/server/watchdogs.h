@@ -21,9 +21,11 @@ class Watchdogs {
     std::function<long long()> free_memory_mb;
   };
 
-  // `crash` is "重启机制时钟", `alarm` "内存警报时钟", `restart_once`
-  // "服务器重启时钟"; this object owns the 3000 ms wait before a relaunch.
-  Watchdogs(Ui& ui, Settings& settings, TickTimer& crash, TickTimer& alarm, TickTimer& restart_once, Hooks hooks);
+  // `crash` is "重启机制时钟" (period kCrashPeriodMs), `alarm` "内存警报时钟"
+  // (kAlarmPeriodMs), `restart_once` "服务器重启时钟"; this object owns the
+  // wait before a relaunch, which joins `timers`.
+  Watchdogs(Ui& ui, Settings& settings, TimerRegistry& timers, TickTimer& crash, TickTimer& alarm,
+            TickTimer& restart_once, Hooks hooks);
 
   // The crash watchdog's tick: a server that is gone is launched again after
   // a wait that leaves the window usable.
@@ -50,7 +52,7 @@ class Watchdogs {
   TickTimer& alarm_;
   TickTimer& restart_once_;
   Hooks hooks_;
-  TickTimer relaunch_delay_{"重启机制延时"};
+  TickTimer relaunch_delay_;
 };
 
 }  // namespace vestrant

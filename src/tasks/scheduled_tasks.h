@@ -9,6 +9,7 @@
 #include "base/ui.h"
 #include "platform/run_dir.h"
 #include "tasks/task_editor.h"
+#include "tasks/task_list.h"
 #include "tasks/task_scheduler.h"
 #include "tasks/task_store.h"
 
@@ -22,10 +23,11 @@ inline constexpr std::string_view kMenuDeleteAll = "全部删除";
 
 class ScheduledTasks {
  public:
-  ScheduledTasks(const RunDir& run_dir, Ui& ui, PageControl& pages, std::function<void()> launch,
-                 std::function<bool(std::string_view)> send, TickTimer& restart_once);
+  ScheduledTasks(const RunDir& run_dir, Ui& ui, PageControl& pages, TimerRegistry& timers,
+                 std::function<void()> launch, std::function<bool(std::string_view)> send, TickTimer& restart_once);
 
   TaskStore& Store() { return store_; }
+  TaskList& List() { return list_; }
   TaskEditor& Editor() { return editor_; }
   TaskScheduler& Scheduler() { return scheduler_; }
 
@@ -37,6 +39,7 @@ class ScheduledTasks {
  private:
   Ui& ui_;
   TaskStore store_;
+  TaskList list_;
   TaskEditor editor_;
   TaskScheduler scheduler_;
 };

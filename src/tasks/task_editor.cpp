@@ -9,7 +9,8 @@ namespace vestrant {
 
 using namespace tasks;
 
-TaskEditor::TaskEditor(TaskStore& store, Ui& ui, PageControl& pages) : store_(store), ui_(ui), pages_(pages) {}
+TaskEditor::TaskEditor(TaskStore& store, TaskList& list, Ui& ui, PageControl& pages)
+    : store_(store), list_(list), ui_(ui), pages_(pages) {}
 
 void TaskEditor::OpenNew() {
   pages_.Show(kEditorPage);
@@ -35,7 +36,7 @@ void TaskEditor::OnKindChanged(int index) {
 
 void TaskEditor::Cancel() {
   pages_.Show(kTaskPage);
-  store_.RefreshTaskList();
+  list_.RefreshTaskList();
 }
 
 bool TaskEditor::Save() {
@@ -83,7 +84,7 @@ bool TaskEditor::Save() {
   }
 
   ui_.ShowNotice(std::string(kSavedNotice));
-  store_.RefreshTaskList();
+  list_.RefreshTaskList();
   pages_.Show(kTaskPage);
   return true;
 }

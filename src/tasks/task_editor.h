@@ -5,6 +5,7 @@
 
 #include "base/page_control.h"
 #include "base/ui.h"
+#include "tasks/task_list.h"
 #include "tasks/task_store.h"
 
 namespace vestrant {
@@ -23,7 +24,7 @@ inline constexpr ControlId kRemarkBox{"任务备注"};
 inline constexpr ControlId kSaveButton{"按钮19"};
 inline constexpr ControlId kCancelButton{"按钮20"};
 
-inline constexpr std::string_view kFunctionItems[] = {"发送指令", "开启服务器", "关闭服务器", "重启服务器"};
+inline constexpr std::string_view kFunctionItems[] = {"发送指令", "开启服务器", "关闭服务器", "重启服务器", "备份世界"};
 inline constexpr std::string_view kKindItems[] = {"一次性式任务", "周期循环任务"};
 
 struct KindCaptions {
@@ -43,7 +44,7 @@ inline constexpr std::string_view kSavedNotice = "保存完毕。";
 
 class TaskEditor {
  public:
-  TaskEditor(TaskStore& store, Ui& ui, PageControl& pages);
+  TaskEditor(TaskStore& store, TaskList& list, Ui& ui, PageControl& pages);
 
   // "新建计划任务": page 9 with the next free number proposed.
   void OpenNew();
@@ -58,6 +59,7 @@ class TaskEditor {
 
  private:
   TaskStore& store_;
+  TaskList& list_;
   Ui& ui_;
   PageControl& pages_;
 };

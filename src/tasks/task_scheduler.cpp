@@ -9,9 +9,16 @@ namespace vestrant {
 
 using namespace tasks;
 
-TaskScheduler::TaskScheduler(TaskStore& store, Ui& ui, PageControl& pages, std::function<void()> launch,
-                             std::function<bool(std::string_view)> send, TickTimer& restart_once)
-    : store_(store), ui_(ui), pages_(pages), launch_(std::move(launch)), send_(std::move(send)), restart_once_(restart_once) {
+TaskScheduler::TaskScheduler(TaskStore& store, TaskList& list, PageControl& pages, TimerRegistry& timers,
+                             std::function<void()> launch, std::function<bool(std::string_view)> send,
+                             TickTimer& restart_once)
+    : store_(store),
+      list_(list),
+      pages_(pages),
+      launch_(std::move(launch)),
+      send_(std::move(send)),
+      restart_once_(restart_once),
+      timer_(timers, "计划任务时钟", kIntervalMs) {
   timer_.SetHandler([this] { Tick(); });
 }
 
@@ -24,14 +31,25 @@ void TaskScheduler::Run(const std::string& name) {
       launch_();
       break;
     case kStopServer:
-      send_("stop");
+      StopServer();
       break;
     case kRestartServer:
-      send_("stop");
-      restart_once_.SetInterval(1000);
+      StopServer();
+      restart_once_.Start();
+      break;
+    case kBackupWorld:
+      if (backup_) backup_();
       break;
     default:
       break;
+  }
+}
+
+void TaskScheduler::StopServer() {
+  if (stop_server_) {
+    stop_server_();
+  } else {
+    send_("stop");
   }
 }
 
@@ -54,7 +72,7 @@ void TaskScheduler::Tick() {
     Run(name);
     switch (ToInt(store_.Read(name, kKindKey))) {
       case kOneTime:
-        store_.RemoveTaskByName(name);
+        list_.RemoveTaskByName(name);
         break;
       case kPeriodic:
         write_failed |= !store_.Write(name, kTimeKey, store_.Read(name, kIntervalKey));
@@ -63,8 +81,8 @@ void TaskScheduler::Tick() {
         break;  // due again at the next tick
     }
   }
-  if (write_failed) store_.ReportWriteFailure();
-  if (pages_.Current() == kTaskPage) store_.RefreshTaskList();
+  if (write_failed) list_.ReportWriteFailure();
+  if (pages_.Current() == kTaskPage) list_.RefreshTaskList();
   ticking_ = false;
 }
 

@@ -1,7 +1,6 @@
 #include "tasks/task_store.h"
 
 #include "base/bytes.h"
-#include "platform/fs.h"
 
 namespace vestrant {
 
@@ -26,12 +25,6 @@ std::optional<std::string> JoinTaskNames(const std::vector<std::string>& names) 
 }  // namespace tasks
 
 namespace {
-constexpr std::string_view kEmptyOnDelete = "数据异常。任务队列可能已经为空。";
-constexpr std::string_view kEmptyOnRemove = "数据异常。强烈建议全部删除。";
-constexpr std::string_view kDamagedOnDelete =
-    "异常：发现空内容任务队列，为服务器保障数据安全已全部删除任务队列。十分抱歉。";
-constexpr std::string_view kDamagedOnRemove = "异常：发现空内容任务队列，为保障数据安全已全部删除任务队列。十分抱歉。";
-
 std::string Operation(const TaskStore& store, const std::string& name) {
   switch (ToInt(store.Read(name, tasks::kFunctionKey))) {
     case tasks::kSendCommand:
@@ -42,6 +35,8 @@ std::string Operation(const TaskStore& store, const std::string& name) {
       return "关闭服务器（将向控制台发送stop）";
     case tasks::kRestartServer:
       return "重启服务器(自动关服再重启,切勿开启自动重启机制)";
+    case tasks::kBackupWorld:
+      return "备份世界（打包存档到备份目录）";
     default:
       return {};
   }
@@ -63,7 +58,7 @@ std::string KindText(long long kind) {
 std::string Cell(std::string_view text) { return ReplaceAll(text, "\t", " "); }
 }  // namespace
 
-TaskStore::TaskStore(const RunDir& run_dir, Ui& ui) : ui_(ui), file_(run_dir.File(tasks::kFileName)) {}
+TaskStore::TaskStore(const RunDir& run_dir) : file_(run_dir.File(tasks::kFileName)) {}
 
 std::vector<std::string> TaskStore::ReadTaskNames() const {
   return tasks::ParseTaskNames(file_.Read(tasks::kListSection, tasks::kListKey));
@@ -91,63 +86,32 @@ std::vector<std::string> TaskStore::TaskRows() const {
   return rows;
 }
 
-void TaskStore::RefreshTaskList() { ui_.SetItems(tasks::kListView, TaskRows()); }
-
-void TaskStore::DeleteSelectedTask() {
-  std::vector<std::string> names = ReadTaskNames();
-  if (names.empty()) ui_.ShowNotice(std::string(kEmptyOnDelete));
-  const int row = ui_.CurrentIndex(tasks::kListView);
-  if (row >= 0 && static_cast<std::size_t>(row) < names.size()) names.erase(names.begin() + row);
-  if (names.empty()) {
-    RemoveFileOrReport();
-    return;
+tasks::ListWrite TaskStore::WriteTaskNames(const std::vector<std::string>& names) const {
+  tasks::ListWrite result;
+  std::optional<std::string> list = tasks::JoinTaskNames(names);
+  if (names.empty() || !list) {
+    result.outcome = names.empty() ? tasks::ListWrite::kDeleted : tasks::ListWrite::kWiped;
+    result.failed = !file_.Remove();
+    return result;
   }
-  if (WriteBackOrWipe(names, std::string(kDamagedOnDelete), true)) RefreshTaskList();
+  result.failed = !file_.Write(tasks::kListSection, tasks::kListKey, *list);
+  return result;
 }
 
-void TaskStore::RemoveTaskByName(std::string_view name) {
+tasks::ListEdit TaskStore::RemoveTaskByName(std::string_view name) const {
   std::vector<std::string> names = ReadTaskNames();
-  if (names.empty()) ui_.ShowNotice(std::string(kEmptyOnRemove));
+  tasks::ListEdit edit;
+  edit.was_empty = names.empty();
   for (auto it = names.begin(); it != names.end(); ++it) {
     if (*it == name) {
       names.erase(it);
       break;
     }
   }
-  if (names.empty()) {
-    RemoveFileOrReport();
-    return;
-  }
-  WriteBackOrWipe(names, std::string(kDamagedOnRemove), false);
+  edit.write = WriteTaskNames(names);
+  return edit;
 }
 
-void TaskStore::DeleteAllTasks() {
-  ui_.SetItems(tasks::kListView, {});
-  RemoveFileOrReport();
-}
-
-bool TaskStore::WriteBackOrWipe(const std::vector<std::string>& names, const std::string& damaged_text,
-                                bool box_first) {
-  std::optional<std::string> list = tasks::JoinTaskNames(names);
-  if (!list) {
-    if (box_first) ui_.MessageBox(damaged_text, "", mb::kIconError);
-    RemoveFileOrReport();
-    if (!box_first) ui_.MessageBox(damaged_text, "", mb::kIconError);
-    return false;
-  }
-  if (!file_.Write(tasks::kListSection, tasks::kListKey, *list)) {
-    ReportWriteFailure();
-    return false;
-  }
-  return true;
-}
-
-void TaskStore::RemoveFileOrReport() {
-  if (!file_.Remove()) ReportWriteFailure();
-}
-
-void TaskStore::ReportWriteFailure() {
-  ui_.MessageBox(std::string(tasks::kWriteFailedText), "", mb::kIconError);
-}
+bool TaskStore::DeleteTaskFile() const { return file_.Remove(); }
 
 }  // namespace vestrant

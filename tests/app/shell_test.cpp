@@ -13,7 +13,7 @@ using testing::FakeUi;
 
 class ShellTest : public ::testing::Test {
  protected:
-  ShellTest() : shell(ui, pages, clock, [this](std::string_view t) { sent.emplace_back(t); }) {}
+  ShellTest() : shell(ui, pages, clock, timers, [this](std::string_view t) { sent.emplace_back(t); }) {}
 
   int LabelsWithColour(Rgb colour) const {
     int n = 0;
@@ -24,6 +24,7 @@ class ShellTest : public ::testing::Test {
   FakeUi ui;
   PageControl pages{ui};
   FakeClock clock;
+  TimerRegistry timers;
   std::vector<std::string> sent;
   Shell shell;
 };
@@ -116,7 +117,7 @@ TEST_F(ShellTest, CloseControlStopsSixTimesAndWithNoServerFadesOutAndEndsAtOnce)
   shell.OnCloseControl();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].title, "Vestrant - 退出");
-  EXPECT_EQ(ui.boxes[0].flags, mb::kOkCancel | mb::kIconQuestion);
+  EXPECT_EQ(ui.boxes[0].flags, (mb::kOkCancel | mb::kIconQuestion));
   EXPECT_EQ(ui.boxes[0].text,
             "您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序");
   EXPECT_EQ(ui.beeps, 1);
@@ -200,7 +201,8 @@ TEST_F(ShellExitTest, AfterSixtySecondsAsksWhetherToEndTheServer) {
     ui.boxes.clear();
     ui.ended_with.clear();
     ended_server = 0;
-    Shell fresh(ui, pages, clock, [this](std::string_view s) { sent.emplace_back(s); });
+    TimerRegistry fresh_timers;
+    Shell fresh(ui, pages, clock, fresh_timers, [this](std::string_view s) { sent.emplace_back(s); });
     fresh.SetExitHooks(Shell::ExitHooks{.begin = nullptr,
                                         .server_running = [this] { return running; },
                                         .end_server = [this] {

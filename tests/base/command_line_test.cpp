@@ -39,5 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"prog\t-a\r\n-b\n", {"prog", "-a", "-b"}},
         SplitCase{"prog \"unterminated arg", {"prog", "unterminated arg"}}));
 
+TEST(CommandLineQuoteTest, QuotedWordSplitsBackWhole) {
+  for (const char* word : {"server.jar", "my server.jar", "", "tab\there", "say \"hi\"", "C:\\dir with blank\\",
+                           "a\\\"b", "end\\", "\xE6\x9C\x8D \xE5\x8A\xA1.jar"}) {
+    const std::string quoted = QuoteCommandArgument(word);
+    EXPECT_EQ(SplitCommandLine("java -jar " + quoted), (std::vector<std::string>{"java", "-jar", word})) << quoted;
+  }
+  EXPECT_EQ(QuoteCommandArgument("server.jar"), "server.jar");
+  EXPECT_EQ(QuoteCommandArgument("my server.jar"), "\"my server.jar\"");
+}
+
 }  // namespace
 }  // namespace vestrant

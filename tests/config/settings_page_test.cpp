@@ -158,6 +158,48 @@ TEST(SettingsPageTest, ConfirmThatFailsStaysOnThePage) {
   EXPECT_EQ(p.ui.CurrentIndex("主要"), 8);
 }
 
+TEST(SettingsPageTest, ResetSettingsDeletesTheFileAndFillsDefaults) {
+  Page p;
+  ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kJava, "/j"));
+  ASSERT_TRUE(p.settings.WriteCustomArgs("custom"));
+  p.settings.LoadLaunchConfig();
+  p.ui.SetText("编辑d", "s.jar");
+  p.ui.SetText("编辑j", "/j");
+  p.ui.SetChecked("重启机制", true);
+  p.page.ResetSettings();
+  EXPECT_FALSE(p.settings.FileExists());
+  EXPECT_EQ(p.settings.Launch().java, "");
+  EXPECT_EQ(p.ui.Text("编辑d"), "");
+  EXPECT_EQ(p.ui.Text("编辑j"), "");
+  EXPECT_EQ(p.ui.Text("最小内存"), "512");
+  EXPECT_EQ(p.ui.Text("最大内存"), "1024");
+  EXPECT_EQ(p.ui.Text("显示"), "       欢迎使用！Vestrant开服器！");
+  EXPECT_EQ(p.ui.notices, std::vector<std::string>{"OK！已将开服器配置删除了啦！"});
+  EXPECT_TRUE(p.ui.boxes.empty());
+  EXPECT_TRUE(p.ui.IsChecked("重启机制"));  // left as it is on screen
+  EXPECT_EQ(p.settings.ReadCustomArgs(), "custom");
+}
+
+TEST(SettingsPageTest, ResetArgumentsAndRecommendedMemory) {
+  Page p;
+  ASSERT_TRUE(p.settings.WriteCustomArgs("custom"));
+  p.pages.Show(8);
+  p.ui.SetText("参数", "custom");
+  p.page.ResetArguments();
+  EXPECT_FALSE(platform::PathExists(p.settings.CustomArgsPath()));
+  EXPECT_EQ(p.ui.Text("参数"), "");
+  EXPECT_EQ(p.ui.notices, std::vector<std::string>{"初始化完毕。"});
+  EXPECT_EQ(p.ui.CurrentIndex("主要"), 3);
+  EXPECT_EQ(p.pages.Current(), 3);
+
+  p.ui.SetText("最大内存", "9");
+  p.ui.SetText("最小内存", "8");
+  p.page.RecommendMemory();
+  EXPECT_EQ(p.ui.Text("最大内存"), "1024");
+  EXPECT_EQ(p.ui.Text("最小内存"), "512");
+  EXPECT_FALSE(p.settings.FileExists());  // nothing saved
+}
+
 TEST(SettingsPageTest, SmallButtons) {
   Page p;
   p.ui.SetText("编辑j", "/kept/java");

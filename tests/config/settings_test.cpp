@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
-#include "support/fake_ui.h"
 #include "support/temp_dir.h"
 
 namespace vestrant {
 namespace {
 
-using testing::FakeUi;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -75,49 +73,24 @@ TEST(SettingsTest, ValueWithLineBreakIsRefused) {
   EXPECT_EQ(s.ReadSetting(cfg::kMain, cfg::kXmx1, "none"), "none");
 }
 
-TEST(SettingsTest, ResetSettingsDeletesFileAndFillsDefaults) {
+TEST(SettingsTest, ResetsDeleteTheirFileOnly) {
   TempDir dir;
   Settings s{RunDir(dir.Path())};
   ASSERT_TRUE(s.WriteSetting(cfg::kMain, cfg::kJava, "/j"));
-  ASSERT_TRUE(s.WriteSetting(cfg::kMemory, cfg::kAlarmOn, "T"));
+  ASSERT_TRUE(s.WriteSetting(cfg::kMain, cfg::kXmx1, "4096"));
   ASSERT_TRUE(s.WriteCustomArgs("custom"));
   s.LoadLaunchConfig();
-  FakeUi ui;
-  ui.SetText("编辑d", "s.jar");
-  ui.SetText("编辑j", "/j");
-  ui.SetChecked("重启机制", true);
-  s.ResetSettings(ui);
+  EXPECT_TRUE(s.ResetSettings());
   EXPECT_FALSE(s.FileExists());
   EXPECT_EQ(s.Launch().java, "");
   EXPECT_EQ(s.Launch().xmx1, "1024");
-  EXPECT_EQ(ui.Text("编辑d"), "");
-  EXPECT_EQ(ui.Text("编辑j"), "");
-  EXPECT_EQ(ui.Text("最小内存"), "512");
-  EXPECT_EQ(ui.Text("最大内存"), "1024");
-  EXPECT_EQ(ui.Text("显示"), "       欢迎使用！Vestrant开服器！");
-  EXPECT_EQ(ui.notices, std::vector<std::string>{"OK！已将开服器配置删除了啦！"});
-  EXPECT_TRUE(ui.IsChecked("重启机制"));  // left as it is on screen
+  EXPECT_EQ(s.Launch().xmx2, "512");
   EXPECT_EQ(s.ReadCustomArgs(), "custom");
-}
+  EXPECT_TRUE(s.ResetSettings());  // nothing left to delete
 
-TEST(SettingsTest, ResetCustomArgsAndRecommendedMemory) {
-  TempDir dir;
-  Settings s{RunDir(dir.Path())};
-  ASSERT_TRUE(s.WriteCustomArgs("custom"));
-  FakeUi ui;
-  ui.SetText("参数", "custom");
-  s.ResetCustomArgs(ui);
+  EXPECT_TRUE(s.ResetCustomArgs());
   EXPECT_FALSE(platform::PathExists(s.CustomArgsPath()));
-  EXPECT_EQ(ui.Text("参数"), "");
-  EXPECT_EQ(ui.notices, std::vector<std::string>{"初始化完毕。"});
-  EXPECT_EQ(ui.CurrentIndex("主要"), 3);
-
-  ui.SetText("最大内存", "9");
-  ui.SetText("最小内存", "8");
-  Settings::RecommendMemory(ui);
-  EXPECT_EQ(ui.Text("最大内存"), "1024");
-  EXPECT_EQ(ui.Text("最小内存"), "512");
-  EXPECT_FALSE(s.FileExists());  // nothing saved
+  EXPECT_EQ(s.ReadCustomArgs(), "");
 }
 
 }  // namespace

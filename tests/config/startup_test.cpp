@@ -8,6 +8,7 @@
 #include "platform/fs.h"
 #include "platform/ini_file.h"
 #include "players/player_list.h"
+#include "server/watchdogs.h"
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
@@ -66,25 +67,29 @@ struct Env {
   FakeClock clock;
   HomeUi ui{clock};
   QueuePoster poster;
-  TickTimer alarm{"内存警报时钟"};
-  TickTimer crash{"重启机制时钟"};
-  TickTimer players{"玩家列表判断时钟"};
+  TickTimer alarm{"内存警报时钟", Watchdogs::kAlarmPeriodMs};
+  TickTimer crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
+  TickTimer players{"玩家列表判断时钟", PlayerList::kPeriodMs};
   JavaRuntimeInfo java{"17.0.9", "/opt/jdk/bin/"};
   std::vector<bool> panel_shown;
   int shown_at_once = 0;
   int fade_ins = 0;
   int launches = 0;
   std::vector<std::int64_t> console_switches;
-  TaskStore tasks{run, ui};
+  TaskStore tasks{run};
   StartupSequence seq{run,
                       settings,
                       ui,
                       poster,
                       clock,
-                      {alarm, crash, players},
-                      {[this] { return java; }, [this](bool shown) { panel_shown.push_back(shown); }, [this] { ++shown_at_once; },
-                       [this] { ++fade_ins; }, [this] { console_switches.push_back(clock.NowMs()); },
-                       [this] { ++launches; }, [this] { tasks.EnsureTaskFile(); }}};
+                      {.memory_alarm = alarm, .crash_watchdog = crash, .player_list = players},
+                      {.detect_java = [this] { return java; },
+                       .show_player_panel = [this](bool shown) { panel_shown.push_back(shown); },
+                       .show_at_once = [this] { ++shown_at_once; },
+                       .start_fade_in = [this] { ++fade_ins; },
+                       .switch_to_console = [this] { console_switches.push_back(clock.NowMs()); },
+                       .launch = [this] { ++launches; },
+                       .ensure_task_file = [this] { tasks.EnsureTaskFile(); }}};
 
   void Set(std::string_view section, std::string_view key, std::string_view value) {
     ASSERT_TRUE(settings.WriteSetting(section, key, value));
@@ -141,7 +146,7 @@ TEST(StartupTest, SavedSettingsFillThePage) {
   WriteFile(env.run.File("VestrantRun.txt"), "\"/j/java\" -jar x.jar\r\nnogui");
   WriteFile(env.run.File("MCtime.cfg"), "[ID]\nPro=7\n");
   env.ui.SetItems("列表框1", {"Steve"});
-  env.players.SetInterval(3000);
+  env.players.Start();
 
   env.seq.OnMainWindowCreated();
 
@@ -190,9 +195,9 @@ TEST(StartupTest, MemoryAlarmAndCrashRestartFollowTheirKeys) {
     env.Set(cfg::kMain, cfg::kCrashRestart, c.res);
     if (!c.alarm_on) {
       env.ui.SetChecked("内存警报", true);
-      env.alarm.SetInterval(1000);
+      env.alarm.Start();
     }
-    env.crash.SetInterval(3000);
+    env.crash.Start();
 
     env.seq.OnMainWindowCreated();
 
@@ -334,8 +339,8 @@ TEST(StartupTest, GoingAwayEndsARunningAutoCheckAndDropsWhatItPosted) {
   FakeClock clock;
   HomeUi ui(clock);
   QueuePoster poster;
-  TickTimer a("a"), b("b"), c("c");
-  auto seq = std::make_unique<StartupSequence>(run, settings, ui, poster, clock, StartupSequence::Timers{a, b, c},
+  TickTimer a("a", 1000), b("b", 3000), c("c", 3000);
+  auto seq = std::make_unique<StartupSequence>(run, settings, ui, poster, clock, StartupSequence::Timers{.memory_alarm = a, .crash_watchdog = b, .player_list = c},
                                                StartupSequence::Hooks{});
   seq->RunAutoCheck();
   // The worker now waits for its first step to run on the GUI thread, which never comes.

@@ -76,7 +76,7 @@ TEST_F(FeedbackSmtpTest, MailArrivesWithTheExactBodyLinesAndEncodedSubject) {
   ASSERT_TRUE(settings_.WriteSetting(publicip::kSection, publicip::kPageKey, ip_page.Url()));
   PointAt(sink.Port());
   Send();
-  ExpectOnlyBox(kSent, 0x40);
+  ExpectOnlyBox(kSent, mb::kIconInformation);
   ASSERT_TRUE(sink.WaitForMail(1));
   EXPECT_EQ(sink.MailFile(1, "body.bin"),
             " - 正文：\r\n第一行\r\n第二行\r\n\r\n - 联系方式：QQ 12345\r\n - 发送时间：2024-05-06 07:08:09"
@@ -117,7 +117,7 @@ TEST_F(FeedbackSmtpTest, ClosedPortGivesTheConnectFailure) {
   }
   PointAt(closed_port);
   Send();
-  ExpectOnlyBox(kConnectFailed, 0x10);
+  ExpectOnlyBox(kConnectFailed, mb::kIconError);
   EXPECT_EQ(ui_.Text(feedback::kContactBox), "QQ 12345");
 }
 
@@ -126,7 +126,7 @@ TEST_F(FeedbackSmtpTest, RejectedRecipientGivesTheServersReason) {
   PointAt(sink.Port());
   Send();
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui_.boxes[0].flags, mb::kIconError);
   EXPECT_TRUE(ui_.boxes[0].text.starts_with("发送失败！原因：\r\n")) << ui_.boxes[0].text;
   EXPECT_NE(ui_.boxes[0].text.find("550 5.1.1 <makers@vestrant.test>: Recipient address rejected"),
             std::string::npos)
@@ -142,7 +142,7 @@ TEST_F(FeedbackSmtpTest, LogsInWithThePasswordFromTheEnvironmentOrAPrivateFile) 
 
   ::setenv("VESTRANT_SMTP_PASSWORD", kPassword, 1);
   Send();
-  ExpectOnlyBox(kSent, 0x40);
+  ExpectOnlyBox(kSent, mb::kIconInformation);
   ASSERT_TRUE(sink.WaitForMail(1));
   EXPECT_EQ(sink.MailFile(1, "authenticated"), "yes");
 
@@ -150,7 +150,7 @@ TEST_F(FeedbackSmtpTest, LogsInWithThePasswordFromTheEnvironmentOrAPrivateFile) 
   Set(feedback::kPasswordFileKey, PasswordFile(0600));
   ui_.boxes.clear();
   Send();
-  ExpectOnlyBox(kSent, 0x40);
+  ExpectOnlyBox(kSent, mb::kIconInformation);
   ASSERT_TRUE(sink.WaitForMail(2));
   EXPECT_EQ(sink.MailFile(2, "authenticated"), "yes");
 
@@ -158,7 +158,7 @@ TEST_F(FeedbackSmtpTest, LogsInWithThePasswordFromTheEnvironmentOrAPrivateFile) 
   ::setenv("VESTRANT_SMTP_PASSWORD", "Wrong999", 1);
   ui_.boxes.clear();
   Send();
-  ExpectOnlyBox(kConnectFailed, 0x10);
+  ExpectOnlyBox(kConnectFailed, mb::kIconError);
   EXPECT_FALSE(sink.HasMail(3));
   ExpectPasswordNeverShown();
   EXPECT_EQ(testing::ReadFile(settings_.FilePath()).find(kPassword), std::string::npos);
@@ -177,7 +177,7 @@ TEST_F(FeedbackSmtpTest, ServerWithoutTlsGetsNoLoginUnlessPlainLoginIsAllowedOnL
     ui_.boxes.clear();
     Send();
     ASSERT_EQ(ui_.boxes.size(), 1u);
-    EXPECT_EQ(ui_.boxes[0].flags, 0x10u);
+    EXPECT_EQ(ui_.boxes[0].flags, mb::kIconError);
     EXPECT_TRUE(ui_.boxes[0].text.starts_with(feedback::kNoSecureChannelText)) << ui_.boxes[0].text;
   }
   EXPECT_EQ(sink.Commands(), "") << "no AUTH, and no STARTTLS the server never offered";
@@ -189,7 +189,7 @@ TEST_F(FeedbackSmtpTest, ServerWithoutTlsGetsNoLoginUnlessPlainLoginIsAllowedOnL
   Set(feedback::kHostKey, "localhost");
   ui_.boxes.clear();
   Send();
-  ExpectOnlyBox(kSent, 0x40);
+  ExpectOnlyBox(kSent, mb::kIconInformation);
   ASSERT_TRUE(sink.WaitForMail(1));
   EXPECT_EQ(sink.MailFile(1, "authenticated"), "yes");
   EXPECT_EQ(sink.Commands(), "AUTH\n");

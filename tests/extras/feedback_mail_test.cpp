@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/fake_ui.h"
+#include "support/inline_poster.h"
 #include "support/temp_dir.h"
 
 namespace vestrant {
@@ -44,13 +48,14 @@ class FeedbackMailTest : public ::testing::Test {
 
   FeedbackMail::Hooks Fakes() {
     return FeedbackMail::Hooks{
-        [this] {
-          ++ip_lookups_;
-          return ip_;
-        },
-        [] { return std::string("2024-05-06 07:08:09"); },
-        [] { return std::string("TEST-PC"); },
-        [this](const extras::SmtpServer& server, const extras::MailMessage& message) {
+        .public_ip =
+            [this] {
+              ++ip_lookups_;
+              return ip_;
+            },
+        .local_time_text = [] { return std::string("2024-05-06 07:08:09"); },
+        .machine_name = [] { return std::string("TEST-PC"); },
+        .send = [this](const extras::SmtpServer& server, const extras::MailMessage& message) {
           servers_.push_back(server);
           messages_.push_back(message);
           return result_;
@@ -103,8 +108,32 @@ TEST_F(FeedbackMailTest, SendsSubjectBodyAndAddressesAndReportsSuccess) {
   ASSERT_EQ(ui_.boxes.size(), 1u);
   EXPECT_EQ(ui_.boxes[0].text,
             "成功发送邮件到作者邮箱！\r\n - 非常感谢您的建议，真的非常的感谢！希望您能再多写一些。");
-  EXPECT_EQ(ui_.boxes[0].flags, 0x40u);
+  EXPECT_EQ(ui_.boxes[0].flags, mb::kIconInformation);
   EXPECT_EQ(ui_.Text(feedback::kMessageBox), "很好用");
+}
+
+TEST_F(FeedbackMailTest, SendingRunsAwayFromTheWindowAndCannotStartTwice) {
+  SetAccount();
+  testing::QueuePoster poster;
+  FeedbackMail mail(settings_, ui_, Fakes(), &poster);
+  mail.OnSend();
+  EXPECT_TRUE(mail.Sending());
+  EXPECT_FALSE(ui_.IsEnabled(feedback::kSendButton));
+  EXPECT_EQ(ui_.Text(feedback::kSendButton), "正在发送……");
+  mail.OnSend();
+  EXPECT_EQ(ui_.notices, std::vector<std::string>{"邮件正在发送，请稍候。"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (mail.Sending() && std::chrono::steady_clock::now() < deadline) {
+    poster.Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(mail.Sending());
+  EXPECT_EQ(messages_.size(), 1u) << "one mail for two clicks";
+  EXPECT_EQ(ip_lookups_, 1);
+  EXPECT_TRUE(ui_.IsEnabled(feedback::kSendButton));
+  EXPECT_EQ(ui_.Text(feedback::kSendButton), "发送邮件");
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].flags, 0x40u);
 }
 
 TEST_F(FeedbackMailTest, FailuresShowTheirBoxesAndKeepTheForm) {
@@ -128,7 +157,7 @@ TEST_F(FeedbackMailTest, FailuresShowTheirBoxesAndKeepTheForm) {
     mail.OnSend();
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].text, c.text);
-    EXPECT_EQ(ui_.boxes[0].flags, 0x10u);
+    EXPECT_EQ(ui_.boxes[0].flags, mb::kIconError);
     EXPECT_EQ(ui_.Text(feedback::kMessageBox), "很好用");
     EXPECT_EQ(ui_.Text(feedback::kContactBox), "QQ 10001");
   }
@@ -161,7 +190,7 @@ TEST_F(FeedbackMailTest, MissingOrUnusableSettingsAreNamedAndNothingIsSent) {
     mail.OnSend();
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_NE(ui_.boxes[0].text.find(c.says), std::string::npos) << ui_.boxes[0].text;
-    EXPECT_EQ(ui_.boxes[0].flags, 0x10u);
+    EXPECT_EQ(ui_.boxes[0].flags, mb::kIconError);
   }
   EXPECT_TRUE(servers_.empty());
 }

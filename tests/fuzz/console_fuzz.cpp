@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // sizes that vary with the input.
   vestrant::testing::FakeUi ui;
   vestrant::testing::QueuePoster poster;
-  ConsoleText console(ui, poster);
+  TimerRegistry timers;
+  ConsoleText console(ui, poster, timers);
   std::size_t pos = 0;
   for (std::size_t i = 0; pos < all.size(); ++i) {
     const std::size_t n = std::min<std::size_t>(all.size() - pos, 1 + (size * 31 + i * 97) % 260);

@@ -10,7 +10,6 @@
 #include "platform/fs.h"
 #include "platform/run_dir.h"
 #include "properties/properties_file.h"
-#include "support/fake_ui.h"
 
 namespace {
 
@@ -46,10 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string dir = fuzz::ScratchDir() + "/props";
   platform::MakeDirectory(dir);
   RunDir run_dir(dir);
-  testing::FakeUi ui;
-  PropertiesFile props(run_dir, ui);
+  PropertiesFile props(run_dir);
   FUZZ_CHECK(platform::WriteFileAtomic(props.Path(), text));
-  FUZZ_CHECK(props.LoadProperties());
+  FUZZ_CHECK(props.LoadProperties() == PropertiesLoad::kLoaded);
   FUZZ_CHECK(props.Text() == text);
 
   const std::vector<std::string> keys = LineKeys(text);
@@ -110,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  if (props.SaveProperties()) {
+  if (props.SaveProperties() == PropertiesSave::kSaved) {
     std::string on_disk;
     FUZZ_CHECK(platform::ReadWholeFile(props.Path(), on_disk));
     FUZZ_CHECK(on_disk == after);

@@ -11,7 +11,6 @@
 #include "fuzz_support.h"
 #include "platform/fs.h"
 #include "platform/run_dir.h"
-#include "support/fake_ui.h"
 #include "tasks/task_store.h"
 
 namespace {
@@ -54,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunDir run_dir(dir);
   const std::string path = run_dir.File(tasks::kFileName);
   FUZZ_CHECK(platform::WriteFileAtomic(path, text));
-  testing::FakeUi ui;
-  TaskStore store(run_dir, ui);
+  TaskStore store(run_dir);
 
   const std::vector<std::string> rows = store.TaskRows();
   FUZZ_CHECK(rows.size() == names.size());
@@ -63,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // One removal, by row or by name, as the menu and the scheduler do it.
   std::vector<std::string> left = names;
+  tasks::ListWrite write;
   if (op & 1) {
     const int selected = static_cast<int>(row % (names.size() + 2)) - 1;  // -1: no row selected
-    ui.SetCurrentIndex(tasks::kListView, selected);
     if (selected >= 0 && static_cast<std::size_t>(selected) < left.size()) left.erase(left.begin() + selected);
-    store.DeleteSelectedTask();
+    write = store.WriteTaskNames(left);
   } else {
     const std::string name = names.empty() ? std::string() : names[row % names.size()];
     for (auto it = left.begin(); it != left.end(); ++it) {
@@ -76,25 +74,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
     }
-    store.RemoveTaskByName(name);
+    const tasks::ListEdit edit = store.RemoveTaskByName(name);
+    FUZZ_CHECK(edit.was_empty == names.empty());
+    write = edit.write;
   }
 
   bool left_damaged = false;
   for (const std::string& n : left) left_damaged = left_damaged || n.empty();
   if (left.empty() || left_damaged) {
     FUZZ_CHECK(!platform::PathExists(path));
-    FUZZ_CHECK(left.empty() || (!ui.boxes.empty() && (ui.boxes.back().flags & mb::kIconError)));
+    FUZZ_CHECK(!write.failed);
+    FUZZ_CHECK(write.outcome == (left.empty() ? tasks::ListWrite::kDeleted : tasks::ListWrite::kWiped));
     return 0;
   }
+  FUZZ_CHECK(write.outcome == tasks::ListWrite::kWritten);
   std::string now;
   FUZZ_CHECK(platform::ReadWholeFile(path, now));
   const std::string rebuilt = *tasks::JoinTaskNames(left);
   if (!ini::IsStorableValue(rebuilt)) {
     // A name with a NUL byte cannot be written back: the file stays as it was.
     FUZZ_CHECK(now == text);
-    FUZZ_CHECK(!ui.boxes.empty());
+    FUZZ_CHECK(write.failed);
     return 0;
   }
+  FUZZ_CHECK(!write.failed);
   FUZZ_CHECK(now == ini::SetValue(text, tasks::kListSection, tasks::kListKey, rebuilt, "\n"));
   // A first name that starts with a blank loses it on reading, as every value does.
   if (TrimBlanks(rebuilt) == rebuilt) FUZZ_CHECK(store.ReadTaskNames() == left);

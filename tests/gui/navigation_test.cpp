@@ -123,7 +123,9 @@ TEST_F(NavigationTest, FeedbackFormStartsWithItsHintsWhichCountAsEmpty) {
   EXPECT_EQ(contact->text(), QStringLiteral(u"<用此联系方式方便联系您>"));
   message->setPlainText(QStringLiteral(u"写了内容"));
   send->click();  // no mail server or IP page is set: the form check stops it first
-  ASSERT_NE(window_->GetUi().Notice(), nullptr);
+  EXPECT_FALSE(send->isEnabled()) << "a second send waits for the first";
+  ASSERT_TRUE(WaitFor([&] { return window_->GetUi().Notice() != nullptr && send->isEnabled(); }));
+  EXPECT_EQ(send->text(), QStringLiteral(u"发送邮件"));
   EXPECT_EQ(window_->GetUi().Notice()->CurrentText(), QStringLiteral(u"亲！请将内容写完哦,您有一些东东没有填写啦！"));
 }
 

@@ -140,8 +140,9 @@ TEST(TasksPageTest, NewTaskIsSavedFromThePageAndListed) {
 
   auto* function = Find<QComboBox>(window, u"任务功能");
   auto* command = Find<QLineEdit>(window, u"任务命令");
-  ASSERT_EQ(function->count(), 4);
+  ASSERT_EQ(function->count(), 5);
   EXPECT_EQ(function->itemText(3), u"重启服务器"_qs);
+  EXPECT_EQ(function->itemText(4), u"备份世界"_qs);
   EXPECT_EQ(Find<QLabel>(window, u"BT34")->text(), u"命令："_qs);
   function->setCurrentIndex(3);
   EXPECT_TRUE(command->isHidden());

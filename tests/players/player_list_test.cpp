@@ -33,9 +33,10 @@ class PlayerListTest : public ::testing::Test {
       : run_dir(dir.Path()),
         settings(run_dir),
         list(run_dir, settings, ui, timer,
-             PlayerList::Hooks{[this](std::string_view t) { sent.emplace_back(t); },
-                               [this](std::string_view t) { console += t; }, [this] { ++monitor_refreshes; },
-                               [this] { return started; }, nullptr}) {
+             PlayerList::Hooks{.send = [this](std::string_view t) { sent.emplace_back(t); },
+                               .append_console = [this](std::string_view t) { console += t; },
+                               .refresh_monitor = [this] { ++monitor_refreshes; },
+                               .server_started = [this] { return started; }}) {
     platform::MakeDirectory(dir.File("plugins"));
     platform::MakeDirectory(dir.File("plugins/VestrantManager"));
   }
@@ -45,13 +46,36 @@ class PlayerListTest : public ::testing::Test {
   RunDir run_dir;
   Settings settings;
   FakeUi ui;
-  TickTimer timer{"玩家列表判断时钟"};
+  TickTimer timer{"玩家列表判断时钟", PlayerList::kPeriodMs};
   std::vector<std::string> sent;
   std::string console;
   int monitor_refreshes = 0;
   bool started = true;
   PlayerList list;
 };
+
+TEST(PlayerListFileTest, Utf8FileIsConvertedAnyOtherIsTheCodePage) {
+  auto gbk = platform::CodePage::Named("GBK");
+  ASSERT_NE(gbk, nullptr);
+  const std::string ming_utf8 = "\xE5\xB0\x8F\xE6\x98\x8E";  // 小明
+  const std::string ming_gbk = "\xD0\xA1\xC3\xF7";
+  struct Case {
+    std::string file;
+    std::string text;
+  };
+  for (const Case& c : {Case{"Steve||||" + ming_utf8 + "||||", "Steve||||" + ming_gbk + "||||"},
+                        Case{"Steve||||" + ming_gbk + "||||", "Steve||||" + ming_gbk + "||||"},
+                        Case{"", ""}}) {
+    EXPECT_EQ(PlayerListFileText(c.file, *gbk), c.text);
+  }
+  // On a UTF-8 system the bytes stay as they are.
+  auto utf8 = platform::CodePage::Named("UTF-8");
+  ASSERT_NE(utf8, nullptr);
+  EXPECT_EQ(PlayerListFileText(ming_gbk + "||||", *utf8), ming_gbk + "||||");
+  // The names are then checked in the system's code page.
+  EXPECT_EQ(ParsePlayerList(PlayerListFileText("A||||" + ming_utf8 + "||||")),
+            (Names{"A", platform::Utf8ToNarrow(ming_utf8)}));
+}
 
 TEST_F(PlayerListTest, TickAsksThePluginAndShowsTheFile) {
   PlayersFile("A||||B||||");
@@ -107,7 +131,7 @@ TEST_F(PlayerListTest, ASelectorThatReachedTheListAnotherWayIsNeverSent) {
 }
 
 TEST_F(PlayerListTest, RightClickStopsTheTimerWhileTheMenuIsOpen) {
-  timer.SetInterval(3000);
+  timer.Start();
   int interval_in_menu = -1;
   ui.on_menu = [&] { interval_in_menu = timer.Interval(); };
   list.OnRightClick();

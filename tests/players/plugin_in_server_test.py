@@ -149,6 +149,28 @@ class PlayerListFile(unittest.TestCase):
             os.remove(folder)
 
 
+class ChineseNames(unittest.TestCase):
+    def test_list_is_utf8_whatever_the_jvm_default(self):
+        # A server on a Chinese Windows before Java 18 has GBK as its default.
+        run_dir = make_run_dir()
+        saved = os.environ.get("JAVA_TOOL_OPTIONS")
+        os.environ["JAVA_TOOL_OPTIONS"] = "-Dfile.encoding=GBK"
+        try:
+            with start_server(run_dir) as server:
+                server.send("test-join Steve")
+                server.send("test-chinese-chat")
+                server.send("vestrantplayerlist")
+                server.sync()
+                with open(os.path.join(run_dir, LIST_FILE), "rb") as f:
+                    self.assertEqual(f.read(), "Steve||||小明||||".encode("utf-8"))
+        finally:
+            if saved is None:
+                del os.environ["JAVA_TOOL_OPTIONS"]
+            else:
+                os.environ["JAVA_TOOL_OPTIONS"] = saved
+            shutil.rmtree(run_dir, ignore_errors=True)
+
+
 class Lifecycle(unittest.TestCase):
     def test_fresh_server_enable_command_disable(self):
         run_dir = make_run_dir()

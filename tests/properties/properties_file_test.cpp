@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
-#include "support/fake_ui.h"
 #include "support/temp_dir.h"
 
 namespace vestrant {
 namespace {
 
-using testing::FakeUi;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -44,23 +42,20 @@ TEST(PropertiesFileTest, GetAndSetEditOnlyTheValue) {
        "b=2" + std::string(platform::NativeLineEnd())},
   };
   TempDir dir;
-  FakeUi ui;
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
-    PropertiesFile file(RunDir(dir.Path()), ui);
+    PropertiesFile file{RunDir(dir.Path())};
     file.SetText(c.text);
     EXPECT_EQ(file.GetPropertyValue(c.key), c.old_value);
     EXPECT_TRUE(file.SetPropertyValue(c.key, c.new_value));
     EXPECT_EQ(file.Text(), c.expected);
     EXPECT_EQ(file.GetPropertyValue(c.key), c.new_value);
   }
-  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST(PropertiesFileTest, ValueWithLineBreakIsRefusedAndChangesNothing) {
   TempDir dir;
-  FakeUi ui;
-  PropertiesFile file(RunDir(dir.Path()), ui);
+  PropertiesFile file{RunDir(dir.Path())};
   const std::string text = "a=1\r\nb=2\r\n";
   for (const char* value : {"1\r\nop=evil", "1\nop=evil", "1\r"}) {
     file.SetText(text);
@@ -72,60 +67,51 @@ TEST(PropertiesFileTest, ValueWithLineBreakIsRefusedAndChangesNothing) {
 
 TEST(PropertiesFileTest, LoadReadsTheBytesOrReportsTheMissingFile) {
   TempDir dir;
-  FakeUi ui;
-  PropertiesFile file(RunDir(dir.Path()), ui);
+  PropertiesFile file{RunDir(dir.Path())};
   file.SetText("kept=1\r\n");
-  EXPECT_FALSE(file.LoadProperties());
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "没有找到server.properties文档，请先启动一次服务器，再关闭服务器即可。");
+  EXPECT_EQ(file.LoadProperties(), PropertiesLoad::kMissing);
   EXPECT_EQ(file.Text(), "kept=1\r\n");
+  {
+    TempDir other;
+    platform::MakeDirectory(other.File("server.properties"));  // not a file either
+    EXPECT_EQ(PropertiesFile{RunDir(other.Path())}.LoadProperties(), PropertiesLoad::kMissing);
+  }
 
   const std::string bytes = "#\xB7\xFE\xCE\xF1\xC6\xF7\r\nmotd=\xC4\xE3\xBA\xC3\r\n";  // GBK stays GBK
   WriteFile(dir.File("server.properties"), bytes);
-  EXPECT_TRUE(file.LoadProperties());
+  EXPECT_EQ(file.LoadProperties(), PropertiesLoad::kLoaded);
   EXPECT_EQ(file.Text(), bytes);
   EXPECT_EQ(file.GetPropertyValue("motd"), "\xC4\xE3\xBA\xC3");
-  EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
-TEST(PropertiesFileTest, SaveWritesTheTextAndShowsTheNotice) {
+TEST(PropertiesFileTest, SaveWritesTheText) {
   TempDir dir;
-  FakeUi ui;
-  PropertiesFile file(RunDir(dir.Path()), ui);
+  PropertiesFile file{RunDir(dir.Path())};
   WriteFile(dir.File("server.properties"), "#generated\nserver-port=25565\nmotd=x\n");
-  ASSERT_TRUE(file.LoadProperties());
+  ASSERT_EQ(file.LoadProperties(), PropertiesLoad::kLoaded);
   file.SetPropertyValue("server-port", "25570");
-  EXPECT_TRUE(file.SaveProperties());
+  EXPECT_EQ(file.SaveProperties(), PropertiesSave::kSaved);
   EXPECT_EQ(ReadFile(dir.File("server.properties")), "#generated\nserver-port=25570\nmotd=x\n");
-  EXPECT_EQ(ui.notices, std::vector<std::string>{"服务器配置文档已经保存！"});
-  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST(PropertiesFileTest, FailedSaveKeepsTheOldFileAndTheTextAndSaysSo) {
   TempDir dir;
-  FakeUi ui;
-  PropertiesFile file(RunDir(dir.Path()), ui);
+  PropertiesFile file{RunDir(dir.Path())};
   const std::string old = "a=1\r\nb=2\r\n";
   WriteFile(dir.File("server.properties"), old);
-  ASSERT_TRUE(file.LoadProperties());
+  ASSERT_EQ(file.LoadProperties(), PropertiesLoad::kLoaded);
   file.SetPropertyValue("a", "100");
 
   platform::SetWriteFailureForTesting("server.properties");
-  const bool saved = file.SaveProperties();
+  const PropertiesSave saved = file.SaveProperties();
   platform::SetWriteFailureForTesting("");
 
-  EXPECT_FALSE(saved);
+  EXPECT_EQ(saved, PropertiesSave::kWriteFailed);
   EXPECT_EQ(ReadFile(dir.File("server.properties")), old);
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].title, "保存失败！");
-  EXPECT_EQ(ui.boxes[0].text,
-            "server.properties保存失败！原因可能文档正在被另一个程序调用，请重试几次！ 或者您可以：\r\n"
-            "单击直接修改server.properties文档按钮！");
-  EXPECT_EQ(ui.boxes[0].flags & 0xF0u, mb::kIconError);
-  EXPECT_TRUE(ui.notices.empty());
+  EXPECT_EQ(file.Text(), "a=100\r\nb=2\r\n");
 
   // The edit survives, so pressing save again works.
-  EXPECT_TRUE(file.SaveProperties());
+  EXPECT_EQ(file.SaveProperties(), PropertiesSave::kSaved);
   EXPECT_EQ(ReadFile(dir.File("server.properties")), "a=100\r\nb=2\r\n");
 }
 

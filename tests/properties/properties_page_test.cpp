@@ -128,8 +128,32 @@ TEST_F(PropertiesPageTest, MissingFileShowsTheMessageAndLeavesTheControls) {
   page.Load();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, "没有找到server.properties文档，请先启动一次服务器，再关闭服务器即可。");
+  EXPECT_EQ(ui.boxes[0].flags, mb::kOk);
   EXPECT_EQ(ui.Text("编辑框_端口"), "1234");
   EXPECT_EQ(ui.CurrentIndex("组合框_难度"), 2);
+}
+
+// The file's load and save results as the user sees them.
+TEST_F(PropertiesPageTest, AFailedSaveSaysSoAndAnotherPressSaves) {
+  WriteFile(PathOf(), kServerFile);
+  page.Load();
+  ui.SetText("编辑框_端口", "25570");
+  platform::SetWriteFailureForTesting("server.properties");
+  page.Save();
+  platform::SetWriteFailureForTesting("");
+  EXPECT_EQ(ReadFile(PathOf()), kServerFile);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].title, "保存失败！");
+  EXPECT_EQ(ui.boxes[0].text,
+            "server.properties保存失败！原因可能文档正在被另一个程序调用，请重试几次！ 或者您可以：\r\n"
+            "单击直接修改server.properties文档按钮！");
+  EXPECT_EQ(ui.boxes[0].flags, mb::kOk | mb::kIconError);
+  EXPECT_TRUE(ui.notices.empty());
+
+  page.Save();
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.notices, std::vector<std::string>{"服务器配置文档已经保存！"});
+  EXPECT_NE(ReadFile(PathOf()).find("server-port=25570\r\n"), std::string::npos);
 }
 
 TEST_F(PropertiesPageTest, SaveBeforeTheFirstStartWritesAFileTheServerReads) {

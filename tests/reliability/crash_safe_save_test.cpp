@@ -16,7 +16,6 @@
 #include "properties/properties_file.h"
 #include "reliability/reliability_env.h"
 #include "reliability/save_plan.h"
-#include "support/fake_ui.h"
 #include "support/temp_dir.h"
 
 namespace vestrant::reliability {
@@ -46,8 +45,7 @@ std::string Expected(SavedFile file, long long version) {
     case SavedFile::kCustomArgs:
       return version < 0 ? BaseCustomArgs() : ValueOf(file, version);
   }
-  testing::FakeUi ui;
-  PropertiesFile properties(RunDir("/nonexistent"), ui);
+  PropertiesFile properties(RunDir("/nonexistent"));
   properties.SetText(text);
   for (long long v = std::max(0LL, version - kKeysPerFile + 1); v <= version; ++v) {
     const std::string value = ValueOf(file, v);

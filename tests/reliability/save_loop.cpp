@@ -13,7 +13,6 @@
 #include "platform/run_dir.h"
 #include "properties/properties_file.h"
 #include "reliability/save_plan.h"
-#include "support/fake_ui.h"
 #include "tasks/task_store.h"
 
 using namespace vestrant;
@@ -26,11 +25,10 @@ int main(int argc, char** argv) {
   }
   const long long steps = argc > 2 ? std::atoll(argv[2]) : -1;
   RunDir run_dir(argv[1]);
-  vestrant::testing::FakeUi ui;
   Settings settings(run_dir);
-  TaskStore tasks(run_dir, ui);
-  PropertiesFile properties(run_dir, ui);
-  if (!properties.LoadProperties()) return 3;
+  TaskStore tasks(run_dir);
+  PropertiesFile properties(run_dir);
+  if (properties.LoadProperties() != PropertiesLoad::kLoaded) return 3;
 
   for (long long step = 0; steps < 0 || step < steps; ++step) {
     const SavedFile file = FileOfStep(step);
@@ -45,8 +43,8 @@ int main(int argc, char** argv) {
         ok = tasks.Write(TaskSection(v), TaskKey(v), value);
         break;
       case SavedFile::kProperties:
-        ok = properties.SetPropertyValue(PropertyKey(v), value) && properties.SaveProperties();
-        ui.notices.clear();
+        ok = properties.SetPropertyValue(PropertyKey(v), value) &&
+             properties.SaveProperties() == PropertiesSave::kSaved;
         break;
       case SavedFile::kCustomArgs:
         ok = settings.WriteCustomArgs(value);

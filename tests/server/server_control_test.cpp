@@ -8,8 +8,10 @@
 #include "platform/child_process.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
+#include "players/player_list.h"
 #include "server/console_output.h"
 #include "base/window_spec.h"
+#include "server/watchdogs.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
@@ -31,9 +33,9 @@ class ServerControlTest : public ::testing::Test {
   ServerControlTest()
       : run_dir(dir.Path()),
         settings(run_dir),
-        text(ui, poster),
+        text(ui, poster, timers),
         control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                ServerControl::Timers{player_list, crash}, kArchive) {
+                ServerControl::Timers{.player_list = player_list, .crash_watchdog = crash}, kArchive) {
     ui.SetEnabled("开服", true);
     ui.SetEnabled("关服", false);
     ui.SetEnabled("强关", false);
@@ -67,9 +69,10 @@ class ServerControlTest : public ::testing::Test {
   Settings settings;
   ConsoleProcess console;
   FakeUi ui;
+  TimerRegistry timers;
   QueuePoster poster;
-  TickTimer player_list{"玩家列表判断时钟"};
-  TickTimer crash{"重启机制时钟"};
+  TickTimer player_list{"玩家列表判断时钟", PlayerList::kPeriodMs};
+  TickTimer crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
   ConsoleText text;
   ServerControl control;
 };
@@ -82,6 +85,10 @@ TEST(LaunchLineTest, BuiltExactlyWithInitialHeapFirst) {
             "\"C:\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar server.jar");
   EXPECT_EQ(BuildLaunchCommandLine(LaunchConfig{}),
             "\"\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar ");
+  // A name with blanks is one word for Java.
+  cfg.name = "my server 1.20.jar";
+  EXPECT_EQ(BuildLaunchCommandLine(cfg), "\"C:\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M "
+                                         "-Djline.terminal=jline.UnsupportedTerminal -jar \"my server 1.20.jar\"");
 }
 
 TEST(LaunchLineTest, MemorySizesMustMakeASoundLine) {
@@ -101,10 +108,10 @@ TEST(LaunchLineTest, MemorySizesMustMakeASoundLine) {
 }
 
 TEST_F(ServerControlTest, MissingJarWithoutNameShowsBothMessagesAndStartsNothing) {
-  crash.SetInterval(3000);
+  crash.Start();
   control.Launch();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
   EXPECT_EQ(ui.boxes[0].text,
             "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
             "如果您没有，请先去资源中心或网络上获取服务端。");
@@ -185,7 +192,7 @@ TEST_F(ServerControlTest, CustomLineOfOnlyALineBreakIsUsedAndItsFailureSaid) {
 
 TEST_F(ServerControlTest, LaunchArmsOrStopsTheCrashWatchdog) {
   UseCustomLine("exit 0");
-  crash.SetInterval(3000);
+  crash.Start();
   ui.SetVisible("自动崩溃启动", true);
   control.Launch();
   EXPECT_EQ(crash.Interval(), 0);
@@ -207,6 +214,25 @@ TEST_F(ServerControlTest, SecondLaunchWhileRunningIsRefused) {
   EXPECT_EQ(console.GetProcessId(), pid);
   EXPECT_NE(text.Snapshot().find("服务器已经在运行中"), std::string::npos);
   control.Stop();
+  ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(ServerControlTest, EachLaunchReadsTheEncodingsAndStartsAFreshRun) {
+  UseCustomLine("exit 0");
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kOutEncoding, "ANSI"));
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kInEncoding, "UTF-8"));
+  console.Encoding().NoteUtf8Line();  // what the last server showed
+  control.Launch();
+  EXPECT_EQ(console.Encoding().OutputMode(), ConsoleEncodingMode::kAnsi);
+  EXPECT_EQ(console.Encoding().InputMode(), ConsoleEncodingMode::kUtf8);
+  EXPECT_FALSE(console.Encoding().SeenUtf8Line());
+  ASSERT_TRUE(WaitStopped());
+  // Missing keys are "auto".
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kOutEncoding, ""));
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kInEncoding, "utf8"));
+  control.Launch();
+  EXPECT_EQ(console.Encoding().OutputMode(), ConsoleEncodingMode::kAuto);
+  EXPECT_EQ(console.Encoding().InputMode(), ConsoleEncodingMode::kAuto);
   ASSERT_TRUE(WaitStopped());
 }
 
@@ -264,7 +290,7 @@ TEST_F(ServerControlTest, ForceKillAsksFirstThenEndsOwnServer) {
   control.ForceKill();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, "强制关闭服务器可能会使服务器有所损失，请谨慎选择。");
-  EXPECT_EQ(ui.boxes[0].flags, 0x34u);
+  EXPECT_EQ(ui.boxes[0].flags, (mb::kYesNo | mb::kIconWarning));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(console.IsRunning()) << "No leaves the server alone";
 
@@ -272,7 +298,7 @@ TEST_F(ServerControlTest, ForceKillAsksFirstThenEndsOwnServer) {
   control.ForceKill();
   ASSERT_EQ(ui.boxes.size(), 3u);
   EXPECT_EQ(ui.boxes[2].text, "已强制关闭服务器！服务器可能会有所损失！");
-  EXPECT_EQ(ui.boxes[2].flags, 0x40u);
+  EXPECT_EQ(ui.boxes[2].flags, mb::kIconInformation);
   ASSERT_TRUE(WaitStopped());
 }
 
@@ -281,7 +307,7 @@ TEST_F(ServerControlTest, PortInUseShowsModalBoxAndBringsButtonsBack) {
   control.Launch();
   ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
   EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
-  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
   EXPECT_TRUE(ui.IsEnabled("关服"));
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();

@@ -25,16 +25,19 @@ class ServerEndToEnd : public ::testing::Test {
   ServerEndToEnd()
       : run_dir(dir.Path()),
         settings(run_dir),
-        text(ui, poster),
+        text(ui, poster, timers),
         control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                ServerControl::Timers{player_list_timer, crash}, players::CompanionPluginArchive()),
+                ServerControl::Timers{.player_list = player_list_timer, .crash_watchdog = crash}, players::CompanionPluginArchive()),
         players(run_dir, settings, ui, player_list_timer,
-                PlayerList::Hooks{[this](std::string_view t) { SendConsoleCommand(console, t); },
-                                  [this](std::string_view t) { text.Append(t); }, nullptr,
-                                  [this] { return control.StatusRunning(); }, nullptr}),
-        dogs(ui, settings, crash, alarm, restart_once,
-             Watchdogs::Hooks{[this] { return console.IsRunning(); }, [this] { control.Launch(); },
-                              [this](std::string_view t) { SendConsoleCommand(console, t); }, [] { return 1LL << 20; }}) {}
+                PlayerList::Hooks{.send = [this](std::string_view t) { SendConsoleCommand(console, t); },
+                                  .append_console = [this](std::string_view t) { text.Append(t); },
+                                  .refresh_monitor = nullptr,
+                                  .server_started = [this] { return control.StatusRunning(); }}),
+        dogs(ui, settings, timers, crash, alarm, restart_once,
+             Watchdogs::Hooks{.is_running = [this] { return console.IsRunning(); },
+                              .launch = [this] { control.Launch(); },
+                              .send = [this](std::string_view t) { SendConsoleCommand(console, t); },
+                              .free_memory_mb = [] { return 1LL << 20; }}) {}
 
   void SetUp() override {
     if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built (no JDK)";
@@ -80,14 +83,15 @@ class ServerEndToEnd : public ::testing::Test {
   Settings settings;
   ConsoleProcess console;
   FakeUi ui;
+  TimerRegistry timers;
   QueuePoster poster;
-  TickTimer player_list_timer{"玩家列表判断时钟"};
-  TickTimer crash{"重启机制时钟"};
+  TickTimer player_list_timer{"玩家列表判断时钟", PlayerList::kPeriodMs};
+  TickTimer crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
   ConsoleText text;
   ServerControl control;
   PlayerList players;
-  TickTimer alarm{"内存警报时钟"};
-  TickTimer restart_once{"服务器重启时钟"};
+  TickTimer alarm{"内存警报时钟", Watchdogs::kAlarmPeriodMs};
+  TickTimer restart_once{"服务器重启时钟", 1000};
   Watchdogs dogs;
 };
 
@@ -123,7 +127,7 @@ TEST_F(ServerEndToEnd, BusyPortGivesItsMessage) {
   control.Launch();
   ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
   EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
-  EXPECT_EQ(ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
   ASSERT_TRUE(Stopped());
   EXPECT_TRUE(ui.IsEnabled("关服"));
 }

@@ -16,13 +16,15 @@ class WatchdogsTest : public ::testing::Test {
   WatchdogsTest()
       : run_dir(dir.Path()),
         settings(run_dir),
-        dogs(ui, settings, crash, alarm, restart_once,
-             Watchdogs::Hooks{[this] { return running; }, [this] { ++launches; },
-                              [this](std::string_view t) { sent.emplace_back(t); }, [this] { return free_mb; }}) {
+        dogs(ui, settings, timers, crash, alarm, restart_once,
+             Watchdogs::Hooks{.is_running = [this] { return running; },
+                              .launch = [this] { ++launches; },
+                              .send = [this](std::string_view t) { sent.emplace_back(t); },
+                              .free_memory_mb = [this] { return free_mb; }}) {
     restart_once.SetHandler([this] {
       if (running) return;
       ++launches;
-      restart_once.SetInterval(0);
+      restart_once.Stop();
     });
   }
 
@@ -30,9 +32,10 @@ class WatchdogsTest : public ::testing::Test {
   RunDir run_dir;
   Settings settings;
   FakeUi ui;
-  TickTimer crash{"重启机制时钟"};
-  TickTimer alarm{"内存警报时钟"};
-  TickTimer restart_once{"服务器重启时钟"};
+  TimerRegistry timers;
+  TickTimer crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
+  TickTimer alarm{"内存警报时钟", Watchdogs::kAlarmPeriodMs};
+  TickTimer restart_once{"服务器重启时钟", 1000};
   bool running = true;
   int launches = 0;
   long long free_mb = 4000;
@@ -41,7 +44,7 @@ class WatchdogsTest : public ::testing::Test {
 };
 
 TEST_F(WatchdogsTest, ServerThatExitsIsLaunchedAgainAfterTheWait) {
-  crash.SetInterval(3000);
+  crash.Start();
   crash.Tick();
   EXPECT_FALSE(dogs.RelaunchDelay().Running()) << "a running server is left alone";
   running = false;
@@ -57,7 +60,7 @@ TEST_F(WatchdogsTest, ServerThatExitsIsLaunchedAgainAfterTheWait) {
 TEST_F(WatchdogsTest, UncheckingDuringTheWaitCancelsTheRelaunch) {
   dogs.OnCrashRestartToggled(true);
   EXPECT_EQ(settings.ReadSetting(cfg::kMain, cfg::kCrashRestart), "T");
-  crash.SetInterval(3000);
+  crash.Start();
   running = false;
   crash.Tick();
   dogs.OnCrashRestartToggled(false);
@@ -96,7 +99,7 @@ TEST_F(WatchdogsTest, AlarmCases) {
                  Case{true, "100", 10, 1, true, false}, Case{true, "abc", 0, 0, false, false},
                  Case{true, "200MB", 150, 0, true, true}, Case{true, "100", -1, 0, false, false}}) {
     sent.clear();
-    restart_once.SetInterval(0);
+    restart_once.Stop();
     settings.Guard().memory_alarm = c.checked;
     dogs.OnThresholdEdited(c.threshold);
     dogs.OnAlarmActionChosen(c.selection);

@@ -12,7 +12,7 @@ using testing::kSep;
 using testing::TaskFixture;
 
 struct EditorFixture : TaskFixture {
-  TaskEditor editor{store, ui, pages};
+  TaskEditor editor{store, list, ui, pages};
 
   // The page as the user leaves it before "确定".
   void Fill(const std::string& name, int function, const std::string& command, int kind, const std::string& minutes,
@@ -52,7 +52,7 @@ TEST(TaskEditorTest, NumberNotAboveTheLastIsRefusedAndNothingWritten) {
     EXPECT_FALSE(f.editor.Save());
     ASSERT_EQ(f.ui.boxes.size(), 1u);
     EXPECT_EQ(f.ui.boxes[0].text, "十分抱歉，您的任务序号是重复的，请重新设置。");
-    EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+    EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
     EXPECT_EQ(f.FileText(), before);
     EXPECT_TRUE(f.ui.notices.empty());
   }
@@ -152,7 +152,7 @@ TEST(TaskEditorTest, LineBreaksAndBadNumbersAreRefusedWithTheFileKept) {
     EXPECT_FALSE(f.editor.Save());
     ASSERT_EQ(f.ui.boxes.size(), 1u);
     EXPECT_EQ(f.ui.boxes[0].text, c.box);
-    EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+    EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
     EXPECT_EQ(f.FileText(), before);
   }
 }
@@ -161,7 +161,7 @@ TEST(TaskEditorTest, NumberingStartsAgainAfterDeleteAll) {
   EditorFixture f;
   f.Fill("4", 0, "list", 0, "1", "");
   ASSERT_TRUE(f.editor.Save());
-  f.store.DeleteAllTasks();
+  f.list.DeleteAllTasks();
   f.editor.OpenNew();
   EXPECT_EQ(f.ui.Text("任务名字"), "1");
 }

@@ -1,11 +1,14 @@
 #pragma once
-// A run directory with a task file, a recording Ui and the store on them.
+// A run directory with a task file, the store on it and the list view on a
+// recording Ui.
 #include <string>
 
 #include "base/page_control.h"
+#include "base/tick_timer.h"
 #include "platform/run_dir.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
+#include "tasks/task_list.h"
 #include "tasks/task_store.h"
 
 namespace vestrant::testing {
@@ -18,7 +21,9 @@ struct TaskFixture {
   RunDir run_dir{dir.Path()};
   FakeUi ui;
   PageControl pages{ui};
-  TaskStore store{run_dir, ui};
+  TimerRegistry timers;
+  TaskStore store{run_dir};
+  TaskList list{store, ui};
 
   std::string Path() const { return dir.File("MCtime.cfg"); }
   bool FileExists() const { return store.Exists(); }

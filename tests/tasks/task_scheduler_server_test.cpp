@@ -83,9 +83,9 @@ TEST(TaskSchedulerServerTest, DueTasksTalkToTheServerAndStopIt) {
   RunningServer server(console);
   ASSERT_TRUE(server.WaitFor("Done (", std::chrono::seconds(120))) << server.Output();
 
-  TickTimer restart_once("服务器重启时钟");
+  TickTimer restart_once("服务器重启时钟", 1000);
   int launches = 0;
-  TaskScheduler scheduler(f.store, f.ui, f.pages, [&] { ++launches; },
+  TaskScheduler scheduler(f.store, f.list, f.pages, f.timers, [&] { ++launches; },
                           [&](std::string_view text) { return SendConsoleCommand(console, text); }, restart_once);
   f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep + "3" + kSep) +
             TaskFixture::Task("1", "0", "0", "say 计划任务 hello", "1", "1") +

@@ -19,8 +19,8 @@ using testing::TaskFixture;
 // The scheduler with its actions recorded in one log, in the order they ran.
 struct SchedulerFixture : TaskFixture {
   std::vector<std::string> log;
-  TickTimer restart_once{"服务器重启时钟"};
-  TaskScheduler scheduler{store, ui, pages, [this] { log.push_back("launch"); },
+  TickTimer restart_once{"服务器重启时钟", 1000};
+  TaskScheduler scheduler{store, list, pages, timers, [this] { log.push_back("launch"); },
                           [this](std::string_view text) {
                             log.push_back("send " + std::string(text));
                             return true;
@@ -37,6 +37,23 @@ TEST(TaskSchedulerTest, TimerIsTheMinuteTimer) {
   f.SetFile(TaskFixture::ListSection("1" + kSep) + TaskFixture::Task("1", "0", "1", "list", "0", "5"));
   f.scheduler.Timer().Tick();  // the timer's tick is the scheduler's
   EXPECT_EQ(f.log, std::vector<std::string>{"send list"});
+}
+
+TEST(TaskSchedulerTest, BackupStopAndRestartGoThroughTheirActions) {
+  SchedulerFixture f;
+  f.scheduler.SetBackup([&] { f.log.push_back("backup"); });
+  f.scheduler.SetStopServer([&] { f.log.push_back("stop"); });
+  f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep + "3" + kSep) +
+            TaskFixture::Task("1", "4", "1", "NULL", "1", "60") + TaskFixture::Task("2", "2", "0", "NULL", "1", "0") +
+            TaskFixture::Task("3", "3", "0", "NULL", "1", "0"));
+  f.scheduler.Tick();
+  EXPECT_EQ(f.log, (std::vector<std::string>{"backup", "stop", "stop"}));
+  EXPECT_EQ(f.restart_once.Interval(), 1000) << "the restart relaunches once the server is gone";
+  EXPECT_EQ(f.Key("1", "Time"), "60") << "a periodic backup starts its count again";
+  EXPECT_EQ(f.List(), "1" + kSep) << "the one-time tasks have run";
+  f.list.RefreshTaskList();
+  EXPECT_EQ(f.ui.Items("超级列表框1"),
+            std::vector<std::string>{"1\t备份世界（打包存档到备份目录）\t60\t周期性任务\t"});
 }
 
 TEST(TaskSchedulerTest, PeriodicTaskCountsDownRunsAndStartsAgain) {
@@ -136,7 +153,7 @@ TEST(TaskSchedulerTest, DamagedListFoundWhileRemovingWipesTheStore) {
   EXPECT_FALSE(f.FileExists());
   ASSERT_FALSE(f.ui.boxes.empty());
   EXPECT_EQ(f.ui.boxes[0].text, "异常：发现空内容任务队列，为保障数据安全已全部删除任务队列。十分抱歉。");
-  EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
 }
 
 TEST(TaskSchedulerTest, AFailedCountdownWriteIsReportedOncePerTick) {
@@ -155,11 +172,11 @@ TEST(TaskSchedulerTest, AFailedCountdownWriteIsReportedOncePerTick) {
 
 TEST(TaskSchedulerTest, ATickInsideATickIsSkipped) {
   TaskFixture f;
-  TickTimer restart_once("服务器重启时钟");
+  TickTimer restart_once("服务器重启时钟", 1000);
   int launches = 0;
   TaskScheduler* self = nullptr;
   TaskScheduler scheduler(
-      f.store, f.ui, f.pages,
+      f.store, f.list, f.pages, f.timers,
       [&] {
         ++launches;
         self->Tick();  // as if the timer fired while the launch's message box was open
@@ -179,8 +196,8 @@ TEST(TaskSchedulerTest, OneTimeCommandReachesTheConsoleExactlyOnce) {
   ConsoleProcess console;
   const std::string received = f.dir.File("stdin.txt");
   ASSERT_TRUE(console.Start("\"" VESTRANT_TEST_CHILD "\" echo \"" + received + "\"", f.dir.Path(), 0));
-  TickTimer restart_once("服务器重启时钟");
-  TaskScheduler scheduler(f.store, f.ui, f.pages, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
+  TickTimer restart_once("服务器重启时钟", 1000);
+  TaskScheduler scheduler(f.store, f.list, f.pages, f.timers, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
                           restart_once);
   f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep) + TaskFixture::Task("1", "0", "0", "say a\rop me", "1", "1") +
             TaskFixture::Task("2", "0", "0", "say hello", "1", "1"));

@@ -44,7 +44,7 @@ TEST(TaskListTest, RowsShowEveryTaskInListOrder) {
             TaskFixture::Task("4", "1", "1", "NULL", "60", "60") + TaskFixture::Task("5", "2", "0", "NULL", "1", "1") +
             TaskFixture::Task("6", "3", "1", "NULL", "0", "10", "备注") + "[7]\nTime=2\n" +
             TaskFixture::Task("8", "abc", "9", "list", "x", "x"));
-  f.store.RefreshTaskList();
+  f.list.RefreshTaskList();
   EXPECT_EQ(f.ui.Items("超级列表框1"), (std::vector<std::string>{
                                          "3\t执行指令:say hi\t5\t一次性任务\t早上好",
                                          "4\t开启服务器（自定义参数或自动参数,必须先确认服务器被关闭）\t60\t周期性任务\t",
@@ -58,7 +58,7 @@ TEST(TaskListTest, RowsShowEveryTaskInListOrder) {
 TEST(TaskListTest, MissingFileListsNothing) {
   TaskFixture f;
   f.ui.SetItems("超级列表框1", {"old"});
-  f.store.RefreshTaskList();
+  f.list.RefreshTaskList();
   EXPECT_TRUE(f.ui.Items("超级列表框1").empty());
   EXPECT_FALSE(f.FileExists());
 }
@@ -105,9 +105,9 @@ TEST(TaskListTest, DeleteAndRemoveCases) {
     f.ui.SetItems("超级列表框1", {"row before"});
     f.ui.SetCurrentIndex("超级列表框1", c.selected);
     if (c.remove.empty()) {
-      f.store.DeleteSelectedTask();
+      f.list.DeleteSelectedTask();
     } else {
-      f.store.RemoveTaskByName(c.remove);
+      f.list.RemoveTaskByName(c.remove);
     }
     EXPECT_EQ(f.FileExists(), c.file_stays);
     EXPECT_EQ(f.List(), c.list_after);
@@ -117,7 +117,7 @@ TEST(TaskListTest, DeleteAndRemoveCases) {
     } else {
       ASSERT_EQ(f.ui.boxes.size(), 1u);
       EXPECT_EQ(f.ui.boxes[0].text, c.box);
-      EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+      EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
     }
     if (c.file_stays) {
       // The removed task's own section stays; only its name left the list.
@@ -141,7 +141,7 @@ TEST(TaskListTest, DeleteAllClearsTheViewAndDeletesTheFile) {
     TaskFixture f;
     if (with_file) f.SetFile("[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep));
     f.ui.SetItems("超级列表框1", {"5\tx\t1\t一次性任务\t"});
-    f.store.DeleteAllTasks();
+    f.list.DeleteAllTasks();
     EXPECT_FALSE(f.FileExists());
     EXPECT_TRUE(f.ui.Items("超级列表框1").empty());
     EXPECT_TRUE(f.ui.boxes.empty());
@@ -155,13 +155,64 @@ TEST(TaskListTest, AFailedWriteIsReportedAndTheListKept) {
   f.SetFile(before);
   f.ui.SetCurrentIndex("超级列表框1", 0);
   platform::SetWriteFailureForTesting(f.Path());
-  f.store.DeleteSelectedTask();
-  f.store.RemoveTaskByName("4");
+  f.list.DeleteSelectedTask();
+  f.list.RemoveTaskByName("4");
   platform::SetWriteFailureForTesting("");
   EXPECT_EQ(f.FileText(), before);
   ASSERT_EQ(f.ui.boxes.size(), 2u);
   EXPECT_EQ(f.ui.boxes[0].text, tasks::kWriteFailedText);
-  EXPECT_EQ(f.ui.boxes[0].flags, 0x10u);
+  EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
+}
+
+// The store shows nothing: what a rewrite did, a failed one included, is
+// its result.
+TEST(TaskStoreTest, RewritesReportWhatHappenedToTheFile) {
+  using W = tasks::ListWrite;
+  const std::string two = TaskFixture::ListSection("3" + kSep + "4" + kSep) + TaskFixture::Task("3", "0", "0", "a", "5", "5");
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    bool fail_writes;
+    W::Outcome outcome;
+    bool failed;
+    bool file_stays;
+  };
+  const Case cases[] = {
+      {"written", {"4"}, false, W::kWritten, false, true},
+      {"none left", {}, false, W::kDeleted, false, false},
+      {"damaged", {"3", ""}, false, W::kWiped, false, false},
+      {"write fails", {"4"}, true, W::kWritten, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TaskFixture f;
+    f.SetFile(two);
+    if (c.fail_writes) platform::SetWriteFailureForTesting(f.Path());
+    const W write = f.store.WriteTaskNames(c.names);
+    platform::SetWriteFailureForTesting("");
+    EXPECT_EQ(write.outcome, c.outcome);
+    EXPECT_EQ(write.failed, c.failed);
+    EXPECT_EQ(write.Written(), c.outcome == W::kWritten && !c.failed);
+    EXPECT_EQ(f.FileExists(), c.file_stays);
+    if (c.failed) {
+      EXPECT_EQ(f.FileText(), two);
+    }
+    if (write.Written()) {
+      EXPECT_EQ(f.List(), "4" + kSep);
+    }
+    EXPECT_TRUE(f.ui.boxes.empty());
+  }
+
+  TaskFixture f;
+  EXPECT_TRUE(f.store.RemoveTaskByName("3").was_empty);  // no file
+  f.SetFile(two);
+  const tasks::ListEdit edit = f.store.RemoveTaskByName("3");
+  EXPECT_FALSE(edit.was_empty);
+  EXPECT_TRUE(edit.write.Written());
+  EXPECT_EQ(f.List(), "4" + kSep);
+  EXPECT_TRUE(f.store.DeleteTaskFile());
+  EXPECT_FALSE(f.FileExists());
+  EXPECT_TRUE(f.store.DeleteTaskFile());  // already gone
 }
 
 TEST(TaskListTest, EnsureTaskFileWritesTheNumberOnlyWhenTheFileIsMissing) {
@@ -174,9 +225,9 @@ TEST(TaskListTest, EnsureTaskFileWritesTheNumberOnlyWhenTheFileIsMissing) {
 }
 
 TEST(TaskListTest, LeftPressLoadsTheNamesWithoutShowingThem) {
-  TickTimer restart("服务器重启时钟");
+  TickTimer restart("服务器重启时钟", 1000);
   TaskFixture f;
-  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, [] {}, [](std::string_view) { return true; }, restart);
+  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, f.timers, [] {}, [](std::string_view) { return true; }, restart);
   f.SetFile(TaskFixture::ListSection("3" + kSep + "9" + kSep));
   tasks.OnListLeftPress();
   EXPECT_EQ(tasks.Store().TaskNames(), (std::vector<std::string>{"3", "9"}));
@@ -184,9 +235,9 @@ TEST(TaskListTest, LeftPressLoadsTheNamesWithoutShowingThem) {
 }
 
 TEST(TaskListTest, RightClickMenuRunsTheChosenEntry) {
-  TickTimer restart("服务器重启时钟");
+  TickTimer restart("服务器重启时钟", 1000);
   TaskFixture f;
-  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, [] {}, [](std::string_view) { return true; }, restart);
+  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, f.timers, [] {}, [](std::string_view) { return true; }, restart);
   const std::string file = "[ID]\nPro=4\n" + TaskFixture::ListSection("3" + kSep + "4" + kSep);
   f.SetFile(file);
 

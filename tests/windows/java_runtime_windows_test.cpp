@@ -16,6 +16,7 @@ constexpr bool k64BitBuild = sizeof(void*) == 8;
 
 const char* const kJre = "HKLM\\SOFTWARE\\JavaSoft\\Java Runtime Environment";
 const char* const kJdk = "HKLM\\SOFTWARE\\JavaSoft\\JDK";
+const char* const kJre9 = "HKLM\\SOFTWARE\\JavaSoft\\JRE";
 
 // Runs "reg" with the arguments; its exit code (-1 when it did not start).
 int Reg(const std::string& args) {
@@ -118,35 +119,40 @@ TEST_F(JavaRuntimeWindowsTest, BlankVersionCountsAsNone) {
   EXPECT_EQ(info.binDir, "C:\\Java\\jre32\\bin\\");
 }
 
-TEST_F(JavaRuntimeWindowsTest, Java9AndLaterAreFoundUnderTheJdkKey) {
-  for (View view : {View::k64, View::k32}) {
-    SCOPED_TRACE(view == View::k64 ? "64-bit view" : "32-bit view");
-    ClearJavaSoft();
-    Register(view, kJdk, "17", "C:\\Program Files\\Java\\jdk-17");
-    JavaRuntimeInfo info = DetectJavaRuntime();
-    EXPECT_EQ(info.version, "17");
-    EXPECT_EQ(info.binDir, "C:\\Program Files\\Java\\jdk-17\\bin\\");
+TEST_F(JavaRuntimeWindowsTest, Java9AndLaterAreFoundUnderTheirKeys) {
+  for (const char* key : {kJdk, kJre9}) {
+    for (View view : {View::k64, View::k32}) {
+      SCOPED_TRACE(std::string(key) + (view == View::k64 ? " 64-bit view" : " 32-bit view"));
+      ClearJavaSoft();
+      Register(view, key, "17", "C:\\Program Files\\Java\\jdk-17");
+      JavaRuntimeInfo info = DetectJavaRuntime();
+      EXPECT_EQ(info.version, "17");
+      EXPECT_EQ(info.binDir, "C:\\Program Files\\Java\\jdk-17\\bin\\");
+    }
   }
 }
 
-TEST_F(JavaRuntimeWindowsTest, OldKeyComesFirstWithinOneBitness) {
+TEST_F(JavaRuntimeWindowsTest, NewestRuntimeOfOneBitnessWins) {
   Register(View::k64, kJre, "1.8", "C:\\Java\\jre8");
   Register(View::k64, kJdk, "21", "C:\\Java\\jdk21");
-  EXPECT_EQ(DetectJavaRuntime().binDir, "C:\\Java\\jre8\\bin\\");
+  Register(View::k64, kJre9, "11", "C:\\Java\\jre11");
+  JavaRuntimeInfo info = DetectJavaRuntime();
+  EXPECT_EQ(info.version, "21");
+  EXPECT_EQ(info.binDir, "C:\\Java\\jdk21\\bin\\");
 }
 
-TEST_F(JavaRuntimeWindowsTest, A64BitJdkAndA32BitJre) {
-  Register(View::k64, kJdk, "21", "C:\\Program Files\\Java\\jdk-21");
+TEST_F(JavaRuntimeWindowsTest, A64BitJdkAndALeftover32BitJreGiveTheJdkInBothBuilds) {
+  Register(View::k64, kJdk, "17", "C:\\Program Files\\Java\\jdk-17");
   Register(View::k32, kJre, "1.8", "C:\\Program Files (x86)\\Java\\jre8");
   JavaRuntimeInfo info = DetectJavaRuntime();
-  if (k64BitBuild) {
-    // The 32-bit view is read last: the 64-bit runtime wins.
-    EXPECT_EQ(info.binDir, "C:\\Program Files\\Java\\jdk-21\\bin\\");
-  } else {
-    // The 32-bit manager's own view holds the old key: the lookup of that
-    // key ends there.
-    EXPECT_EQ(info.binDir, "C:\\Program Files (x86)\\Java\\jre8\\bin\\");
-  }
+  EXPECT_EQ(info.version, "17");
+  EXPECT_EQ(info.binDir, "C:\\Program Files\\Java\\jdk-17\\bin\\");
+}
+
+TEST_F(JavaRuntimeWindowsTest, A64BitRuntimeBeatsANewer32BitOne) {
+  Register(View::k64, kJre, "1.8", "C:\\Program Files\\Java\\jre8");
+  Register(View::k32, kJdk, "21", "C:\\Program Files (x86)\\Java\\jdk-21");
+  EXPECT_EQ(DetectJavaRuntime().binDir, "C:\\Program Files\\Java\\jre8\\bin\\");
 }
 
 TEST_F(JavaRuntimeWindowsTest, ReadersMapRootNamesAndViews) {

@@ -1,8 +1,9 @@
 package plugin.server.vestrant;
 
 import java.io.File;
-import java.io.FileWriter;
+import java.io.FileOutputStream;
 import java.io.IOException;
+import java.io.OutputStreamWriter;
 import java.io.Writer;
 import java.lang.reflect.Method;
 import java.util.Collection;
@@ -51,7 +52,9 @@ public class Main extends JavaPlugin implements CommandExecutor {
         }
         Writer out = null;
         try {
-            out = new FileWriter(file);
+            // UTF-8 whatever the server's default is: the manager reads
+            // UTF-8 files as UTF-8 and any other as its own code page.
+            out = new OutputStreamWriter(new FileOutputStream(file), "UTF-8");
             StringBuilder text = new StringBuilder();
             for (Object player : onlinePlayers()) {
                 text.append(((Player) player).getName()).append("||||");

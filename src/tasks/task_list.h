@@ -1,0 +1,51 @@
+#pragma once
+// The task list view of page 7 and what the list operations tell the user:
+// the store changes the file, this class shows the rows, notices and boxes.
+#include <string>
+#include <string_view>
+
+#include "base/ui.h"
+#include "tasks/task_store.h"
+
+namespace vestrant {
+
+namespace tasks {
+inline constexpr int kTaskPage = 7;
+inline constexpr int kEditorPage = 9;
+inline constexpr ControlId kListView{"超级列表框1"};
+inline constexpr ControlId kListMenu{"计划任务菜单"};
+inline constexpr ControlId kNewTaskButton{"按钮12"};
+inline constexpr ControlId kRefreshButton{"按钮21"};
+inline constexpr ControlId kBackupNowButton{"立即备份"};
+inline constexpr ControlId kBackupFolderButton{"打开备份目录"};
+
+struct Column {
+  std::string_view header;
+  int width;
+};
+inline constexpr Column kColumns[] = {{"序号", 80}, {"操作", 300}, {"剩余", 60}, {"属性", 100}, {"备注", 150}};
+
+inline constexpr std::string_view kWriteFailedText = "写入计划任务文件 MCtime.cfg 失败！请检查磁盘空间和文件权限。";
+}  // namespace tasks
+
+class TaskList {
+ public:
+  TaskList(TaskStore& store, Ui& ui);
+
+  // The view refilled from the file.
+  void RefreshTaskList();
+  // "删除任务": the selected row's task leaves the list.
+  void DeleteSelectedTask();
+  // A one-time task that has run: the first entry of that name leaves the list.
+  void RemoveTaskByName(std::string_view name);
+  // "全部删除": the view emptied and the file deleted.
+  void DeleteAllTasks();
+  // The box of a write to the task file that failed.
+  void ReportWriteFailure();
+
+ private:
+  TaskStore& store_;
+  Ui& ui_;
+};
+
+}  // namespace vestrant

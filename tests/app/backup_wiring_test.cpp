@@ -1,0 +1,73 @@
+// The world backup as the application wires it: the task action, the
+// buttons' calls and the launch it holds back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/application.h"
+#include "platform/fs.h"
+#include "support/fake_clock.h"
+#include "support/fake_ui.h"
+#include "support/inline_poster.h"
+#include "support/temp_dir.h"
+
+namespace vestrant {
+namespace {
+
+// Drains what the backup posts until it has ended.
+bool WaitIdle(Application& app, testing::QueuePoster& poster) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (app.Backup().IsRunning() && std::chrono::steady_clock::now() < deadline) {
+    poster.Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  poster.Drain();
+  return !app.Backup().IsRunning();
+}
+
+TEST(BackupWiringTest, PeriodicBackupTaskArchivesTheWorldOfAStoppedServer) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.File("server.properties"), "level-name=world\n");
+  platform::MakeDirectory(dir.File("world"));
+  testing::WriteFile(dir.File("world/level.dat"), std::string(4096, 'x'));
+  testing::WriteFile(dir.File("MCtime.cfg"),
+                     "[VestrantEXcko]\nName=1\\\\\\///\n[1]\nGN=4\nSX=1\nCMD=NULL\nTime=1\nBZ=\nTime2=30\n");
+  testing::FakeUi ui;
+  testing::QueuePoster poster;
+  testing::FakeClock clock;
+  Application app(RunDir(dir.Path()), ui, poster, clock);
+
+  app.Tasks().Scheduler().Tick();
+  ASSERT_TRUE(app.Backup().IsRunning() || !platform::ListDirectory(dir.File("backups")).empty());
+  // No server may start on a world being archived.
+  if (app.Backup().IsRunning()) {
+    app.LaunchServer();
+    EXPECT_FALSE(app.Console().IsRunning());
+  }
+  ASSERT_TRUE(WaitIdle(app, poster));
+
+  const auto archives = platform::ListDirectory(dir.File("backups"));
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_TRUE(archives[0].starts_with("world-") && archives[0].ends_with(".zip")) << archives[0];
+  const std::string console = app.GetConsoleText().Snapshot();
+  EXPECT_NE(console.find("世界备份完成"), std::string::npos) << console;
+  EXPECT_EQ(IniFile(dir.File("MCtime.cfg")).Read("1", "Time"), "30");
+}
+
+TEST(BackupWiringTest, AStopAskedDuringABackupStillComes) {
+  testing::TempDir dir;
+  testing::FakeUi ui;
+  testing::QueuePoster poster;
+  testing::FakeClock clock;
+  Application app(RunDir(dir.Path()), ui, poster, clock);
+  // No world folder: the backup fails at once, and the stop runs after it.
+  app.BackupNow();
+  app.StopServer();
+  ASSERT_TRUE(WaitIdle(app, poster));
+  EXPECT_EQ(ui.Text("状态"), "Minecraft 服务器控制台  当前：服务器关闭");
+  EXPECT_NE(app.GetConsoleText().Snapshot().find("世界备份失败"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vestrant

@@ -1,0 +1,67 @@
+// The timers the front ends run: every one declared once, with its owner and
+// period, and listed through the registry into the window description.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "app/application.h"
+#include "app/window_description.h"
+#include "base/tick_timer.h"
+#include "support/fake_clock.h"
+#include "support/fake_ui.h"
+#include "support/inline_poster.h"
+#include "support/temp_dir.h"
+
+namespace vestrant {
+namespace {
+
+TEST(TimersTest, TheDescriptionListsEveryTimerOnceWithItsPeriod) {
+  testing::TempDir dir;
+  testing::FakeUi ui;
+  testing::QueuePoster poster;
+  testing::FakeClock clock;
+  Application app(RunDir(dir.Path()), ui, poster, clock);
+  const WindowSpec spec = DescribeWindow(&app);
+
+  const std::map<std::string, int> expected = {
+      {"特效时钟", 50},          {"服务器重启时钟", 1000}, {"玩家列表判断时钟", 3000}, {"重启机制时钟", 3000},
+      {"内存警报时钟", 1000},    {"控制台刷新时钟", 16},   {"计划任务时钟", 60000},    {"重启机制延时", 3000},
+      {"退出等待时钟", 200},
+  };
+  std::map<std::string, int> listed;
+  for (TickTimer* timer : spec.timers) {
+    EXPECT_TRUE(listed.emplace(timer->Name(), timer->Period()).second) << "twice: " << timer->Name();
+    EXPECT_FALSE(timer->Running()) << timer->Name() << " runs before the window is created";
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(spec.timers, app.Timers());
+
+  // The owners start them with that period.
+  app.PlayerListTimer().Start();
+  EXPECT_EQ(app.PlayerListTimer().Interval(), 3000);
+  app.RestartOnceTimer().Start();
+  EXPECT_EQ(app.RestartOnceTimer().Interval(), 1000);
+}
+
+TEST(TimersTest, ATimerLeavesTheRegistryWhenItGoes) {
+  TimerRegistry timers;
+  TickTimer first(timers, "a", 10);
+  {
+    TickTimer second(timers, "b", 20);
+    EXPECT_EQ(timers.All(), (std::vector<TickTimer*>{&first, &second}));
+    int seen = -1;
+    second.SetIntervalListener([&](int ms) { seen = ms; });
+    second.Start();
+    EXPECT_EQ(seen, 20);
+    second.Stop();
+    EXPECT_EQ(seen, 0);
+    EXPECT_FALSE(second.Running());
+  }
+  EXPECT_EQ(timers.All(), std::vector<TickTimer*>{&first});
+  TickTimer alone("c", 5);  // joins nothing
+  EXPECT_EQ(timers.All().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vestrant
