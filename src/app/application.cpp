@@ -15,7 +15,8 @@ constexpr std::string_view kBackupFolderFailedText = "无法打开备份目录�
 
 Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
     : run_dir_(std::move(run_dir)),
-      ui_(ui),
+      box_watch_(ui),
+      ui_(box_watch_),
       poster_(poster),
       clock_(clock),
       pages_(ui),
@@ -37,7 +38,10 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       Watchdogs::Hooks{.is_running = [this] { return console_.IsRunning(); },
                        .launch = [this] { LaunchServer(); },
                        .send = [this](std::string_view t) { server_->Send(t); },
-                       .free_memory_mb = [] { return platform::FreePhysicalMemoryMb(); }});
+                       .free_memory_mb = [] { return platform::FreePhysicalMemoryMb(); },
+                       .stop_pending = [this] { return server_->StopPending(); },
+                       .append_console = [this](std::string_view t) { console_text_.Append(t); },
+                       .now_ms = [this] { return clock_.NowMs(); }});
   properties_page_ = std::make_unique<PropertiesPage>(run_dir_, ui_, platform::OpenFileInEditor);
   shell_.SetNavWork(kNavProperties, nullptr, [this] { properties_page_->Load(); });
   tasks_ = std::make_unique<ScheduledTasks>(
@@ -72,8 +76,23 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   tasks_->Scheduler().SetStopServer([this] { StopServer(); });
   restart_once_.SetHandler([this] {
     if (console_.IsRunning()) return;
-    LaunchServer();
+    // Stopped first: a refused launch's box must not see this timer fire again.
     restart_once_.Stop();
+    watchdogs_->AutomaticLaunch();
+  });
+  // While a message box is open its nested loop runs the timers: the ones
+  // that act on the server by themselves hold back until it is closed, and
+  // then run once.
+  const std::vector<TickTimer*> held = {&restart_once_, &player_list_timer_, &crash_watchdog_timer_,
+                                        &memory_alarm_timer_, &tasks_->Scheduler().Timer(),
+                                        &watchdogs_->RelaunchDelay()};
+  for (TickTimer* t : held) t->HoldWhile([this] { return box_watch_.BoxOpen(); });
+  box_watch_.SetOnAllClosed([this, held] {
+    // After the code that opened the box has finished.
+    poster_.Post([held, alive = alive_] {
+      if (!alive->load()) return;
+      for (TickTimer* t : held) t->RunHeldTick();
+    });
   });
   shell_.SetExitHooks(Shell::ExitHooks{
       .begin =
@@ -93,6 +112,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
 }
 
 Application::~Application() {
+  alive_->store(false);
   if (shell_.Ended() || !console_.IsRunning()) return;
   exiting_ = true;
   server_->Send("stop");
@@ -116,6 +136,11 @@ void Application::LaunchServer() {
     return;
   }
   server_->Launch();
+}
+
+void Application::OnStartClicked() {
+  watchdogs_->ResetCrashGuard();
+  LaunchServer();
 }
 
 void Application::ForceKillServer() {

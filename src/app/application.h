@@ -2,10 +2,12 @@
 // The composition root of the core: one object that owns every piece of the
 // manager's state and wires the subsystems together. A front end creates it
 // once its window exists and forwards clicks, keys and timer ticks to it.
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "app/shell.h"
+#include "base/box_watch.h"
 #include "base/clock.h"
 #include "base/page_control.h"
 #include "base/poster.h"
@@ -45,6 +47,8 @@ class Application {
   // while a backup archives the world of a stopped server, and once the exit
   // has begun.
   void LaunchServer();
+  // "开服": a launch the user asked for, which also resets the crash-loop guard.
+  void OnStartClicked();
   // "强关": as ServerControl::ForceKill; a server it ended is not launched
   // again by the restart-once timer either.
   void ForceKillServer();
@@ -69,7 +73,9 @@ class Application {
   static constexpr int kRestartOncePeriodMs = 1000;
 
   const RunDir& Dir() const { return run_dir_; }
+  // The Ui the core talks to: the front end's, watched for open message boxes.
   Ui& GetUi() { return ui_; }
+  bool BoxOpen() const { return box_watch_.BoxOpen(); }
   Poster& GetPoster() { return poster_; }
   Clock& GetClock() { return clock_; }
   PageControl& Pages() { return pages_; }
@@ -91,6 +97,7 @@ class Application {
 
  private:
   RunDir run_dir_;
+  BoxWatchUi box_watch_;
   Ui& ui_;
   Poster& poster_;
   Clock& clock_;
@@ -106,6 +113,8 @@ class Application {
   TickTimer crash_watchdog_timer_{timers_, "重启机制时钟", Watchdogs::kCrashPeriodMs};
   TickTimer memory_alarm_timer_{timers_, "内存警报时钟", Watchdogs::kAlarmPeriodMs};
   bool exiting_ = false;
+  // Cleared when the object goes: what it posted is dropped.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   ConsoleText console_text_;
   std::unique_ptr<ServerControl> server_;
   std::unique_ptr<ScheduledTasks> tasks_;

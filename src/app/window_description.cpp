@@ -180,7 +180,7 @@ void DescribeConsolePage(Builder& b, Application* app) {
     app->Server().SendFromCommandBox();
   };
   b.Add(K::kButton, c::kStart, kConsolePage, {8, 418, 120, 32}, "开启服务器").on.click = [app] {
-    app->LaunchServer();
+    app->OnStartClicked();
   };
   ControlSpec& stop = b.Add(K::kButton, c::kStop, kConsolePage, {136, 418, 120, 32}, "关闭服务器");
   stop.enabled = false;
@@ -282,7 +282,8 @@ void DescribeSettingsPage(Builder& b, Application* app) {
     app->GetWatchdogs().OnCrashRestartToggled(on);
   };
   ControlSpec& running =
-      b.Add(K::kLabel, s::kCrashRestartRunning, kGuardGroup, {220, 24, 300, 24}, "自动重新启动机制运行中....");
+      b.Add(K::kLabel, s::kCrashRestartRunning, kGuardGroup, {220, 24, 300, 24},
+            std::string(s::kCrashRestartRunningCaption));
   running.role = R::kRunning;
   running.visible = false;
 

@@ -48,15 +48,31 @@ class TickTimer {
   int Interval() const { return interval_; }
   bool Running() const { return interval_ > 0; }
 
-  // (Re)starts the timer with its period.
-  void Start() { SetInterval(period_); }
+  // Starts the timer with its period. One that already runs with it keeps
+  // its phase: started again at every tick of another timer, it still fires.
+  void Start() {
+    if (interval_ != period_) SetInterval(period_);
+  }
   void Stop() { SetInterval(0); }
+
+  // While `held` answers true a tick does not run the handler; it is
+  // remembered, and RunHeldTick runs it once. Ticks are never queued up.
+  void HoldWhile(std::function<bool()> held) { held_ = std::move(held); }
+  void RunHeldTick() {
+    if (!tick_held_) return;
+    tick_held_ = false;
+    if (Running()) Tick();
+  }
 
   void SetHandler(std::function<void()> handler) { handler_ = std::move(handler); }
   // The front end's hook that follows interval changes (0 = stopped).
   void SetIntervalListener(std::function<void(int)> listener) { on_interval_ = std::move(listener); }
 
   void Tick() {
+    if (held_ && held_()) {
+      tick_held_ = true;
+      return;
+    }
     if (handler_) handler_();
   }
 
@@ -72,6 +88,8 @@ class TickTimer {
   int interval_ = 0;
   std::function<void()> handler_;
   std::function<void(int)> on_interval_;
+  std::function<bool()> held_;
+  bool tick_held_ = false;
 };
 
 }  // namespace vestrant

@@ -21,6 +21,8 @@ inline constexpr std::string_view kXmx2 = "xmx2";
 inline constexpr std::string_view kAutoStart = "St";
 inline constexpr std::string_view kCrashRestart = "Res";
 inline constexpr std::string_view kPlayerList = "PlayerList";
+// How many automatic launches within ten minutes before they pause ("0": no limit).
+inline constexpr std::string_view kLaunchLimit = "ResLimit";
 // The server console's output and input encodings: "auto" (the default),
 // "UTF-8" or "ANSI" (the system code page).
 inline constexpr std::string_view kOutEncoding = "OutEncoding";

@@ -28,6 +28,7 @@ inline constexpr ControlId kReset{"初始化"};
 // Settings page, guard group.
 inline constexpr ControlId kCrashRestart{"重启机制"};
 inline constexpr ControlId kCrashRestartRunning{"自动崩溃启动"};
+inline constexpr std::string_view kCrashRestartRunningCaption = "自动重新启动机制运行中....";
 inline constexpr ControlId kMemoryAlarm{"内存警报"};
 inline constexpr ControlId kAlarmThreshold{"警报抵制内存"};
 inline constexpr ControlId kAlarmAction{"内存警报组合K"};

@@ -20,17 +20,64 @@ Watchdogs::Watchdogs(Ui& ui, Settings& settings, TimerRegistry& timers, TickTime
     relaunch_delay_.Stop();
     // The watchdog may have been switched off, or the server started, meanwhile.
     if (!crash_.Running() || hooks_.is_running()) return;
-    hooks_.launch();
+    AutomaticLaunch();
   });
 }
 
+int Watchdogs::LaunchLimit() const {
+  const std::string text = settings_.ReadSetting(cfg::kMain, cfg::kLaunchLimit);
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return kDefaultLaunchLimit;
+  }
+  return static_cast<int>(ToInt(text));
+}
+
+std::string Watchdogs::PausedText(int limit) {
+  return "自动重启已暂停：服务器10分钟内连续崩溃" + std::to_string(limit) + "次";
+}
+
+bool Watchdogs::AutomaticLaunch() {
+  if (paused_) return false;
+  const int limit = LaunchLimit();
+  const std::int64_t now = hooks_.now_ms ? hooks_.now_ms() : 0;
+  while (!launches_.empty() && now - launches_.front() >= kGuardWindowMs) launches_.pop_front();
+  if (limit > 0 && launches_.size() >= static_cast<std::size_t>(limit)) {
+    // A server that dies at every start is not loaded again all night.
+    paused_ = true;
+    crash_.Stop();
+    relaunch_delay_.Stop();
+    restart_once_.Stop();
+    const std::string text = PausedText(limit);
+    ui_.SetText(settings_ui::kCrashRestartRunning, text);
+    ui_.SetVisible(settings_ui::kCrashRestartRunning, true);
+    if (hooks_.append_console) {
+      hooks_.append_console("\r\n[开服器信息] " + text + "。服务器每次启动后都很快停止，可能是插件、服务端或java设置有误；"
+                            "请查看上面的输出并修正后手动开服。\r\n");
+    }
+    ui_.ShowNotice(text);
+    return false;
+  }
+  launches_.push_back(now);
+  hooks_.launch();
+  return true;
+}
+
+void Watchdogs::ResetCrashGuard() {
+  launches_.clear();
+  if (!paused_) return;
+  paused_ = false;
+  ui_.SetText(settings_ui::kCrashRestartRunning, std::string(settings_ui::kCrashRestartRunningCaption));
+  ui_.SetVisible(settings_ui::kCrashRestartRunning, settings_.Guard().crash_restart && crash_.Running());
+}
+
 void Watchdogs::CrashTick() {
-  if (hooks_.is_running() || relaunch_delay_.Running()) return;
+  if (paused_ || hooks_.is_running() || relaunch_delay_.Running()) return;
   relaunch_delay_.Start();
 }
 
 void Watchdogs::OnCrashRestartToggled(bool on) {
   settings_.Guard().crash_restart = on;
+  ResetCrashGuard();
   if (on) {
     settings_.WriteSetting(cfg::kMain, cfg::kCrashRestart, cfg::kOn);
     return;
@@ -48,6 +95,9 @@ void Watchdogs::MemoryAlarmTick() {
   if (free_mb < 0) return;  // the figure could not be had: no reason to stop anything
   const long long threshold = ToInt(guard.alarm_threshold);
   if (free_mb >= threshold) return;
+  // One "stop" to a running server: again and again it would only pile up
+  // in its input while it saves.
+  if (!hooks_.is_running() || (hooks_.stop_pending && hooks_.stop_pending())) return;
   hooks_.send("stop");
   if (guard.alarm_restarts) restart_once_.Start();
 }

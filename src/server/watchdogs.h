@@ -1,8 +1,12 @@
 #pragma once
 // The timers that keep the server alive without the user: the crash watchdog
-// and the memory alarm. (The restart-once timer is the application's: the
-// scheduler's restart tasks share it.)
+// and the memory alarm (the restart-once timer is the application's: the
+// scheduler's restart tasks share it), and the guard that stops them from
+// relaunching a server that dies at every start.
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/tick_timer.h"
@@ -19,6 +23,12 @@ class Watchdogs {
     std::function<void(std::string_view)> send;
     // Free physical memory in whole megabytes.
     std::function<long long()> free_memory_mb;
+    // Whether "stop" has been sent to the running server already.
+    std::function<bool()> stop_pending = nullptr;
+    // A line for the console "信息EX".
+    std::function<void(std::string_view)> append_console = nullptr;
+    // Milliseconds on a monotonic scale, for the guard's window.
+    std::function<std::int64_t()> now_ms = nullptr;
   };
 
   // `crash` is "重启机制时钟" (period kCrashPeriodMs), `alarm` "内存警报时钟"
@@ -34,6 +44,20 @@ class Watchdogs {
   // "重启机制" clicked: its new state.
   void OnCrashRestartToggled(bool on);
 
+  // A launch nobody asked for (the crash watchdog's, the restart-once
+  // timer's): counted, and refused once kLaunchLimit of them fell within
+  // kGuardWindowMs; then automatic relaunching pauses until the count is
+  // reset. Whether it launched.
+  bool AutomaticLaunch();
+  // A manual "开服": the count starts again.
+  void ResetCrashGuard();
+  bool CrashGuardPaused() const { return paused_; }
+  // "ResLimit" of the settings; kDefaultLaunchLimit when missing or not a
+  // number, 0 for no limit.
+  int LaunchLimit() const;
+  // What the console, the notice and "自动崩溃启动" say once it pauses.
+  static std::string PausedText(int limit);
+
   void MemoryAlarmTick();
   // "内存警报" clicked: its new state.
   void OnMemoryAlarmToggled(bool on);
@@ -44,6 +68,8 @@ class Watchdogs {
   static constexpr int kCrashPeriodMs = 3000;
   static constexpr int kRelaunchWaitMs = 3000;
   static constexpr int kAlarmPeriodMs = 1000;
+  static constexpr int kDefaultLaunchLimit = 5;
+  static constexpr std::int64_t kGuardWindowMs = 10 * 60 * 1000;
 
  private:
   Ui& ui_;
@@ -53,6 +79,8 @@ class Watchdogs {
   TickTimer& restart_once_;
   Hooks hooks_;
   TickTimer relaunch_delay_;
+  std::deque<std::int64_t> launches_;  // when the automatic launches within the window were
+  bool paused_ = false;
 };
 
 }  // namespace vestrant

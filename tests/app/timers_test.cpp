@@ -63,5 +63,30 @@ TEST(TimersTest, ATimerLeavesTheRegistryWhenItGoes) {
   EXPECT_EQ(timers.All().size(), 1u);
 }
 
+TEST(TimersTest, StartingARunningTimerKeepsItsPhaseAndAHeldTickRunsOnce) {
+  TickTimer t("a", 1000);
+  int restarts = 0, ticks = 0;
+  bool held = false;
+  t.SetIntervalListener([&](int) { ++restarts; });
+  t.SetHandler([&] { ++ticks; });
+  t.HoldWhile([&] { return held; });
+  t.Start();
+  t.Start();
+  EXPECT_EQ(restarts, 1) << "the front end's timer is not restarted";
+  held = true;
+  for (int i = 0; i < 5; ++i) t.Tick();
+  EXPECT_EQ(ticks, 0);
+  held = false;
+  t.RunHeldTick();
+  t.RunHeldTick();
+  EXPECT_EQ(ticks, 1) << "deferred once, not queued up";
+  held = true;
+  t.Tick();
+  t.Stop();
+  held = false;
+  t.RunHeldTick();
+  EXPECT_EQ(ticks, 1) << "a timer stopped meanwhile does not fire";
+}
+
 }  // namespace
 }  // namespace vestrant

@@ -186,6 +186,8 @@ TEST_F(LongRun, CrashedServerIsRelaunchedByTheWatchdogAgainAndAgain) {
   const int cycles = EnvCount("VESTRANT_CRASH_CYCLES", 200);
   const Sample before = Measure();
   app->GetSettings().Guard().crash_restart = true;
+  // Without the crash-loop guard: this server is meant to crash all run long.
+  ASSERT_TRUE(app->GetSettings().WriteSetting(cfg::kMain, cfg::kLaunchLimit, "0"));
   app->LaunchServer();
   ASSERT_TRUE(PumpUntil([&] { return Started(); })) << app->GetConsoleText().Snapshot();
 

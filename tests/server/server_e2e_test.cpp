@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/child_process.h"
+#include "platform/fs.h"
 #include "players/player_list.h"
 #include "players/plugin_archive.h"
 #include "server/console_output.h"
@@ -36,8 +38,17 @@ class ServerEndToEnd : public ::testing::Test {
         dogs(ui, settings, timers, crash, alarm, restart_once,
              Watchdogs::Hooks{.is_running = [this] { return console.IsRunning(); },
                               .launch = [this] { control.Launch(); },
-                              .send = [this](std::string_view t) { SendConsoleCommand(console, t); },
-                              .free_memory_mb = [] { return 1LL << 20; }}) {}
+                              .send = [this](std::string_view t) { control.Send(t); },
+                              .free_memory_mb = [this] { return free_mb; },
+                              .stop_pending = [this] { return control.StopPending(); },
+                              .append_console = [this](std::string_view t) { text.Append(t); }}) {
+    // As the application wires it.
+    restart_once.SetHandler([this] {
+      if (console.IsRunning()) return;
+      restart_once.Stop();
+      dogs.AutomaticLaunch();
+    });
+  }
 
   void SetUp() override {
     if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built (no JDK)";
@@ -92,6 +103,7 @@ class ServerEndToEnd : public ::testing::Test {
   PlayerList players;
   TickTimer alarm{"内存警报时钟", Watchdogs::kAlarmPeriodMs};
   TickTimer restart_once{"服务器重启时钟", 1000};
+  long long free_mb = 1LL << 20;
   Watchdogs dogs;
 };
 
@@ -211,6 +223,65 @@ TEST_F(ServerEndToEnd, CrashedServerIsRelaunchedByTheArmedWatchdog) {
   dogs.OnCrashRestartToggled(false);
   control.Stop();
   ASSERT_TRUE(Stopped());
+}
+
+TEST_F(ServerEndToEnd, ServerThatCrashesAfterStartIsRelaunchedUntilTheGuard) {
+  UseServer();
+  WriteFile(dir.File("testserver.options"), "--crash-after-start=1\n");
+  settings.Guard().crash_restart = true;
+  control.Launch();
+  int relaunch_waits = 0;
+  while (!dogs.CrashGuardPaused() && relaunch_waits < 20) {
+    ASSERT_TRUE(ConsoleShows("【已正常启动】")) << text.Snapshot();
+    ASSERT_TRUE(PumpUntil([&] { return !console.IsRunning(); }));
+    crash.Tick();
+    if (!dogs.RelaunchDelay().Running()) continue;
+    ++relaunch_waits;
+    text.Set("");
+    dogs.RelaunchDelay().Tick();  // the 3 s wait is over
+  }
+  EXPECT_EQ(control.LaunchNumber(), 6u) << "the first launch and five relaunches";
+  EXPECT_EQ(ui.Text("自动崩溃启动"), "自动重启已暂停：服务器10分钟内连续崩溃5次");
+  EXPECT_NE(text.Snapshot().find("自动重启已暂停"), std::string::npos);
+  EXPECT_FALSE(crash.Running());
+  EXPECT_FALSE(console.IsRunning());
+}
+
+TEST_F(ServerEndToEnd, LowMemoryWithRestartStopsAndRelaunchesUntilTheGuard) {
+  UseServer();
+  settings.Guard().memory_alarm = true;
+  dogs.OnAlarmActionChosen(0);  // 重启服务器
+  dogs.OnThresholdEdited("100");
+  free_mb = 50;  // and it stays low
+  control.Launch();
+  while (!dogs.CrashGuardPaused() && control.LaunchNumber() < 10) {
+    ASSERT_TRUE(ConsoleShows("【已正常启动】")) << text.Snapshot();
+    alarm.Tick();
+    alarm.Tick();  // a second tick while it saves sends nothing more
+    ASSERT_TRUE(ConsoleShows("保存主世界"));
+    ASSERT_TRUE(PumpUntil([&] { return !console.IsRunning(); }));
+    text.Set("");
+    restart_once.Tick();
+  }
+  EXPECT_EQ(control.LaunchNumber(), 6u) << "the first launch and five relaunches";
+  EXPECT_TRUE(dogs.CrashGuardPaused());
+  EXPECT_FALSE(restart_once.Running());
+  EXPECT_FALSE(console.IsRunning());
+}
+
+TEST_F(ServerEndToEnd, ForceKillWithNoOwnServerAndNoRecordEndsNothing) {
+  // A Java program of the user's, not started by the manager.
+  PrepareServerDir(dir.Path(), "server.jar");
+  std::shared_ptr<platform::ChildProcess> other = platform::ChildProcess::Start(
+      "\"" + JavaExecutable() + "\" -Xmx128M -jar server.jar", dir.Path(), 0);
+  ASSERT_TRUE(other);
+  ASSERT_FALSE(platform::PathExists(dir.File("vestrant.pid")));
+  ui.answers = {mb::kIdYes};
+  EXPECT_FALSE(control.ForceKill());
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[1].text, kNothingToKillText);
+  EXPECT_FALSE(other->WaitExit(500)) << "the user's program runs on";
+  other->Terminate();
 }
 
 }  // namespace

@@ -20,7 +20,10 @@ class WatchdogsTest : public ::testing::Test {
              Watchdogs::Hooks{.is_running = [this] { return running; },
                               .launch = [this] { ++launches; },
                               .send = [this](std::string_view t) { sent.emplace_back(t); },
-                              .free_memory_mb = [this] { return free_mb; }}) {
+                              .free_memory_mb = [this] { return free_mb; },
+                              .stop_pending = [this] { return stop_pending; },
+                              .append_console = [this](std::string_view t) { console += t; },
+                              .now_ms = [this] { return now; }}) {
     restart_once.SetHandler([this] {
       if (running) return;
       ++launches;
@@ -39,6 +42,9 @@ class WatchdogsTest : public ::testing::Test {
   bool running = true;
   int launches = 0;
   long long free_mb = 4000;
+  bool stop_pending = false;
+  std::int64_t now = 0;
+  std::string console;
   std::vector<std::string> sent;
   Watchdogs dogs;
 };
@@ -121,6 +127,71 @@ TEST_F(WatchdogsTest, EnablingTheAlarmStoresItsSettingsAndStartsIt) {
   dogs.OnMemoryAlarmToggled(false);
   EXPECT_EQ(settings.ReadSetting(cfg::kMemory, cfg::kAlarmOn), "F");
   EXPECT_FALSE(alarm.Running());
+}
+
+TEST_F(WatchdogsTest, AlarmSendsOneStopToARunningServerAndKeepsTheRestartPhase) {
+  settings.Guard().memory_alarm = true;
+  free_mb = 10;
+  int restarts = 0;
+  restart_once.SetIntervalListener([&](int ms) { restarts += ms > 0 ? 1 : 0; });
+  alarm.Tick();
+  EXPECT_EQ(sent, std::vector<std::string>{"stop"});
+  stop_pending = true;  // as the server control records it
+  for (int i = 0; i < 5; ++i) alarm.Tick();
+  EXPECT_EQ(sent.size(), 1u) << "no stop again while one is pending";
+  running = false;
+  stop_pending = false;
+  for (int i = 0; i < 5; ++i) alarm.Tick();
+  EXPECT_EQ(sent.size(), 1u) << "a stopped server gets nothing";
+  EXPECT_EQ(restarts, 1) << "the restart-once timer was started once, not restarted at every tick";
+  restart_once.Tick();
+  EXPECT_EQ(launches, 1);
+}
+
+TEST_F(WatchdogsTest, GuardAllowsTheLimitOfAutomaticLaunchesInTenMinutes) {
+  struct Case {
+    const char* limit;  // "ResLimit"; nullptr: no key
+    int allowed;        // -1: no limit
+  };
+  for (Case c : {Case{nullptr, 5}, Case{"3", 3}, Case{"0", -1}, Case{"abc", 5}, Case{"-2", 5}, Case{"12", 12}}) {
+    SCOPED_TRACE(c.limit ? c.limit : "(none)");
+    if (c.limit) {
+      ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kLaunchLimit, c.limit));
+    }
+    dogs.ResetCrashGuard();
+    launches = 0;
+    int launched = 0;
+    while (launched < 100 && dogs.AutomaticLaunch()) ++launched;
+    EXPECT_EQ(launches, launched);
+    EXPECT_EQ(launched, c.allowed < 0 ? 100 : c.allowed);
+    EXPECT_EQ(dogs.CrashGuardPaused(), c.allowed >= 0);
+  }
+}
+
+TEST_F(WatchdogsTest, GuardCountsOnlyTheLastTenMinutesAndAManualStartResetsIt) {
+  // Four launches every ten minutes, all night: never paused.
+  for (int i = 0; i < 200; ++i) {
+    now = i * (Watchdogs::kGuardWindowMs / 4 + 1);
+    ASSERT_TRUE(dogs.AutomaticLaunch()) << i;
+  }
+  // Four of them within the last ten minutes: a fifth now, and no sixth.
+  EXPECT_TRUE(dogs.AutomaticLaunch());
+  EXPECT_FALSE(dogs.AutomaticLaunch()) << "five within ten minutes";
+  const std::string text = "自动重启已暂停：服务器10分钟内连续崩溃5次";
+  EXPECT_EQ(ui.Text("自动崩溃启动"), text);
+  EXPECT_TRUE(ui.IsVisible("自动崩溃启动"));
+  EXPECT_EQ(ui.notices, std::vector<std::string>{text});
+  EXPECT_NE(console.find(text), std::string::npos);
+  // Paused for good: later ticks and hours change nothing.
+  now += 10 * Watchdogs::kGuardWindowMs;
+  running = false;
+  crash.Start();
+  crash.Tick();
+  EXPECT_FALSE(dogs.RelaunchDelay().Running());
+  EXPECT_FALSE(dogs.AutomaticLaunch());
+  dogs.ResetCrashGuard();
+  EXPECT_EQ(ui.Text("自动崩溃启动"), "自动重新启动机制运行中....");
+  EXPECT_TRUE(dogs.AutomaticLaunch());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -28,6 +30,18 @@ class FakeClock : public Clock {
   std::atomic<std::int64_t> now_{0};
   std::mutex mutex_;
   std::vector<int> sleeps_;
+};
+
+// Time moves only when the test sets it; a sleep really sleeps (worker
+// threads pacing themselves) but does not move it.
+class ManualClock : public Clock {
+ public:
+  std::int64_t NowMs() override { return now_.load(); }
+  void SleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void Set(std::int64_t ms) { now_ = ms; }
+
+ private:
+  std::atomic<std::int64_t> now_{0};
 };
 
 }  // namespace vestrant::testing

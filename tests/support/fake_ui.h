@@ -1,7 +1,10 @@
 #pragma once
 // A recording Ui for core tests: controls are plain state, dialogs are
 // answered from a script and remembered. It knows the controls of the window
-// description and fails the test on any other name.
+// description and fails the test on any other name. A message box stays
+// "open" while `while_box_open` runs: a test sets it to run the due timers
+// (support/timer_driver.h), as a box's nested event loop does.
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -66,6 +69,10 @@ class FakeUi : public Ui {
   void SetOpacity(int alpha) override { opacity.push_back(alpha); }
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override {
     boxes.push_back({text, title, flags});
+    ++open_boxes;
+    most_open_boxes = std::max(most_open_boxes, open_boxes);
+    if (while_box_open) while_box_open();
+    --open_boxes;
     if (answers.empty()) return mb::kIdOk;
     int a = answers.front();
     answers.pop_front();
@@ -124,6 +131,9 @@ class FakeUi : public Ui {
   std::vector<int> opacity;
   std::vector<ShownBox> boxes;
   std::deque<int> answers;
+  std::function<void()> while_box_open;
+  int open_boxes = 0;
+  int most_open_boxes = 0;
   std::vector<std::string> notices;
   std::vector<std::string> fill_changes;
   std::vector<int> ended_with;

@@ -15,6 +15,8 @@ bool ProcessReaped(std::int64_t pid);
 
 // How many descriptors (POSIX) or handles (Windows) this process holds open.
 std::int64_t OpenHandleCount();
+// How many threads this process has.
+std::int64_t ThreadCount();
 // How far the count may move without a leak: Windows and its runtime open
 // handles of their own now and then; POSIX counts exactly.
 extern const std::int64_t kOpenHandleSlack;

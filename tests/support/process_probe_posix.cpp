@@ -34,6 +34,17 @@ std::int64_t OpenHandleCount() {
   return count;
 }
 
+std::int64_t ThreadCount() {
+  std::int64_t count = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] != '.') ++count;
+    }
+    closedir(d);
+  }
+  return count;
+}
+
 const std::int64_t kOpenHandleSlack = 0;
 const bool kChildCountsItsDescriptors = true;
 const bool kChildWindows = false;

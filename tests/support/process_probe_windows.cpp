@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include "support/process_probe.h"
 
@@ -30,6 +31,20 @@ std::int64_t OpenHandleCount() {
       ++free_in_a_row;
     }
   }
+  return count;
+}
+
+std::int64_t ThreadCount() {
+  std::int64_t count = 0;
+  HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snap == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 e;
+  e.dwSize = sizeof e;
+  const DWORD self = ::GetCurrentProcessId();
+  for (BOOL more = ::Thread32First(snap, &e); more; more = ::Thread32Next(snap, &e)) {
+    if (e.th32OwnerProcessID == self) ++count;
+  }
+  ::CloseHandle(snap);
   return count;
 }
 

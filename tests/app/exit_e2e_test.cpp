@@ -1,0 +1,122 @@
+// The exit against the real test server: "stop" reaches it through the
+// command writer, the window waits for it (by the test clock) and asks once
+// a server that ignores "stop" has had its 60 s.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/application.h"
+#include "server/console_output.h"
+#include "support/fake_clock.h"
+#include "support/fake_ui.h"
+#include "support/inline_poster.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+
+namespace vestrant {
+namespace {
+
+using namespace vestrant::testing;
+
+class ExitEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built (no JDK)";
+    PrepareServerDir(dir.Path(), "server.jar");
+    app = std::make_unique<Application>(RunDir(dir.Path()), ui, poster, clock);
+    Settings& settings = app->GetSettings();
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()));
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256"));
+    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
+    ui.SetEnabled("开服", true);
+  }
+
+  void TearDown() override {
+    if (!app) return;
+    if (auto child = app->Console().Current(); child && child->IsRunning()) child->Terminate();
+    app->Server().JoinWorkers();
+  }
+
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+      poster.Drain();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    poster.Drain();
+    return done();
+  }
+  bool Started() {
+    return PumpUntil([&] {
+      return app->Server().StatusRunning() &&
+             app->GetConsoleText().Snapshot().find("【已正常启动】") != std::string::npos;
+    });
+  }
+  // One look of the exit's wait, that much later by the test clock.
+  void NextLook() {
+    clock.Set(clock.NowMs() + Shell::kExitPollMs);
+    app->GetShell().ExitWaitTimer().Tick();
+  }
+
+  TempDir dir;
+  FakeUi ui;
+  QueuePoster poster;
+  ManualClock clock;
+  std::unique_ptr<Application> app;
+};
+
+TEST_F(ExitEndToEnd, ServerThatStopsIsWaitedForThenTheManagerEnds) {
+  app->LaunchServer();
+  ASSERT_TRUE(Started()) << app->GetConsoleText().Snapshot();
+  ui.answers = {mb::kIdOk};
+  EXPECT_FALSE(app->GetShell().OnCloseQuery());
+  EXPECT_TRUE(ui.ended_with.empty()) << "not while the server saves";
+  ASSERT_TRUE(PumpUntil([&] {
+    NextLook();
+    return !ui.ended_with.empty();
+  }));
+  EXPECT_FALSE(app->Console().IsRunning());
+  EXPECT_NE(app->GetConsoleText().Snapshot().find("保存主世界"), std::string::npos) << "it saved on stop";
+  EXPECT_EQ(ui.boxes.size(), 1u) << "the confirmation only";
+  EXPECT_LT(clock.NowMs(), Shell::kExitWaitMs);
+}
+
+TEST_F(ExitEndToEnd, ServerThatIgnoresStopGetsTheFullWaitThenTheQuestion) {
+  for (int answer : {mb::kIdNo, mb::kIdYes}) {
+    SCOPED_TRACE(answer == mb::kIdYes ? "yes" : "no");
+    if (answer == mb::kIdYes) {
+      // A fresh manager for the second exit; the first left its server running.
+      TearDown();
+      app = std::make_unique<Application>(RunDir(dir.Path()), ui, poster, clock);
+      ui.boxes.clear();
+      ui.ended_with.clear();
+    }
+    WriteFile(dir.File("testserver.options"), "--ignore-stop\n");
+    app->LaunchServer();
+    ASSERT_TRUE(Started()) << app->GetConsoleText().Snapshot();
+    ui.answers = {mb::kIdOk, answer};
+    const std::int64_t began = clock.NowMs();
+    app->GetShell().OnCloseControl();
+    while (ui.boxes.size() < 2 && clock.NowMs() - began <= Shell::kExitWaitMs) {
+      ASSERT_TRUE(app->Console().IsRunning()) << "it ignores stop";
+      NextLook();
+    }
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_GE(clock.NowMs() - began, Shell::kExitWaitMs);
+    EXPECT_EQ(ui.boxes[1].text, "服务器仍未关闭。是否强制关闭服务器？");
+    EXPECT_EQ(ui.notices.back(), "正在等待服务器关闭，已等待59秒……");
+    EXPECT_EQ(ui.ended_with, std::vector<int>{0});
+    if (answer == mb::kIdYes) {
+      EXPECT_TRUE(PumpUntil([&] { return !app->Console().IsRunning(); })) << "yes ends it";
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_TRUE(app->Console().IsRunning()) << "no leaves it running";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vestrant

@@ -1,0 +1,193 @@
+// The manager left alone for a night (eight hours of its timers, run by a
+// test clock as the event loop runs them): a jar that is missing, a server
+// that dies at every start, free memory below the alarm's threshold. Message
+// boxes stay open while the timers keep firing inside them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/application.h"
+#include "config/settings_controls.h"
+#include "platform/fs.h"
+#include "server/console_output.h"
+#include "support/fake_clock.h"
+#include "support/fake_ui.h"
+#include "support/inline_poster.h"
+#include "support/process_probe.h"
+#include "support/temp_dir.h"
+#include "support/timer_driver.h"
+
+namespace vestrant {
+namespace {
+
+using namespace vestrant::testing;
+
+const std::string kChild = VESTRANT_TEST_CHILD;
+constexpr std::int64_t kNightMs = 8LL * 60 * 60 * 1000;
+
+bool WaitReal(const std::function<bool()>& done, int timeout_ms = 20000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class NightTest : public ::testing::Test {
+ protected:
+  NightTest() : app(RunDir(dir.Path()), ui, poster, clock), driver(app.Timers(), clock, poster) {
+    ui.SetEnabled("开服", true);
+  }
+
+  void TearDown() override {
+    if (auto child = app.Console().Current(); child && child->IsRunning()) child->Terminate();
+    app.Server().JoinWorkers();
+  }
+
+  void CheckCrashRestart() {
+    app.GetWatchdogs().OnCrashRestartToggled(true);
+    ui.SetChecked(settings_ui::kCrashRestart, true);
+  }
+  void UseCustomLine(const std::string& args) {
+    ASSERT_TRUE(app.GetSettings().WriteCustomArgs("\"" + kChild + "\" " + args));
+  }
+  // Each box stays open that long, its nested loop running the timers.
+  void BoxesStayOpen(std::int64_t ms) {
+    ui.while_box_open = [this, ms] { driver.Advance(ms); };
+  }
+  // After each tick the server's own time passes: a child on its way out
+  // is given the real time to go, and its last updates reach the window.
+  void LetChildrenEnd(std::function<bool()> ending) {
+    driver.after_tick = [this, ending] {
+      if (!app.Console().IsRunning() || !ending()) return;
+      ASSERT_TRUE(WaitReal([&] { return !app.Console().IsRunning(); }));
+      ASSERT_TRUE(WaitReal([&] {
+        poster.Drain();
+        return app.Server().AllWorkersDone();
+      }));
+      poster.Drain();
+    };
+  }
+  bool Paused() const { return ui.Text("自动崩溃启动") == Watchdogs::PausedText(5); }
+  void ExpectPausedAndSaidSo() {
+    EXPECT_TRUE(Paused()) << ui.Text("自动崩溃启动");
+    EXPECT_TRUE(ui.IsVisible("自动崩溃启动"));
+    EXPECT_EQ(ui.IsChecked("重启机制"), app.GetSettings().Guard().crash_restart) << "the user's choice stays";
+    ASSERT_FALSE(ui.notices.empty());
+    EXPECT_EQ(ui.notices.back(), "自动重启已暂停：服务器10分钟内连续崩溃5次");
+    EXPECT_NE(app.GetConsoleText().Snapshot().find("自动重启已暂停：服务器10分钟内连续崩溃5次"), std::string::npos);
+    EXPECT_FALSE(app.CrashWatchdogTimer().Running());
+    EXPECT_FALSE(app.RestartOnceTimer().Running());
+  }
+
+  TempDir dir;
+  FakeUi ui;
+  QueuePoster poster;
+  ManualClock clock;
+  Application app;
+  TimerDriver driver;
+};
+
+TEST_F(NightTest, MissingJarGivesOneBoxAtATimeAndTheGuardEndsTheRelaunches) {
+  // What starts relaunching: the crash watchdog of an earlier launch (it
+  // stays armed: a box after each relaunch, five, then the guard), or a
+  // scheduled restart's restart-once timer (stopped before its launch: one box).
+  struct Case {
+    const char* what;
+    TickTimer& timer;
+    std::size_t boxes;
+    bool paused;
+  };
+  for (const Case& c : {Case{"crash watchdog", app.CrashWatchdogTimer(), 5, true},
+                        Case{"restart-once", app.RestartOnceTimer(), 1, false}}) {
+    SCOPED_TRACE(c.what);
+    ui.boxes.clear();
+    ui.most_open_boxes = 0;
+    ASSERT_TRUE(app.GetSettings().WriteSetting(cfg::kMain, cfg::kName, "server.jar"));  // not there
+    CheckCrashRestart();
+    c.timer.Start();
+    BoxesStayOpen(30000);  // the user takes half a minute to close it
+    driver.Advance(kNightMs);
+    EXPECT_EQ(ui.most_open_boxes, 1) << "never a box inside a box";
+    EXPECT_EQ(ui.boxes.size(), c.boxes);
+    for (const ShownBox& box : ui.boxes) EXPECT_NE(box.text.find("\"server.jar\"未找到"), std::string::npos);
+    if (c.paused) ExpectPausedAndSaidSo();
+    EXPECT_EQ(Paused(), c.paused);
+  }
+  // A manual 开服 starts the count again.
+  ui.boxes.clear();
+  app.OnStartClicked();
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.Text("自动崩溃启动"), "自动重新启动机制运行中....");
+}
+
+TEST_F(NightTest, ABoxLeftOpenAllNightRunsNothingInside) {
+  ASSERT_TRUE(app.GetSettings().WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
+  CheckCrashRestart();
+  app.CrashWatchdogTimer().Start();
+  app.GetSettings().Guard().memory_alarm = true;
+  app.MemoryAlarmTimer().Start();
+  BoxesStayOpen(kNightMs);
+  const long ticks_before = driver.ticks;
+  driver.Advance(10000);  // the first relaunch opens the box, closed in the morning
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_GT(driver.ticks - ticks_before, 8 * 60 * 60) << "the timers kept firing inside the box";
+  // The ticks held back run once, not once per tick missed: one more relaunch, one more box.
+  ui.while_box_open = nullptr;
+  driver.Advance(7000);
+  EXPECT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.most_open_boxes, 1);
+}
+
+TEST_F(NightTest, ServerThatDiesAtEveryStartIsRelaunchedFiveTimesThenLeft) {
+  UseCustomLine("exit 1");
+  CheckCrashRestart();
+  const std::int64_t handles = OpenHandleCount();
+  const std::int64_t threads = ThreadCount();
+  app.OnStartClicked();
+  LetChildrenEnd([] { return true; });
+  driver.Advance(kNightMs);
+  EXPECT_EQ(app.Server().LaunchNumber(), 6u) << "the manual launch and five automatic ones";
+  EXPECT_TRUE(ui.boxes.empty());
+  ExpectPausedAndSaidSo();
+  app.Server().JoinWorkers();
+  EXPECT_TRUE(WaitReal([&] { return ThreadCount() <= threads; })) << ThreadCount() << " > " << threads;
+  EXPECT_LE(OpenHandleCount(), handles + 2 + kOpenHandleSlack) << "the pipes of the last server only";
+
+  // Unchecking and checking 重启机制 starts the count again.
+  app.GetWatchdogs().OnCrashRestartToggled(false);
+  app.GetWatchdogs().OnCrashRestartToggled(true);
+  EXPECT_FALSE(Paused());
+  app.LaunchServer();  // not a manual 开服: the count was reset by the check box
+  driver.Advance(60000);
+  EXPECT_EQ(app.Server().LaunchNumber(), 12u);
+  EXPECT_TRUE(Paused());
+}
+
+TEST_F(NightTest, LowMemoryStopsOnceAndRelaunchesUntilTheGuard) {
+  const std::string stdin_copy = dir.File("stdin.txt");
+  UseCustomLine("echo \"" + stdin_copy + "\"");  // ends at "stop"
+  GuardState& guard = app.GetSettings().Guard();
+  guard.memory_alarm = true;
+  guard.alarm_restarts = true;             // 重启服务器
+  guard.alarm_threshold = "999999999";     // more than any machine has free
+  app.MemoryAlarmTimer().Start();
+  const std::int64_t threads = ThreadCount();
+  app.OnStartClicked();
+  LetChildrenEnd([this] { return app.Server().StopPending(); });
+  driver.Advance(kNightMs);
+  EXPECT_EQ(app.Server().LaunchNumber(), 6u) << "stopped and relaunched five times, then left stopped";
+  EXPECT_FALSE(app.Console().IsRunning());
+  const std::string received = ReadFile(stdin_copy);
+  EXPECT_TRUE(received.ends_with("stop\r\n")) << received;
+  EXPECT_EQ(received.find("stop"), received.size() - 6) << "one stop per server, however long it takes to go";
+  EXPECT_TRUE(ui.boxes.empty());
+  ExpectPausedAndSaidSo();
+  app.Server().JoinWorkers();
+  EXPECT_TRUE(WaitReal([&] { return ThreadCount() <= threads; }));
+}
+
+}  // namespace
+}  // namespace vestrant
