@@ -98,6 +98,19 @@ TEST(MainWindowTest, CloseQueryAsksAndCancelKeepsTheWindow) {
   EXPECT_EQ(ended, -1);
 }
 
+TEST(MainWindowTest, AQuitRequestGoesThroughTheExitNotAroundIt) {
+  TempDir dir;
+  MainWindow window(dir.Path());
+  window.show();
+  int ended = -1;
+  window.GetUi().SetEndProcessHook([&](int code) { ended = code; });
+  QEvent quit(QEvent::Quit);
+  // Taken by the window: the application's own handling (leaving the loop) does not see it.
+  EXPECT_TRUE(QCoreApplication::sendEvent(QCoreApplication::instance(), &quit));
+  EXPECT_TRUE(window.App().GetShell().Exiting());
+  EXPECT_EQ(ended, 0) << "no server: the exit ends the process at once";
+}
+
 TEST(MainWindowTest, NoticeShowsTextAndClosesItself) {
   TempDir dir;
   MainWindow window(dir.Path());

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -575,6 +576,58 @@ void TestConsole() {
   Check(Contains(ReadFileText(log), "stop"), "the server received \"stop\"");
 }
 
+// The manager's message boxes showing now.
+int OpenMessageBoxes() {
+  int n = 0;
+  for (HWND top : TopWindows()) n += ClassOf(top) == "#32770" && ::IsWindowVisible(top) ? 1 : 0;
+  return n;
+}
+
+// A relaunch refused with a box while the crash watchdog is armed: the box is
+// left open for 30 s while the timers keep firing, and no box opens inside it.
+void TestMissingJarWithCrashRestart() {
+  const std::string cfg = g_opt.run_dir + "\\vestrant.cfg";
+  Navigate("系统设置", "系统设置页");
+  HWND restart = Find("重启机制");
+  if (::SendMessageA(restart, BM_GETCHECK, 0, 0) != BST_CHECKED) Click(restart);
+  Check(WaitFor([&] { return Contains(ReadFileText(cfg), "Res=T"); }, kWaitMs, "重启机制 stored"), "重启机制 checked");
+  Navigate("控制台", "控制台页");
+  Click(Find("开服"));
+  Check(WaitFor([] { return Enabled("关服") && Contains(TextOf("信息EX"), "服务器已正常开启"); }, kLongWaitMs,
+                "the server's start-up"),
+        "the server runs with the crash watchdog armed");
+  // The jar goes while it runs; every launch reads the settings again.
+  ::WritePrivateProfileStringA("Vestrant", "name", "missing.jar", cfg.c_str());
+  Click(Find("关服"));
+  HWND box = nullptr;
+  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kLongWaitMs, "the relaunch's message box"),
+        "the watchdog's relaunch is refused with a box");
+  const std::string text = box ? BoxText(box) : std::string();
+  Check(Contains(text, "missing.jar"), "the box names the missing jar: " + text);
+  int most = 0;
+  const ULONGLONG until = ::GetTickCount64() + 30000;
+  while (::GetTickCount64() < until) {
+    most = (std::max)(most, OpenMessageBoxes());
+    ::Sleep(100);
+  }
+  std::printf("figure: message boxes open at once in 30 s: %d
+", most);
+  Check(most == 1, "30 s with the box open: one box, none inside it");
+  // The jar is back before the box closes: the relaunch held back runs once, and succeeds.
+  ::WritePrivateProfileStringA("Vestrant", "name", "server.jar", cfg.c_str());
+  if (box) ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  Check(WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close"), "OK closes the box");
+  Check(WaitFor([] { return Enabled("关服") && !Enabled("开服"); }, kLongWaitMs, "the relaunch"),
+        "after the box the watchdog relaunches the server once");
+  Check(OpenMessageBoxes() == 0, "and no box follows");
+  Navigate("系统设置", "系统设置页");
+  Click(restart);
+  Check(WaitFor([&] { return Contains(ReadFileText(cfg), "Res=F"); }, kWaitMs, "重启机制 off"), "重启机制 unchecked");
+  Navigate("控制台", "控制台页");
+  Click(Find("关服"));
+  Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops it; no relaunch");
+}
+
 void TestTaskEditor() {
   Navigate("计划任务z", "计划任务页");
   Click(Find("按钮12"));
@@ -684,6 +737,7 @@ int main(int argc, char** argv) {
     TestSettingsSave();
     TestOtherPages();
     TestConsole();
+    TestMissingJarWithCrashRestart();
     TestTaskEditor();
     TestCloseQuery();
   }
