@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -76,6 +77,13 @@ class ThreadPoster : public Poster {
       tasks_.push_back(std::move(task));
     }
     cv_.notify_one();
+  }
+  // Returns once everything posted so far has run.
+  void Flush() {
+    std::promise<void> done;
+    std::future<void> ran = done.get_future();
+    Post([&done] { done.set_value(); });
+    ran.wait();
   }
 
  private:

@@ -103,6 +103,7 @@ double ManagerReader(const std::string& java, const std::string& jar, int mb, co
     SendConsoleCommand(console, "stop");
     for (int i = 0; i < 3000 && console.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     control.JoinWorkers();
+    poster.Flush();  // its last updates (the record of the server removed) before the folder goes
   }
   std::filesystem::remove_all(dir);
   return ms;

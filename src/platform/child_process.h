@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ class ChildProcess {
   // Waits until output is waiting to be read, the output has ended, or the
   // time is up; whether output (or its end) is there.
   bool WaitReadable(int timeout_ms);
+  // A read that does not wait: what is there (at most `max_bytes`), empty
+  // at the end of the output, or nothing when no output waits now.
+  std::optional<std::string> TryRead(std::size_t max_bytes);
   // Until the child has exited (it is reaped then; no zombie stays).
   bool IsRunning();
   // Waits until the child has exited or the time is up, without reading its

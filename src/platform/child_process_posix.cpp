@@ -113,6 +113,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& command_lin
     ::close(out_pipe[0]);
     return nullptr;
   }
+  // Reads that do not wait let the reader take a flood with one call a read.
+  const int out_flags = ::fcntl(out_pipe[0], F_GETFL);
+  if (out_flags >= 0) ::fcntl(out_pipe[0], F_SETFL, out_flags | O_NONBLOCK);
   auto impl = std::make_unique<Impl>();
   impl->pid = pid;
   impl->in_write = in_pipe[1];
@@ -152,14 +155,25 @@ bool ChildProcess::Write(std::string_view bytes, const std::atomic<bool>& cancel
   return true;
 }
 
-std::string ChildProcess::Read(std::size_t max_bytes) {
+std::optional<std::string> ChildProcess::TryRead(std::size_t max_bytes) {
   std::string buf(max_bytes, '\0');
   for (;;) {
     ssize_t n = ::read(impl_->out_read, buf.data(), max_bytes);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return {};
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::nullopt;
+    if (n <= 0) return std::string();
     buf.resize(static_cast<std::size_t>(n));
     return buf;
+  }
+}
+
+std::string ChildProcess::Read(std::size_t max_bytes) {
+  // Our end does not block (TryRead): wait for output, then take it.
+  for (;;) {
+    std::optional<std::string> got = TryRead(max_bytes);
+    if (got) return *got;
+    pollfd p{impl_->out_read, POLLIN, 0};
+    if (::poll(&p, 1, -1) < 0 && errno != EINTR) return {};
   }
 }
 

@@ -144,6 +144,13 @@ std::string ChildProcess::Read(std::size_t max_bytes) {
   return buf;
 }
 
+std::optional<std::string> ChildProcess::TryRead(std::size_t max_bytes) {
+  DWORD waiting = 0;
+  if (!::PeekNamedPipe(impl_->out_read, nullptr, 0, nullptr, &waiting, nullptr)) return std::string();  // ended
+  if (waiting == 0) return std::nullopt;
+  return Read(max_bytes);
+}
+
 bool ChildProcess::WaitReadable(int timeout_ms) {
   // An anonymous pipe has nothing to wait on: look, and nap between looks.
   const ULONGLONG until = ::GetTickCount64() + static_cast<ULONGLONG>(timeout_ms > 0 ? timeout_ms : 0);

@@ -1,6 +1,10 @@
 #include "server/server_control.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <optional>
 
 #include "base/bytes.h"
@@ -220,7 +224,9 @@ void ServerControl::StartWorkers() {
   const unsigned launch = ++launch_no_;
   stop_pending_ = false;
   if (child) RecordServer(*child);
-  workers_.Spawn([this, child, launch] { ReaderLoop(child, launch); });
+  auto reads = std::make_shared<Reads>();
+  workers_.Spawn([this, child, reads] { ReaderLoop(child, reads); });
+  workers_.Spawn([this, reads, launch] { InterpreterLoop(reads, launch); });
   workers_.Spawn([this, child, launch] { WatcherLoop(child, launch); });
 }
 
@@ -276,41 +282,104 @@ bool ServerControl::KillRecordedServer() {
   return true;
 }
 
-void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch) {
+// The reads on their way from the reader to the interpreter, in order. An
+// empty one says the server went quiet (an unfinished line may be shown).
+struct ServerControl::Reads {
+  // Beyond this much waiting the reader waits too.
+  static constexpr std::size_t kMaxBytes = 8u << 20;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::string> chunks;
+  std::size_t bytes = 0;
+  bool ended = false;
+  bool taker_waits = false;  // the interpreter sleeps until told
+
+  // False when the reader should give up (the control is going away).
+  bool Push(std::string chunk, const std::atomic<bool>& alive) {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (bytes > kMaxBytes) {
+      if (!alive.load()) return false;
+      changed.wait_for(lock, std::chrono::milliseconds(kReaderPauseMs));
+    }
+    bytes += chunk.size();
+    chunks.push_back(std::move(chunk));
+    if (taker_waits) changed.notify_all();
+    return true;
+  }
+  void End() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ended = true;
+    changed.notify_all();
+  }
+};
+
+void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child, std::shared_ptr<Reads> reads) {
   auto alive = alive_;
-  // Whole lines in the code page, from the server's bytes.
-  ConsoleDecoder decoder(console_.Encoding());
-  bool flushed = false;
+  bool quiet_said = false;
   while (child && alive->load()) {
-    // A quiet server gets a pause between reads; one that writes fast is
-    // read again at once, since output is waiting.
-    ++reader_waits_;
-    if (!child->WaitReadable(kReaderPauseMs)) {
-      // A line it left unfinished (a prompt) is shown once it is quiet.
-      if (decoder.HasPending() && !flushed) {
-        HandleText(decoder.Flush(), launch);
-        flushed = true;
-      }
+    // A server that writes fast is read again at once while output waits; a
+    // quiet one is waited for, a pause at a time.
+    ++reader_passes_;
+    std::optional<std::string> got = child->TryRead(kReadSize);
+    if (!got) {
+      if (child->WaitReadable(kReaderPauseMs)) continue;
+      if (!quiet_said) quiet_said = reads->Push(std::string(), *alive);
       // Nothing came: a server that is gone (its output held open by a
       // process it started) is done with.
       if (!child->IsRunning()) break;
       continue;
     }
-    std::string chunk = child->Read(kReadSize);
+    std::string chunk = std::move(*got);
     if (chunk.empty()) {
-      HandleText(decoder.Finish(), launch);
       // The end of the output. A server may run on without it (its output
       // sent elsewhere): nothing more to read, so wait for its end instead.
+      reads->End();
       while (alive->load() && !child->WaitExit(kExitPollMs)) {
       }
       return;
     }
-    flushed = false;
+    quiet_said = false;
     if (observer_) observer_(chunk);
-    if (chunk == "\b") continue;
-    std::string text;
-    decoder.Feed(chunk, text);
-    HandleText(text, launch);
+    if (!reads->Push(std::move(chunk), *alive)) break;
+  }
+  reads->End();
+}
+
+void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launch) {
+  auto alive = alive_;
+  // Whole lines in the code page, from the server's bytes.
+  ConsoleDecoder decoder(console_.Encoding());
+  bool flushed = false;
+  for (;;) {
+    std::deque<std::string> batch;
+    bool ended = false;
+    {
+      std::unique_lock<std::mutex> lock(reads->mutex);
+      reads->taker_waits = true;
+      reads->changed.wait(lock, [&] { return !reads->chunks.empty() || reads->ended; });
+      reads->taker_waits = false;
+      batch.swap(reads->chunks);
+      reads->bytes = 0;
+      ended = reads->ended;
+      reads->changed.notify_all();
+    }
+    for (const std::string& chunk : batch) {
+      if (!alive->load()) return;
+      if (chunk.empty()) {
+        // A line it left unfinished (a prompt) is shown once it is quiet.
+        if (decoder.HasPending() && !flushed) {
+          HandleText(decoder.Flush(), launch);
+          flushed = true;
+        }
+        continue;
+      }
+      flushed = false;
+      if (chunk == "\b") continue;
+      std::string text;
+      decoder.Feed(chunk, text);
+      HandleText(text, launch);
+    }
+    if (ended) break;
   }
   // Whatever the server wrote before it went is still shown.
   if (alive->load()) HandleText(decoder.Finish(), launch);

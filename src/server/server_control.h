@@ -107,8 +107,8 @@ class ServerControl {
   // Waits until every worker thread has ended (tests).
   void JoinWorkers();
   bool AllWorkersDone() { return workers_.AllDone(); }
-  // How many times the reader has waited for output, all launches together (tests).
-  long ReaderWaits() const { return reader_waits_.load(); }
+  // How many times the reader has looked for output, all launches together (tests).
+  long ReaderPasses() const { return reader_passes_.load(); }
   // Sees every raw chunk the reader takes, on the reader's thread (the world
   // backup's wait for "save-all", tests and benchmarks). Set before a launch.
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
@@ -136,7 +136,11 @@ class ServerControl {
   // The process started; a failed start is said in the console.
   void StartProcess(const std::string& command_line);
   void StartWorkers();
-  void ReaderLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch);
+  // The reader takes the server's output as fast as it comes and hands each
+  // read to the interpreter, so a flood is never held up by the translation.
+  struct Reads;
+  void ReaderLoop(std::shared_ptr<platform::ChildProcess> child, std::shared_ptr<Reads> reads);
+  void InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launch);
   void HandleText(const std::string& text, unsigned launch);
   void WatcherLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch);
   // Posts `fn` to the GUI thread; dropped there when the object is gone or
@@ -163,7 +167,7 @@ class ServerControl {
   unsigned launch_no_ = 0;
   bool stop_pending_ = false;
   bool port_box_open_ = false;
-  std::atomic<long> reader_waits_{0};
+  std::atomic<long> reader_passes_{0};
   CommandHistory history_;
   std::function<void(std::string_view)> observer_;
   // Set while the object lives; posted closures check it.

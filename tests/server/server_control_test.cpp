@@ -395,11 +395,11 @@ TEST_F(ServerControlTest, ReaderPastTheEndOfOutputWaitsForTheServerWithoutSpinni
   UseCustomLine("closeout 1500");
   control.Launch();
   ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
-  const long waits_at_start = control.ReaderWaits();
+  const long passes_at_start = control.ReaderPasses();
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_TRUE(console.IsRunning());
   // A reader that spun on the ended output would have looked thousands of times.
-  EXPECT_LE(control.ReaderWaits() - waits_at_start, 3);
+  EXPECT_LE(control.ReaderPasses() - passes_at_start, 3);
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();
   EXPECT_EQ(ui.Text("状态"), kStatusStopped);
