@@ -34,8 +34,6 @@ inline constexpr KindCaptions kOneTimeCaptions = {"一次性任务时间设置",
 inline constexpr KindCaptions kPeriodicCaptions = {"周期性任务时间设置", "任务将每隔", "分钟  执行一次并周期性循环执行。"};
 
 inline constexpr std::string_view kDuplicateNumberText = "十分抱歉，您的任务序号是重复的，请重新设置。";
-inline constexpr std::string_view kBadNumberText =
-    "任务序号不能含有换行、首尾空格、“]”或“\\\\\\///”，请重新设置。";
 inline constexpr std::string_view kMultiLineText = "命令、时间和备注都只能是一行文字，请去掉其中的换行后再保存。";
 inline constexpr std::string_view kSaveFailedText =
     "保存失败！无法写入计划任务文件 MCtime.cfg，任务没有保存。请检查磁盘空间和文件权限。";
