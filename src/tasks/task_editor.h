@@ -44,7 +44,8 @@ class TaskEditor {
  public:
   TaskEditor(TaskStore& store, TaskList& list, Ui& ui, PageControl& pages);
 
-  // "新建计划任务": page 9 with the next free number proposed.
+  // "新建计划任务": page 9 with the number above the largest valid one in use
+  // proposed (the smallest free one when that is the greatest allowed).
   void OpenNew();
   // "新增任务" of the list menu: page 9 as it is.
   void OpenBlank();
@@ -52,7 +53,10 @@ class TaskEditor {
   void OnKindChanged(int index);
   // "取消": back to the list.
   void Cancel();
-  // "确定". Whether the task was stored.
+  // "确定": the number (1 to 999999999, not listed) and the minutes (1 to
+  // 525600 for a periodic task, 0 to 525600 for a one-time one) are checked,
+  // full-width digits read as digits, and the task is stored with both as
+  // plain numbers in one write of the file. Whether the task was stored.
   bool Save();
 
  private:
