@@ -43,7 +43,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       run_dir_, ui_, pages_, timers_, [this] { LaunchServer(); },
       [this](std::string_view text) { return SendConsoleCommand(console_, text); }, restart_once_);
   shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->List().RefreshTaskList(); });
-  settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_);
+  settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_, [this] { server_->ApplyEncodingSettings(); });
   monitor_ = std::make_unique<MonitorPanel>(settings_, ui_, poster_);
   shell_.SetNavWork(kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
   feedback_ = std::make_unique<FeedbackMail>(settings_, ui_, &poster_);

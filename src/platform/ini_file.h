@@ -3,6 +3,7 @@
 // base/ini.h.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ini.h"
 
@@ -20,6 +21,14 @@ class IniFile {
   // (see ini::IsStorable*) or the file cannot be written. The file is replaced
   // atomically.
   bool Write(std::string_view section, std::string_view key, std::string_view value) const;
+  struct Entry {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+  };
+  // Every entry in one replacement of the file, in order: all of them are
+  // written or, when one cannot be stored or the write fails, none.
+  bool WriteAll(const std::vector<Entry>& entries) const;
   bool Remove() const;
 
  private:
