@@ -21,7 +21,9 @@ std::string_view LineEndOf(std::string_view text, std::string_view fallback);
 // what it gives now; `new_line_end`: for a file that has no line end yet.
 // nullopt when, line ends aside, `returned` is `shown` (nothing edited).
 // Otherwise the new file: the bytes of `file` before and after the changed
-// span kept as they are, the changed span in the file's line end.
+// span kept as they are (where the box showed them otherwise, as the file
+// has them, unless the edit reaches into them), the changed span in the
+// file's line end. With no file, the whole text in `new_line_end`.
 std::optional<std::string> EditedCustomArgs(std::string_view file, std::string_view shown, std::string_view returned,
                                             std::string_view new_line_end);
 
