@@ -31,13 +31,87 @@ PlayerList::PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTi
   timer_.SetHandler([this] { RefreshTick(); });
 }
 
+PlayerList::~PlayerList() { shared_->alive.store(false); }
+
 void PlayerList::RefreshTick() {
   if (!panel_shown_ || !hooks_.server_started || !hooks_.server_started()) return;
-  hooks_.send(kPlayerListCommand);
-  // Not waiting for the plugin: this shows the list it wrote for the last command.
+  if (!use_server_list_) AskPlugin();
+  // Also at once when the plugin has just been given up.
+  if (use_server_list_) AskServer();
+}
+
+void PlayerList::AskPlugin() {
+  // The plugin writes its file anew for each query: a file here answers the last.
+  const std::string file = run_dir_.File(kPlayerListFile);
   std::string text;
-  if (!platform::ReadWholeFile(run_dir_.File(kPlayerListFile), text)) text.clear();
-  std::vector<std::string> names = ParsePlayerList(PlayerListFileText(text));
+  if (platform::ReadWholeFile(file, text)) {
+    // From now on nothing on the console answers the query: a reply to an
+    // unknown command is the user's.
+    plugin_answers_ = true;
+    shared_->filter.PluginAnswered();
+    plugin_query_out_ = false;
+    plugin_silent_ticks_ = 0;
+    platform::RemoveFile(file);
+    ShowNames(ParsePlayerList(PlayerListFileText(text)));
+  } else if (plugin_query_out_) {
+    // A server still starting has not read the query yet.
+    if (!shared_->server_ready.load() || ++plugin_silent_ticks_ < kPluginPatienceTicks) return;
+    plugin_silent_ticks_ = 0;
+    if (!plugin_answers_) {
+      UseServerList();
+      return;
+    }
+    // The plugin answered before: the file of this query went astray.
+  }
+  if (!plugin_answers_) shared_->filter.PluginQuerySent();
+  plugin_query_out_ = true;
+  hooks_.send(kPlayerListCommand);
+}
+
+void PlayerList::AskServer() {
+  if (shared_->filter.Unanswered()) return;
+  shared_->filter.ListQuerySent();
+  hooks_.send(kServerListCommand);
+}
+
+void PlayerList::UseServerList() {
+  use_server_list_ = true;
+  // The plugin's query is no longer waited for.
+  shared_->filter.Reset();
+}
+
+void PlayerList::NewRun() {
+  use_server_list_ = false;
+  plugin_answers_ = false;
+  plugin_query_out_ = false;
+  plugin_silent_ticks_ = 0;
+  shared_->filter.Reset();
+  shared_->server_ready.store(false);
+  // A file of the last run answers no query of this one.
+  platform::RemoveFile(run_dir_.File(kPlayerListFile));
+}
+
+ConsoleLineFilter PlayerList::LineFilter() {
+  std::shared_ptr<Shared> shared = shared_;
+  std::function<void(std::function<void()>)> post = hooks_.post;
+  return ConsoleLineFilter{
+      .new_run = [this] { NewRun(); },
+      .keep = [this, shared, post](std::string_view line) {
+        if (!shared->server_ready.load() && StartsWith(ConsoleMessage(line), "Done (")) shared->server_ready.store(true);
+        ManagerQueryFilter::Verdict v = shared->filter.Line(line);
+        if ((v.plugin_unknown || v.list_done) && post) {
+          post([this, shared, unknown = v.plugin_unknown, done = v.list_done, names = std::move(v.names)] {
+            if (!shared->alive.load()) return;
+            if (unknown) UseServerList();
+            if (done) ShowNames(names);
+          });
+        }
+        return !v.hide;
+      }};
+}
+
+void PlayerList::ShowNames(const std::vector<std::string>& names) {
+  if (!panel_shown_) return;
   ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(names.size()) + ")");
   ui_.SetItems(console_page::kPlayers, names);
 }

@@ -32,12 +32,15 @@ class ServerEndToEnd : public ::testing::Test {
                 PlayerList::Hooks{.send = [this](std::string_view t) { SendConsoleCommand(console, t); },
                                   .append_console = [this](std::string_view t) { text.Append(t); },
                                   .refresh_monitor = nullptr,
-                                  .server_started = [this] { return control.StatusRunning(); }}),
+                                  .server_started = [this] { return control.StatusRunning(); },
+                                  .post = [this](std::function<void()> t) { poster.Post(std::move(t)); }}),
         dogs(ui, settings, timers, crash, alarm, restart_once,
              Watchdogs::Hooks{.is_running = [this] { return console.IsRunning(); },
                               .launch = [this] { control.Launch(); },
                               .send = [this](std::string_view t) { SendConsoleCommand(console, t); },
-                              .free_memory_mb = [] { return 1LL << 20; }}) {}
+                              .free_memory_mb = [] { return 1LL << 20; }}) {
+    control.FilterLines(players.LineFilter());
+  }
 
   void SetUp() override {
     if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built (no JDK)";
