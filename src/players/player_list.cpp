@@ -33,14 +33,16 @@ PlayerList::PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTi
 
 PlayerList::~PlayerList() { shared_->alive.store(false); }
 
-void PlayerList::RefreshTick() {
+void PlayerList::RefreshTick() { Refresh(true); }
+
+void PlayerList::Refresh(bool timed) {
   if (!panel_shown_ || !hooks_.server_started || !hooks_.server_started()) return;
-  if (!use_server_list_) AskPlugin();
+  if (!use_server_list_) AskPlugin(timed);
   // Also at once when the plugin has just been given up.
   if (use_server_list_) AskServer();
 }
 
-void PlayerList::AskPlugin() {
+void PlayerList::AskPlugin(bool timed) {
   // The plugin writes its file anew for each query: a file here answers the last.
   const std::string file = run_dir_.File(kPlayerListFile);
   std::string text;
@@ -55,7 +57,7 @@ void PlayerList::AskPlugin() {
     ShowNames(ParsePlayerList(PlayerListFileText(text)));
   } else if (plugin_query_out_) {
     // A server still starting has not read the query yet.
-    if (!shared_->server_ready.load() || ++plugin_silent_ticks_ < kPluginPatienceTicks) return;
+    if (!timed || !shared_->server_ready.load() || ++plugin_silent_ticks_ < kPluginPatienceTicks) return;
     plugin_silent_ticks_ = 0;
     if (!plugin_answers_) {
       UseServerList();
@@ -128,7 +130,7 @@ void PlayerList::Apply(bool shown, bool write_key) {
   ui_.SetCurrentIndex(console_page::kPlayersSwitch, shown ? 0 : 1);
   SetPlayerPanelShown(ui_, shown);
   if (shown) {
-    RefreshTick();
+    Refresh(false);
     timer_.Start();
     if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown);
     return;
@@ -176,7 +178,7 @@ void PlayerList::SendForSelected(std::string_view word) {
 
 void PlayerList::RunMenuEntry(int entry) {
   switch (entry) {
-    case 0: RefreshTick(); break;
+    case 0: Refresh(false); break;
     case 1: SendForSelected("kick"); break;
     case 2: SendForSelected("op"); break;
     case 3: SendForSelected("deop"); break;

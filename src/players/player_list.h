@@ -68,7 +68,7 @@ class PlayerList {
   ConsoleLineFilter LineFilter();
   // Whether this run of the server is asked with its own "list".
   bool UsesServerList() const { return use_server_list_; }
-  // Ticks without the plugin's file, once the server has started, before
+  // Timer ticks without the plugin's file, once the server has started, before
   // the server's "list" is used instead.
   static constexpr int kPluginPatienceTicks = 2;
   // "组合框1" chosen by the user: 0 shows the panel, 1 hides it.
@@ -90,8 +90,11 @@ class PlayerList {
     std::atomic<bool> server_ready{false};  // the server's "Done (…)!" line was seen
     std::atomic<bool> alive{true};
   };
+  // `timed`: a tick of the timer, which measures the plugin's patience; a
+  // refresh the user asked for does not.
+  void Refresh(bool timed);
   void NewRun();
-  void AskPlugin();
+  void AskPlugin(bool timed);
   void AskServer();
   void UseServerList();
   void ShowNames(const std::vector<std::string>& names);
