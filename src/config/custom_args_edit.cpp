@@ -66,9 +66,9 @@ std::optional<std::string> EditedCustomArgs(std::string_view file, std::string_v
                                             std::string_view new_line_end) {
   const std::string was = NormalizeLineEnds(shown);
   const std::string now = NormalizeLineEnds(returned);
-  if (now == was) return std::nullopt;
-  // The box showed the template: all of it is new.
+  // No file to keep: what the box holds (the template, or an empty text) is stored.
   if (file.empty()) return WithLineEnd(now, new_line_end);
+  if (now == was) return std::nullopt;
 
   std::vector<std::size_t> from;
   const std::string before = Normalize(file, &from);

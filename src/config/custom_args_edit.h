@@ -19,11 +19,13 @@ std::string_view LineEndOf(std::string_view text, std::string_view fallback);
 // `file`: the file's bytes when the page was filled ("" when there is none);
 // `shown`: what the box gave back right after it was filled; `returned`:
 // what it gives now; `new_line_end`: for a file that has no line end yet.
-// nullopt when, line ends aside, `returned` is `shown` (nothing edited).
+// With no file (or an empty one), what the box holds, in `new_line_end`.
+// Otherwise nullopt when, line ends aside, `returned` is `shown` (nothing
+// edited: the file is left alone).
 // Otherwise the new file: the bytes of `file` before and after the changed
 // span kept as they are (where the box showed them otherwise, as the file
 // has them, unless the edit reaches into them), the changed span in the
-// file's line end. With no file, the whole text in `new_line_end`.
+// file's line end.
 std::optional<std::string> EditedCustomArgs(std::string_view file, std::string_view shown, std::string_view returned,
                                             std::string_view new_line_end);
 

@@ -22,7 +22,7 @@ TEST(CustomArgsEditTest, OnlyAnEditIsWrittenAndOnlyWhereItIs) {
        "java -jar a.jar\r\nnogui\r\n", std::nullopt},
       {"untouched, bytes the locale replaced", "java -Dn=" + gbk + " -jar a.jar", "java -Dn=\xEF\xBF\xBD -jar a.jar",
        "java -Dn=\xEF\xBF\xBD -jar a.jar", std::nullopt},
-      {"untouched template, no file", "", "\"j\" -jar <x>", "\"j\" -jar <x>", std::nullopt},
+      {"untouched template, no file: stored", "", "\"j\" -jar <x>", "\"j\" -jar <x>", "\"j\" -jar <x>"},
       {"CR LF file edited in an LF box", "java -Xmx1G -jar a.jar\r\nnogui\r\n", "java -Xmx1G -jar a.jar\nnogui\n",
        "java -Xmx2G -jar a.jar\nnogui\n", "java -Xmx2G -jar a.jar\r\nnogui\r\n"},
       {"LF file edited in a CR LF box", "java -Xmx1G\nnogui\n", "java -Xmx1G\r\nnogui\r\n",

@@ -264,11 +264,11 @@ TEST(SettingsPageTest, ArgumentsPageKeepsTheFilesBytes) {
     EXPECT_EQ(p.ui.notices, std::vector<std::string>{"保存正常。"});
     EXPECT_EQ(ReadFile(p.settings.CustomArgsPath()), c.after);
   }
-  // The template confirmed unedited makes no file.
+  // With no file, the confirmed template is stored.
   Page p;
   p.page.ViewArguments();
   p.page.ConfirmArguments();
-  EXPECT_FALSE(platform::PathExists(p.settings.CustomArgsPath()));
+  EXPECT_EQ(ReadFile(p.settings.CustomArgsPath()), CustomArgsTemplate(p.settings));
   EXPECT_EQ(p.ui.CurrentIndex("主要"), 3);
 }
 
