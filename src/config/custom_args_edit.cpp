@@ -66,8 +66,8 @@ std::optional<std::string> EditedCustomArgs(std::string_view file, std::string_v
                                             std::string_view new_line_end) {
   const std::string was = NormalizeLineEnds(shown);
   const std::string now = NormalizeLineEnds(returned);
-  // No file to keep: what the box holds (the template, or an empty text) is stored.
-  if (file.empty()) return WithLineEnd(now, new_line_end);
+  // No file to keep: what the box holds (the template, or an empty text) is stored as it is.
+  if (file.empty()) return std::string(returned);
   if (now == was) return std::nullopt;
 
   std::vector<std::size_t> from;

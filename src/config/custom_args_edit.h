@@ -19,7 +19,7 @@ std::string_view LineEndOf(std::string_view text, std::string_view fallback);
 // `file`: the file's bytes when the page was filled ("" when there is none);
 // `shown`: what the box gave back right after it was filled; `returned`:
 // what it gives now; `new_line_end`: for a file that has no line end yet.
-// With no file (or an empty one), what the box holds, in `new_line_end`.
+// With no file (or an empty one), what the box holds, as it holds it.
 // Otherwise nullopt when, line ends aside, `returned` is `shown` (nothing
 // edited: the file is left alone).
 // Otherwise the new file: the bytes of `file` before and after the changed

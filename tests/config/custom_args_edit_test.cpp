@@ -36,7 +36,8 @@ TEST(CustomArgsEditTest, OnlyAnEditIsWrittenAndOnlyWhereItIs) {
        "a X b"},
       {"mixed line ends outside the edit kept", "a\r\nb\nc", "a\nb\nc", "a\nb\nd", "a\r\nb\nd"},
       {"everything removed", "a\r\nb\r\n", "a\nb\n", "", ""},
-      {"template edited, no file: the new line end", "", "x", "x\ny", "x\r\ny"},
+      {"template edited, no file: as the box holds it", "", "x", "x\ny", "x\ny"},
+      {"one-line file, a line added: the new line end", "a", "a", "a\nb", "a\r\nb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

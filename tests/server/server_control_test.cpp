@@ -261,9 +261,13 @@ TEST_F(ServerControlTest, TheLineFilterSeesEachLineAndDropsWhatItRefuses) {
   EXPECT_EQ(runs, 1);
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();
-  const std::string nl(platform::NativeLineEnd());
   std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(seen, (std::vector<std::string>{"[first]" + nl, "[drop-me]" + nl, "[last]" + nl}));
+  // Each with its line end, as the child wrote it.
+  for (std::string& line : seen) {
+    EXPECT_TRUE(line.ends_with("\n")) << line;
+    line.erase(line.find_last_not_of("\r\n") + 1);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"[first]", "[drop-me]", "[last]"}));
   EXPECT_NE(text.Snapshot().find("[first]"), std::string::npos);
   EXPECT_EQ(text.Snapshot().find("[drop-me]"), std::string::npos);
   EXPECT_NE(text.Snapshot().find("[last]"), std::string::npos);
