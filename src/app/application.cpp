@@ -30,7 +30,9 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       PlayerList::Hooks{.send = [this](std::string_view t) { SendConsoleCommand(console_, t); },
                         .append_console = [this](std::string_view t) { console_text_.Append(t); },
                         .refresh_monitor = [this] { monitor_->RefreshInBackground(); },
-                        .server_started = [this] { return server_->StatusRunning(); }});
+                        .server_started = [this] { return server_->StatusRunning(); },
+                        .post = [this](std::function<void()> task) { poster_.Post(std::move(task)); }});
+  server_->FilterLines(players_->LineFilter());
   watchdogs_ = std::make_unique<Watchdogs>(
       ui_, settings_, timers_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
       Watchdogs::Hooks{.is_running = [this] { return console_.IsRunning(); },
@@ -43,7 +45,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       run_dir_, ui_, pages_, timers_, [this] { LaunchServer(); },
       [this](std::string_view text) { return SendConsoleCommand(console_, text); }, restart_once_);
   shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->List().RefreshTaskList(); });
-  settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_);
+  settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_, [this] { server_->ApplyEncodingSettings(); });
   monitor_ = std::make_unique<MonitorPanel>(settings_, ui_, poster_);
   shell_.SetNavWork(kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
   feedback_ = std::make_unique<FeedbackMail>(settings_, ui_, &poster_);

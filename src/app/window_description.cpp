@@ -241,7 +241,9 @@ void DescribeSettingsPage(Builder& b, Application* app) {
 
   b.Add(K::kGroup, kLaunchGroup, kSettingsPage, {8, 4, 782, 212}, "开服设置");
   b.Caption(kLaunchGroup, {12, 24, 100, 26}, "java路径：");
-  b.Add(K::kEdit, s::kJavaPath, kLaunchGroup, {112, 24, 560, 26});
+  b.Add(K::kEdit, s::kJavaPath, kLaunchGroup, {112, 24, 560, 26}).on.edited = [page](const std::string& text) {
+    page()->OnJavaPathEdited(text);
+  };
   b.Add(K::kButton, s::kBrowseJava, kLaunchGroup, {680, 24, 90, 26}, "浏览").on.click = [page] {
     page()->Browse();
   };
@@ -276,6 +278,12 @@ void DescribeSettingsPage(Builder& b, Application* app) {
   reset.align = Align::kCenter;
   reset.hand_cursor = true;
   reset.on.click = [page] { page()->ResetSettings(); };
+
+  // Read with the other fields when the page is saved.
+  b.Caption(kLaunchGroup, {300, 171, 104, 26}, "控制台输出编码", Align::kRight);
+  b.Add(K::kComboBox, s::kOutEncoding, kLaunchGroup, {410, 171, 130, 26}).items = {"自动", "UTF-8", "系统默认(GBK)"};
+  b.Caption(kLaunchGroup, {548, 171, 88, 26}, "指令输入编码", Align::kRight);
+  b.Add(K::kComboBox, s::kInEncoding, kLaunchGroup, {640, 171, 130, 26}).items = {"自动", "UTF-8", "系统默认(GBK)"};
 
   b.Add(K::kGroup, kGuardGroup, kSettingsPage, {8, 224, 782, 196}, "守护机制");
   b.Add(K::kCheckBox, s::kCrashRestart, kGuardGroup, {12, 24, 200, 24}, "开启自动重启机制").on.checked = [app](bool on) {

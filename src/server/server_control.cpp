@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "base/window_spec.h"
 #include "base/command_line.h"
+#include "config/java_version.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
 #include "server/console_output.h"
@@ -122,11 +123,14 @@ void ServerControl::Launch() {
   DeployPlugin();
   timers_.player_list.Start();
   ApplyEncodingSettings();
+  if (line_filter_.new_run) line_filter_.new_run();
   const std::optional<std::string> command_line = ChooseCommandLine();
   if (!command_line) {
     EnableAfterRefusedLaunch();
     return;
   }
+  const std::vector<std::string> words = SplitCommandLine(*command_line);
+  launch_java_ = words.empty() ? std::string() : words.front();
   StartProcess(*command_line);
   StartWorkers();
   ApplyCrashWatchdogRule();
@@ -227,6 +231,7 @@ void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
   ConsoleDecoder decoder(console_.Encoding());
   bool full = false;
   bool flushed = false;
+  bool java_too_old_noted = false;
   for (;;) {
     std::string chunk;
     std::string text;
@@ -247,6 +252,8 @@ void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
       if (gone) text += decoder.Finish();
     }
     if (chunk != "\b") {
+      NoteJavaTooOld(text, java_too_old_noted);
+      if (line_filter_.keep) text = FilteredText(text);
       ChunkResult r = InterpretChunk(text, line_end);
       if (r.port_in_use) {
         // Reading pauses until the user has closed the box.
@@ -282,6 +289,32 @@ void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child) {
       full = true;
     }
   }
+}
+
+std::string ServerControl::FilteredText(std::string_view text) const {
+  std::string kept;
+  kept.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    const std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
+    if (line_filter_.keep(line)) kept.append(line);
+    text.remove_prefix(line.size());
+  }
+  return kept;
+}
+
+void ServerControl::NoteJavaTooOld(std::string_view text, bool& noted) {
+  if (noted) return;
+  const std::optional<int> release = RequiredJavaRelease(text);
+  if (!release) return;
+  noted = true;
+  auto alive = alive_;
+  poster_.Post([this, alive, release = *release] {
+    if (!alive->load()) return;
+    const std::string notice = RequiredJavaNotice(release, launch_java_);
+    text_.Append("\r\n[开服器信息] " + notice + "\r\n");
+    ui_.ShowNotice(notice);
+  });
 }
 
 void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child) {

@@ -35,6 +35,15 @@ std::string BuildLaunchCommandLine(const LaunchConfig& config);
 // Empty when the memory sizes make a sound launch line; otherwise what is wrong.
 std::string CheckMemorySizes(const LaunchConfig& config);
 
+// Sees each whole console line the reader decoded (in the code page, with
+// its line end), on the reader's thread, before it is interpreted and shown.
+struct ConsoleLineFilter {
+  // A launch: a new run of the server begins (GUI thread).
+  std::function<void()> new_run;
+  // False: the line is not shown.
+  std::function<bool(std::string_view line)> keep;
+};
+
 class ServerControl {
  public:
   struct Timers {
@@ -87,6 +96,8 @@ class ServerControl {
   // Sees every raw chunk the reader takes, on the reader's thread (the world
   // backup's wait for "save-all", tests and benchmarks). Set before a launch.
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
+  // The player list's filter of the replies to its queries. Set before a launch.
+  void FilterLines(ConsoleLineFilter filter) { line_filter_ = std::move(filter); }
 
  private:
   void SetStatus(std::string_view caption);
@@ -112,6 +123,11 @@ class ServerControl {
   void StartProcess(const std::string& command_line);
   void StartWorkers();
   void ReaderLoop(std::shared_ptr<platform::ChildProcess> child);
+  // The decoded text without the lines the filter drops (reader thread).
+  std::string FilteredText(std::string_view text) const;
+  // A server that refuses the Java it runs on: a console line and a notice
+  // naming the release it needs, once per run (reader thread).
+  void NoteJavaTooOld(std::string_view text, bool& noted);
   void WatcherLoop(std::shared_ptr<platform::ChildProcess> child);
 
   const RunDir& run_dir_;
@@ -127,6 +143,9 @@ class ServerControl {
   bool status_running_ = false;
   CommandHistory history_;
   std::function<void(std::string_view)> observer_;
+  ConsoleLineFilter line_filter_;
+  // The Java of the running launch line (GUI thread).
+  std::string launch_java_;
   // Set while the object lives; posted closures check it.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

@@ -114,6 +114,23 @@ TEST(IniFileTest, MissingFileReadsDefaultAndWriteCreatesIt) {
   EXPECT_EQ(f.Read("S", "k", "d"), "v");
 }
 
+TEST(IniFileTest, WriteAllWritesEveryEntryOrNone) {
+  TempDir dir;
+  IniFile f(dir.File("x.cfg"));
+  WriteFile(f.Path(), "; kept\r\n[S]\r\na=1\r\n[T]\r\nz=9\r\n");
+  const std::string before = ReadFile(f.Path());
+  // The bad entry comes last: nothing before it may have been written.
+  EXPECT_FALSE(f.WriteAll({{"S", "a", "2"}, {"S", "b", "3"}, {"S", "c", "x\ny"}}));
+  EXPECT_EQ(ReadFile(f.Path()), before);
+  platform::SetWriteFailureForTesting("x.cfg");
+  EXPECT_FALSE(f.WriteAll({{"S", "a", "2"}, {"S", "b", "3"}}));
+  platform::SetWriteFailureForTesting("");
+  EXPECT_EQ(ReadFile(f.Path()), before);
+
+  ASSERT_TRUE(f.WriteAll({{"S", "a", "2"}, {"S", "b", "3"}, {"U", "n", "4"}}));
+  EXPECT_EQ(ReadFile(f.Path()), "; kept\r\n[S]\r\na=2\r\nb=3\r\n[T]\r\nz=9\r\n[U]\r\nn=4\r\n");
+}
+
 TEST(IniFileTest, RefusedValueLeavesFileUntouched) {
   TempDir dir;
   IniFile f(dir.File("x.cfg"));

@@ -397,6 +397,37 @@ void TestStartUp() {
   Screenshot("page0.bmp");
 }
 
+// The edit box shows LF as CR LF: a file with LF line ends keeps them, an
+// unedited one is not written, and 按钮18 removes it again.
+void TestArgumentsKeepTheirBytes() {
+  const std::string path = g_opt.run_dir + "\\VestrantRun.txt";
+  const std::string file = "-Xmx1G\nnogui\n";
+  Check(WriteFileText(path, file), "a custom-argument file with LF line ends");
+  auto open_page = [] {
+    Click(Find("按19"));
+    return WaitFor([] { return PageShowing("自定义参数页") && Contains(TextOf("参数"), "nogui"); }, kWaitMs,
+                   "the custom-argument page with the file");
+  };
+  auto confirm = [] {
+    Click(Find("按钮15"));
+    return WaitFor([] { return PageShowing("系统设置页"); }, kWaitMs, "the settings page after 确定");
+  };
+  Check(open_page() && confirm() && ReadFileText(path) == file, "an unedited file keeps its bytes");
+  // A line typed at the end, as the box holds it then (EM_REPLACESEL is not
+  // carried across processes).
+  if (open_page()) {
+    Check(TextOf("参数") == "-Xmx1G\r\nnogui\r\n", "the box shows the file's lines with CR LF");
+    SetText(Find("参数"), "-Xmx1G\r\nnogui\r\n--port 1\r\n");
+  }
+  Check(confirm() && ReadFileText(path) == file + "--port 1\n",
+        "an edit keeps the file's LF line ends: " + ReadFileText(path));
+  Click(Find("按19"));
+  Click(Find("按钮18"));
+  Check(WaitFor([&] { return ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && PageShowing("系统设置页"); },
+                kWaitMs, "the file removed"),
+        "按钮18 removes the custom-argument file");
+}
+
 void TestSettingsSave() {
   Navigate("系统设置", "系统设置页");
   Check(Fill("系统设置") == RGB(2, 158, 229) && Fill("首页") == RGB(255, 255, 255),
@@ -405,6 +436,8 @@ void TestSettingsSave() {
   SetText(Find("编辑d"), "server.jar");
   SetText(Find("最大内存"), "256");
   SetText(Find("最小内存"), "128");
+  Select(Find("输出编码组合框"), 1);
+  Select(Find("输入编码组合框"), 2);
   Click(Find("按钮7"));
   // The file is read once the save is over: an open reader would stand in the
   // way of the atomic replace.
@@ -416,7 +449,18 @@ void TestSettingsSave() {
   Check(Contains(saved, "server.jar") && Contains(saved, g_opt.java) && Contains(saved, "256") &&
             Contains(saved, "128"),
         "settings page saved to vestrant.cfg: jar, java path and both memory sizes");
+  Check(Contains(saved, "OutEncoding=UTF-8") && Contains(saved, "InEncoding=ANSI"),
+        "the encoding boxes are saved with the page: " + saved);
   Screenshot("page3.bmp");
+  // Back to 自动 for the console tests.
+  Select(Find("输出编码组合框"), 0);
+  Select(Find("输入编码组合框"), 0);
+  Click(Find("按钮7"));
+  Check(WaitFor([] {
+          const std::string cfg = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
+          return Contains(cfg, "OutEncoding=auto") && Contains(cfg, "InEncoding=auto");
+        }, kWaitMs, "the encodings back to auto"),
+        "自动 is saved as auto");
 
   // The guard settings as the user sets them: typed threshold, chosen action, the box clicked on.
   SetText(Find("警报抵制内存"), "777");
@@ -431,6 +475,8 @@ void TestSettingsSave() {
   Check(WaitFor([] { return Contains(ReadFileText(g_opt.run_dir + "\\vestrant.cfg"), "Nei=F"); }, kWaitMs,
                 "the memory alarm off"),
         "内存警报 switched off is stored");
+
+  TestArgumentsKeepTheirBytes();
 
   Click(Find("按19"));
   Check(WaitFor([] { return PageShowing("自定义参数页"); }, kWaitMs, "the custom-argument page"),
