@@ -2,8 +2,10 @@
 // messages only: finds the window and its controls by their names (the
 // "VestrantName" property), clicks, types and selects, and checks what the
 // manager shows and writes. Screenshots of every page (pageN.bmp), the about
-// window and both popup menus go to --shots.
+// window, both popup menus, the file dialog, the connection window and the
+// log viewer go to --shots.
 //   gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR
+#include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -529,6 +531,161 @@ void TestPlayerMenu() {
   Check(!Contains(ReadFileText(log), "kick alice"), "the player selected before is left alone");
 }
 
+// A page on 127.0.0.1 that tells every asker the same public address.
+constexpr char kPublicAddress[] = "203.0.113.7";
+SOCKET g_ip_page = INVALID_SOCKET;
+
+DWORD WINAPI ServeIpPage(LPVOID) {
+  const std::string body = std::string("您的IP是：") + kPublicAddress;
+  const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  for (;;) {
+    SOCKET client = ::accept(g_ip_page, nullptr, nullptr);
+    if (client == INVALID_SOCKET) return 0;
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const int got = ::recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      request.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::send(client, response.data(), static_cast<int>(response.size()), 0);
+    ::shutdown(client, SD_SEND);
+    ::closesocket(client);
+  }
+}
+
+// The page's address, or empty when no socket could listen.
+std::string StartIpPage() {
+  WSADATA wsa{};
+  if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return {};
+  g_ip_page = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int len = sizeof addr;
+  if (g_ip_page == INVALID_SOCKET || ::bind(g_ip_page, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(g_ip_page, 8) != 0 || ::getsockname(g_ip_page, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    return {};
+  }
+  ::CreateThread(nullptr, 0, ServeIpPage, nullptr, 0, nullptr);
+  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/ip";
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    if (const char* at = static_cast<const char*>(::GlobalLock(data))) {
+      text = at;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+// A dialog of the manager, once it is shown.
+HWND WaitForDialog(const std::string& name) {
+  HWND dialog = nullptr;
+  Check(WaitFor([&] { return (dialog = Find(name)) != nullptr && ::IsWindowVisible(dialog); }, kWaitMs, name),
+        name + " opens");
+  return dialog;
+}
+
+void WaitClosed(const std::string& name) {
+  Check(WaitFor([&] { return Find(name) == nullptr && ::IsWindowEnabled(g_main); }, kWaitMs, name + " to close"),
+        name + " closes; the main window takes input again");
+}
+
+// The common file dialog of 浏览 on the settings page.
+void TestFileDialog() {
+  Navigate("系统设置", "系统设置页");
+  Click(Find("按钮4"));
+  HWND dialog = nullptr;
+  // Its window class is the message boxes' one: the wait must not answer it.
+  const bool shown = WaitFor(
+      [&] {
+        for (HWND top : TopWindows()) {
+          if (ClassOf(top) == "#32770" && ::IsWindowVisible(top) && Text(top) == "选择java路径") dialog = top;
+        }
+        return dialog != nullptr;
+      },
+      kWaitMs, "the file dialog's message box window");
+  Check(shown, "按钮4 opens the file dialog titled 选择java路径");
+  if (!dialog) return;
+  ::Sleep(700);  // its folder view fills after it shows
+  ScreenshotRect("file-dialog.bmp", WindowRect(dialog));
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  Check(WaitFor([&] { return !::IsWindow(dialog) && ::IsWindowEnabled(g_main); }, kWaitMs, "the file dialog to close"),
+        "cancel closes the file dialog");
+}
+
+// The monitor page's charts, public-IP button and connection window; the
+// resources page's folder shortcuts and log viewer.
+void TestToolWindows() {
+  Navigate("操作控制", "监控控制页");
+  Check(WaitFor([] { return Contains(TextOf("剩余内存数值"), "MB"); }, kWaitMs, "the first sample"),
+        "剩余内存数值 shows the sampler's newest figure: " + TextOf("剩余内存数值"));
+  Check(TextOf("服务器CPU数值") == "服务器CPU：--", "服务器CPU数值 shows -- while no server runs");
+  Click(Find("公网IP"));
+  Check(WaitFor([] { return TextOf("公网IP结果") == kPublicAddress; }, kWaitMs, "the public address"),
+        "公网IP shows the page's address: " + TextOf("公网IP结果"));
+  ::Sleep(4500);  // a few more samples on the charts
+  Screenshot("page6.bmp");
+
+  Click(Find("连接信息"));
+  if (HWND dialog = WaitForDialog("连接信息窗口")) {
+    Check(WaitFor([] { return Enabled("复制公网地址"); }, kWaitMs, "the public endpoint"),
+          "the connection window finds the public address");
+    Check(TextOf("公网地址") == std::string(kPublicAddress) + ":25566", "公网地址 with the server's port: " + TextOf("公网地址"));
+    HWND lan = Find("局域网地址列表");
+    Check(lan && ListBoxCount(lan) > 0, "局域网地址列表 lists the LAN addresses (or why there are none)");
+    Click(Find("复制公网地址"));
+    Check(WaitFor([] { return ClipboardText() == std::string(kPublicAddress) + ":25566"; }, kWaitMs, "the clipboard"),
+          "复制 puts the public endpoint on the clipboard: " + ClipboardText());
+    ScreenshotRect("connection.bmp", WindowRect(dialog));
+    Click(Find("关闭连接信息"));
+    WaitClosed("连接信息窗口");
+  }
+
+  Navigate("资源下载", "资源下载页");
+  Click(Find("世界目录"));
+  HWND box = nullptr;
+  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the missing folder's message box"),
+        "世界目录 of a run directory without a world says so");
+  if (box) {
+    Check(Contains(BoxText(box), "文件夹不存在") && Contains(BoxText(box), "world"), "the box: " + BoxText(box));
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close");
+  }
+
+  Click(Find("服务器日志"));
+  if (HWND dialog = WaitForDialog("服务器日志窗口")) {
+    Check(WaitFor([] { return TextOf("日志状态").rfind("latest.log", 0) == 0; }, kWaitMs, "the log to load"),
+          "the newest log opens by itself: " + TextOf("日志状态"));
+    HWND files = Find("日志文件列表");
+    Check(files && ListBoxCount(files) == 1, "日志文件列表 lists logs/latest.log");
+    SetText(Find("日志查找框"), "ALICE");
+    Click(Find("下一个"));
+    Click(Find("下一个"));
+    HWND content = Find("日志内容");
+    Check(WaitFor([] { return Contains(TextOf("日志状态"), "48"); }, kWaitMs, "the second match"),
+          "下一个 twice finds the second match: " + TextOf("日志状态"));
+    DWORD from = 0, to = 0;
+    ::SendMessageA(content, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    const int length = ::GetWindowTextLengthW(content);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(content, text.data(), length + 1)));
+    const bool selected = to > from && to <= text.size() && text.substr(from, to - from) == L"alice";
+    Check(selected && ::SendMessageA(content, EM_LINEFROMCHAR, from, 0) == 47,
+          "the match on line 48 is selected in 日志内容");
+    ScreenshotRect("log-viewer.bmp", WindowRect(dialog));
+    Click(Find("关闭日志"));
+    WaitClosed("服务器日志窗口");
+  }
+}
+
 // Every core lookup named a control of the description.
 void TestNoUnknownControls() {
   ::Sleep(300);
@@ -664,10 +821,24 @@ int main(int argc, char** argv) {
   }
   ::QueryPerformanceFrequency(&g_freq);
   ::InitializeCriticalSection(&g_output_lock);
-  // Resource links the manager refuses to open, and a latency host on this machine.
-  if (!WriteFileText(g_opt.run_dir + "\\vestrant.cfg",
+  // Resource links the manager refuses to open, and a latency host and a
+  // public-IP page on this machine.
+  const std::string ip_page = StartIpPage();
+  if (ip_page.empty()) {
+    std::fprintf(stderr, "cannot serve the public-IP page on 127.0.0.1\n");
+    return 1;
+  }
+  std::string log;
+  for (int i = 0; i < 400; ++i) {
+    log += "[12:" + std::to_string(10 + i / 60) + ":" + std::to_string(10 + i % 50) + " INFO]: " +
+           (i % 40 == 7 ? std::string("玩家 alice 加入了游戏") : "Preparing spawn area: " + std::to_string(i % 100) + "%") +
+           "\r\n";
+  }
+  ::CreateDirectoryA((g_opt.run_dir + "\\logs").c_str(), nullptr);
+  if (!WriteFileText(g_opt.run_dir + "\\logs\\latest.log", log) ||
+      !WriteFileText(g_opt.run_dir + "\\vestrant.cfg",
                      "[VestrantTools]\r\nLinks=first|ftp://127.0.0.1/first;second|ftp://127.0.0.1/second\r\n"
-                     "PingHost=127.0.0.1\r\n")) {
+                     "PingHost=127.0.0.1\r\nIpPage=" + ip_page + "\r\n")) {
     std::fprintf(stderr, "cannot write vestrant.cfg in %s\n", g_opt.run_dir.c_str());
     return 1;
   }
@@ -682,7 +853,9 @@ int main(int argc, char** argv) {
   if (g_main) {
     TestAbout();
     TestSettingsSave();
+    TestFileDialog();
     TestOtherPages();
+    TestToolWindows();
     TestConsole();
     TestTaskEditor();
     TestCloseQuery();

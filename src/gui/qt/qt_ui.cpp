@@ -247,7 +247,8 @@ void QtUi::SelectLineText(ControlId control, std::size_t line, std::size_t byte_
   cursor.setPosition(block.position() + static_cast<int>(start));
   cursor.setPosition(block.position() + static_cast<int>(end), QTextCursor::KeepAnchor);
   e->setTextCursor(cursor);
-  e->ensureCursorVisible();
+  // The match in the middle of the view, with lines around it.
+  e->centerCursor();
 }
 
 void QtUi::CopyToClipboard(const std::string& text) { QGuiApplication::clipboard()->setText(FromBytes(text)); }
