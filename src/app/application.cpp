@@ -72,7 +72,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   log_viewer_ = std::make_unique<LogViewer>(run_dir_, poster_, [this](std::string_view line) {
     return log_line_converter_ ? log_line_converter_(line) : std::string(line);
   });
-  log_window_ = std::make_unique<LogWindow>(*log_viewer_, ui_);
+  log_window_ = std::make_unique<LogWindow>(*log_viewer_, ui_, log_feed_timer_);
   folder_opener_ = platform::OpenFolder;
   server_->ObserveOutput([this](std::string_view chunk) { backup_->OnConsoleOutput(chunk); });
   tasks_->Scheduler().SetBackup([this] { BackupNow(); });
@@ -125,7 +125,7 @@ void Application::OpenFolder(FolderShortcut which) {
 std::vector<TickTimer*> Application::Timers() {
   return {&shell_.FadeTimer(),    &restart_once_,        &player_list_timer_,
           &crash_watchdog_timer_, &memory_alarm_timer_, &console_text_.RefreshTimer(),
-          &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay(), &chart_timer_};
+          &tasks_->Scheduler().Timer(), &watchdogs_->RelaunchDelay(), &chart_timer_, &log_feed_timer_};
 }
 
 }  // namespace vestrant

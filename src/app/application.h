@@ -74,6 +74,8 @@ class Application {
   void SetLogLineConverter(LineConverter convert) { log_line_converter_ = std::move(convert); }
   // Ticks while the window runs: the monitor charts look for new samples.
   TickTimer& ChartTimer() { return chart_timer_; }
+  // Runs while log text waits to be shown in the log viewer.
+  TickTimer& LogFeedTimer() { return log_feed_timer_; }
 
   // Every timer of the main window, for the front end to drive.
   std::vector<TickTimer*> Timers();
@@ -136,6 +138,7 @@ class Application {
   std::unique_ptr<ConnectionInfo> connection_info_;
   std::unique_ptr<ConnectionWindow> connection_window_;
   LineConverter log_line_converter_;
+  TickTimer log_feed_timer_{"日志显示时钟"};
   std::unique_ptr<LogViewer> log_viewer_;
   std::unique_ptr<LogWindow> log_window_;
   FolderOpener folder_opener_;

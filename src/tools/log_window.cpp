@@ -36,7 +36,10 @@ TextPlace LineIndex::PlaceOf(std::size_t offset) const {
   return {line, offset - (line == 0 ? 0 : starts_[line - 1])};
 }
 
-LogWindow::LogWindow(LogViewer& viewer, Ui& ui) : viewer_(viewer), ui_(ui) {}
+LogWindow::LogWindow(LogViewer& viewer, Ui& ui, TickTimer& feed_timer)
+    : viewer_(viewer), ui_(ui), feed_timer_(feed_timer) {
+  feed_timer_.SetHandler([this] { Feed(); });
+}
 
 LogWindow::~LogWindow() { viewer_.Close(); }
 
@@ -44,6 +47,8 @@ void LogWindow::Open() {
   ui_.ShowDialog(logview::kWindow);
   open_ = false;
   viewer_.Close();
+  feed_timer_.SetInterval(0);
+  shown_ = 0;
   lines_.Clear();
   files_.clear();
   current_ = -1;
@@ -73,6 +78,9 @@ void LogWindow::OnFileChosen(int row) {
                           .cleared =
                               [this] {
                                 lines_.Clear();
+                                shown_ = 0;
+                                done_status_.clear();
+                                feed_timer_.SetInterval(0);
                                 ui_.SetText(logview::kContent, "");
                               },
                           .appended = [this](std::string_view text) { OnAppended(text); },
@@ -86,15 +94,41 @@ void LogWindow::OnFileChosen(int row) {
 
 void LogWindow::OnAppended(std::string_view text) {
   lines_.Append(viewer_.Text().size() - text.size(), text);
-  ui_.AppendText(logview::kContent, std::string(text));
+  if (!feed_timer_.Running()) feed_timer_.SetInterval(logview::kFeedTickMs);
 }
 
 void LogWindow::OnFinished(const std::string& error) {
-  if (!error.empty()) {
-    ui_.SetText(logview::kStatus, error);
+  done_status_ = !error.empty()        ? error
+                 : current_ >= 0 ? LogFileLabel(files_[static_cast<std::size_t>(current_)])
+                                 : std::string();
+  if (shown_ == viewer_.Text().size()) ui_.SetText(logview::kStatus, done_status_);
+}
+
+void LogWindow::ShowUpTo(std::size_t end) {
+  const std::string& text = viewer_.Text();
+  end = std::min(end, text.size());
+  if (end <= shown_) return;
+  ui_.AppendText(logview::kContent, text.substr(shown_, end - shown_));
+  shown_ = end;
+  if (shown_ < text.size()) return;
+  // Caught up: the next text read starts the timer again.
+  feed_timer_.SetInterval(0);
+  if (!viewer_.Loading()) ui_.SetText(logview::kStatus, done_status_);
+}
+
+void LogWindow::Feed() {
+  const std::string& text = viewer_.Text();
+  if (!open_ || shown_ >= text.size()) {
+    feed_timer_.SetInterval(0);
     return;
   }
-  if (current_ >= 0) ui_.SetText(logview::kStatus, LogFileLabel(files_[static_cast<std::size_t>(current_)]));
+  // Whole lines: a "\r\n" is never parted between two pieces.
+  std::size_t end = shown_ + logview::kFeedBytes;
+  if (end < text.size()) {
+    const std::size_t line_end = text.find('\n', end);
+    end = line_end == std::string::npos ? text.size() : line_end + 1;
+  }
+  ShowUpTo(end);
 }
 
 void LogWindow::FindNext() {
@@ -111,6 +145,11 @@ void LogWindow::FindNext() {
     return;
   }
   search_from_ = hit.offset + hit.length;
+  // A match the box does not show yet: the text up to its line first.
+  if (hit.offset + hit.length > shown_) {
+    const std::size_t line_end = viewer_.Text().find('\n', hit.offset + hit.length);
+    ShowUpTo(line_end == std::string::npos ? viewer_.Text().size() : line_end + 1);
+  }
   const TextPlace place = lines_.PlaceOf(hit.offset);
   ui_.SelectLineText(logview::kContent, place.line, place.column, hit.length);
   ui_.SetText(logview::kStatus, std::string(logview::kFoundAtLine) + std::to_string(place.line + 1) +

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tick_timer.h"
 #include "base/ui.h"
 #include "tools/log_files.h"
 
@@ -30,6 +31,11 @@ inline constexpr std::string_view kNotFound = "找不到：";
 inline constexpr std::string_view kFoundAtLine = "找到：第 ";
 inline constexpr std::string_view kLineSuffix = " 行";
 inline constexpr std::string_view kWrappedSuffix = "（已从头开始查找）";
+
+// The text reaches the box a piece per tick, so that a large log never holds
+// the window up for longer than one piece takes to show.
+inline constexpr int kFeedTickMs = 10;
+inline constexpr std::size_t kFeedBytes = 256 * 1024;
 }  // namespace logview
 
 // Where a byte of a text lies: its line ("\r\n", "\n" and a lone "\r" each
@@ -57,7 +63,8 @@ class LineIndex {
 
 class LogWindow {
  public:
-  LogWindow(LogViewer& viewer, Ui& ui);
+  // Takes over `feed_timer`: it runs while read text waits to be shown.
+  LogWindow(LogViewer& viewer, Ui& ui, TickTimer& feed_timer);
   ~LogWindow();
   LogWindow(const LogWindow&) = delete;
   LogWindow& operator=(const LogWindow&) = delete;
@@ -72,17 +79,27 @@ class LogWindow {
   // "下一个", and Enter in the search box.
   void FindNext();
   void Close();
+  // One piece of the text read into the box.
+  void Feed();
 
   const std::vector<LogFileEntry>& Files() const { return files_; }
+  // Bytes of the text the box shows.
+  std::size_t Shown() const { return shown_; }
   const LineIndex& Lines() const { return lines_; }
 
  private:
   void OnAppended(std::string_view text);
   void OnFinished(const std::string& error);
+  // Into the box up to `end` (a line's end, or the end of the text).
+  void ShowUpTo(std::size_t end);
 
   LogViewer& viewer_;
   Ui& ui_;
+  TickTimer& feed_timer_;
   bool open_ = false;
+  std::size_t shown_ = 0;
+  // The status once the box has caught up with the reading.
+  std::string done_status_;
   std::vector<LogFileEntry> files_;
   int current_ = -1;
   LineIndex lines_;

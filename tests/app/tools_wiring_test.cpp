@@ -31,10 +31,14 @@ class ToolsWiringTest : public ::testing::Test {
   bool DrainUntil(Done done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
-      if (poster_.Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const int ran = poster_.Drain();
+      if (app_->LogFeedTimer().Running()) app_->LogFeedTimer().Tick();
+      if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
   }
+  // The log read and all of it in the box.
+  bool LogShown() { return !app_->Logs().Loading() && app_->LogDialog().Shown() == app_->Logs().Text().size(); }
 
   testing::TempDir dir_;
   testing::FakeUi ui_;
@@ -85,7 +89,7 @@ TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
     EXPECT_TRUE(rows[1].starts_with("server.log")) << rows[1];
     // The newest opens by itself, on a worker.
     EXPECT_EQ(ui_.CurrentIndex("日志文件列表"), 0);
-    ASSERT_TRUE(DrainUntil([&] { return !app_->Logs().Loading(); }));
+    ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
     EXPECT_EQ(ui_.Text("日志内容"), latest);
     EXPECT_TRUE(ui_.Text("日志状态").starts_with("latest.log")) << ui_.Text("日志状态");
 
@@ -117,7 +121,7 @@ TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
 
     // Another file replaces the text.
     ui_.Select("日志文件列表", 1);
-    ASSERT_TRUE(DrainUntil([&] { return !app_->Logs().Loading(); }));
+    ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
     EXPECT_EQ(ui_.Text("日志内容"), "old server log\n");
     ui_.SetText("日志查找框", "server");
     ui_.Click("下一个");
@@ -129,6 +133,46 @@ TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
   // Closed: nothing is kept.
   EXPECT_EQ(app_->Logs().Text(), "");
   EXPECT_FALSE(app_->Logs().Loading());
+}
+
+TEST_F(ToolsWiringTest, ALargeLogReachesTheBoxInPiecesAndAMatchAheadOfItIsShownFirst) {
+  ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
+  std::string log;
+  for (int i = 0; log.size() < 3 * logview::kFeedBytes; ++i) log += "[12:00:00 INFO]: line " + std::to_string(i) + "\r\n";
+  const std::size_t needle_line = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  log += "[12:00:01 INFO]: the needle\r\nafter it\r\n";
+  testing::WriteFile(dir_.File("logs/latest.log"), log);
+  ui_.on_dialog = [&](const std::string&) {
+    // Read, but not yet shown: the feed has not ticked.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (app_->Logs().Loading() && std::chrono::steady_clock::now() < deadline) {
+      if (poster_.Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(app_->Logs().Text(), log);
+    EXPECT_TRUE(app_->LogFeedTimer().Running());
+    EXPECT_EQ(ui_.Text("日志内容"), "");
+    EXPECT_TRUE(ui_.Text("日志状态").starts_with("正在读取：latest.log")) << ui_.Text("日志状态");
+
+    // One tick, one piece of whole lines.
+    app_->LogFeedTimer().Tick();
+    const std::string first = ui_.Text("日志内容");
+    EXPECT_GE(first.size(), logview::kFeedBytes);
+    EXPECT_LT(first.size(), logview::kFeedBytes + 64);
+    EXPECT_TRUE(first.ends_with("\r\n"));
+    EXPECT_EQ(log.substr(0, first.size()), first);
+
+    ui_.SetText("日志查找框", "needle");
+    ui_.Click("下一个");
+    ASSERT_EQ(ui_.selections.size(), 1u);
+    EXPECT_EQ(ui_.selections[0], (testing::FakeUi::Selection{"日志内容", needle_line, 21, 6}));
+    EXPECT_TRUE(ui_.Text("日志内容").ends_with("the needle\r\n")) << "the box holds the line selected";
+
+    ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
+    EXPECT_EQ(ui_.Text("日志内容"), log);
+    EXPECT_FALSE(app_->LogFeedTimer().Running());
+    EXPECT_TRUE(ui_.Text("日志状态").starts_with("latest.log")) << ui_.Text("日志状态");
+  };
+  ui_.Click("服务器日志");
 }
 
 TEST_F(ToolsWiringTest, LogViewerWithoutLogsSaysSo) {

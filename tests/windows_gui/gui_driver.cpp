@@ -242,6 +242,17 @@ RECT WindowRect(HWND h) {
   return r;
 }
 
+// The inside of a dialog: without a window manager on the virtual display
+// its frame is not drawn, and the frame's place shows what lies below.
+RECT ClientRect(HWND h) {
+  RECT r{};
+  ::GetClientRect(h, &r);
+  POINT top_left{r.left, r.top}, bottom_right{r.right, r.bottom};
+  ::ClientToScreen(h, &top_left);
+  ::ClientToScreen(h, &bottom_right);
+  return RECT{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+}
+
 // The main window as it is on the screen.
 void Screenshot(const std::string& file) { ScreenshotRect(file, WindowRect(g_main)); }
 
@@ -451,7 +462,7 @@ void TestAbout() {
   if (!about) return;
   Check(!::IsWindowEnabled(g_main), "the about window is modal: the main window takes no input");
   Check(Text(about) == "关于程序" && TextOf("关于确定") == "确定", "the about window's title and button");
-  ScreenshotRect("about.bmp", WindowRect(about));
+  ScreenshotRect("about.bmp", ClientRect(about));
   Click(Find("关于确定"));
   Check(WaitFor([] { return Find("关于窗口") == nullptr && ::IsWindowEnabled(g_main); }, kWaitMs,
                 "the about window to close"),
@@ -615,9 +626,9 @@ void TestFileDialog() {
   Check(shown, "按钮4 opens the file dialog titled 选择java路径");
   if (!dialog) return;
   ::Sleep(700);  // its folder view fills after it shows
-  ScreenshotRect("file-dialog.bmp", WindowRect(dialog));
+  ScreenshotRect("file-dialog.bmp", ClientRect(dialog));
   ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  Check(WaitFor([&] { return !::IsWindow(dialog) && ::IsWindowEnabled(g_main); }, kWaitMs, "the file dialog to close"),
+  Check(WaitFor([&] { return !::IsWindow(dialog) && ::IsWindowEnabled(g_main); }, kWaitMs, "the file dialog's message box window to close"),
         "cancel closes the file dialog");
 }
 
@@ -625,12 +636,12 @@ void TestFileDialog() {
 // resources page's folder shortcuts and log viewer.
 void TestToolWindows() {
   Navigate("操作控制", "监控控制页");
-  Check(WaitFor([] { return Contains(TextOf("剩余内存数值"), "MB"); }, kWaitMs, "the first sample"),
-        "剩余内存数值 shows the sampler's newest figure: " + TextOf("剩余内存数值"));
+  const bool sampled = WaitFor([] { return Contains(TextOf("剩余内存数值"), "MB"); }, kWaitMs, "the first sample");
+  Check(sampled, "剩余内存数值 shows the sampler's newest figure: " + TextOf("剩余内存数值"));
   Check(TextOf("服务器CPU数值") == "服务器CPU：--", "服务器CPU数值 shows -- while no server runs");
   Click(Find("公网IP"));
-  Check(WaitFor([] { return TextOf("公网IP结果") == kPublicAddress; }, kWaitMs, "the public address"),
-        "公网IP shows the page's address: " + TextOf("公网IP结果"));
+  const bool looked_up = WaitFor([] { return TextOf("公网IP结果") == kPublicAddress; }, kWaitMs, "the public address");
+  Check(looked_up, "公网IP shows the page's address: " + TextOf("公网IP结果"));
   ::Sleep(4500);  // a few more samples on the charts
   Screenshot("page6.bmp");
 
@@ -644,7 +655,7 @@ void TestToolWindows() {
     Click(Find("复制公网地址"));
     Check(WaitFor([] { return ClipboardText() == std::string(kPublicAddress) + ":25566"; }, kWaitMs, "the clipboard"),
           "复制 puts the public endpoint on the clipboard: " + ClipboardText());
-    ScreenshotRect("connection.bmp", WindowRect(dialog));
+    ScreenshotRect("connection.bmp", ClientRect(dialog));
     Click(Find("关闭连接信息"));
     WaitClosed("连接信息窗口");
   }
@@ -672,15 +683,16 @@ void TestToolWindows() {
     HWND content = Find("日志内容");
     Check(WaitFor([] { return Contains(TextOf("日志状态"), "48"); }, kWaitMs, "the second match"),
           "下一个 twice finds the second match: " + TextOf("日志状态"));
-    DWORD from = 0, to = 0;
-    ::SendMessageA(content, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    // The answer holds both ends while the text is shorter than 64K characters.
+    const auto sel = static_cast<DWORD>(::SendMessageA(content, EM_GETSEL, 0, 0));
+    const DWORD from = LOWORD(sel), to = HIWORD(sel);
     const int length = ::GetWindowTextLengthW(content);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(::GetWindowTextW(content, text.data(), length + 1)));
     const bool selected = to > from && to <= text.size() && text.substr(from, to - from) == L"alice";
     Check(selected && ::SendMessageA(content, EM_LINEFROMCHAR, from, 0) == 47,
           "the match on line 48 is selected in 日志内容");
-    ScreenshotRect("log-viewer.bmp", WindowRect(dialog));
+    ScreenshotRect("log-viewer.bmp", ClientRect(dialog));
     Click(Find("关闭日志"));
     WaitClosed("服务器日志窗口");
   }
@@ -726,6 +738,14 @@ void TestConsole() {
   PostKey(box, VK_ESCAPE);
   Check(WaitFor([] { return TextOf("命令框").empty(); }, kWaitMs, "the command box to clear"), "Escape clears 命令框");
   TestPlayerMenu();
+
+  // The server's own figures on the monitor page while it runs.
+  Navigate("操作控制", "监控控制页");
+  const bool measured = WaitFor([] { return Contains(TextOf("服务器内存数值"), "MB"); }, kWaitMs, "the server's memory");
+  Check(measured, "服务器内存数值 shows the running server's memory: " + TextOf("服务器内存数值"));
+  ::Sleep(4500);
+  Screenshot("page6-server.bmp");
+  Navigate("控制台", "控制台页");
 
   Click(Find("关服"));
   Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops the server; 开服 enabled again");
