@@ -686,12 +686,16 @@ void TestToolWindows() {
     // The answer holds both ends while the text is shorter than 64K characters.
     const auto sel = static_cast<DWORD>(::SendMessageA(content, EM_GETSEL, 0, 0));
     const DWORD from = LOWORD(sel), to = HIWORD(sel);
-    const int length = ::GetWindowTextLengthW(content);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(content, text.data(), length + 1)));
+    // Asked of the box itself: GetWindowText does not read another process's controls.
+    const auto length = static_cast<std::size_t>(::SendMessageW(content, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::SendMessageW(content, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()))));
     const bool selected = to > from && to <= text.size() && text.substr(from, to - from) == L"alice";
-    Check(selected && ::SendMessageA(content, EM_LINEFROMCHAR, from, 0) == 47,
-          "the match on line 48 is selected in 日志内容");
+    const LRESULT line = ::SendMessageA(content, EM_LINEFROMCHAR, from, 0);
+    Check(selected && line == 47, "the match on line 48 is selected in 日志内容: characters " + std::to_string(from) +
+                                      ".." + std::to_string(to) + " of " + std::to_string(text.size()) + ", line " +
+                                      std::to_string(line + 1));
     ScreenshotRect("log-viewer.bmp", ClientRect(dialog));
     Click(Find("关闭日志"));
     WaitClosed("服务器日志窗口");
