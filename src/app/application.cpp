@@ -68,6 +68,16 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                   .send_command = [this](std::string_view t) { return SendConsoleCommand(console_, t); },
                   .report = [this](const std::string& line) { console_text_.Append(line + "\r\n"); },
                   .finished = nullptr});
+  sampler_ = std::make_unique<ProcessSampler>(ProcessSampler::SystemSources(
+      [this]() -> std::int64_t { return console_.IsRunning() ? console_.GetProcessId() : 0; }));
+  charts_ = std::make_unique<MonitorCharts>(*sampler_, ui_, chart_timer_);
+  connection_info_ = std::make_unique<ConnectionInfo>(run_dir_, settings_, poster_);
+  connection_window_ = std::make_unique<ConnectionWindow>(*connection_info_, ui_);
+  log_viewer_ = std::make_unique<LogViewer>(run_dir_, poster_, [this](std::string_view line) {
+    return log_line_converter_ ? log_line_converter_(line) : std::string(line);
+  });
+  log_window_ = std::make_unique<LogWindow>(*log_viewer_, ui_, log_feed_timer_);
+  folder_opener_ = platform::OpenFolder;
   server_->ObserveOutput([this](std::string_view chunk) { backup_->OnConsoleOutput(chunk); });
   tasks_->Scheduler().SetBackup([this] { BackupNow(); });
   tasks_->Scheduler().SetStopServer([this] { StopServer(); });
@@ -109,6 +119,11 @@ void Application::OpenBackupFolder() {
   if (!platform::MakeDirectories(dir) || !platform::OpenFolder(dir)) {
     ui_.MessageBox(std::string(kBackupFolderFailedText) + dir, "", mb::kOk | mb::kIconError);
   }
+}
+
+void Application::OpenFolder(FolderShortcut which) {
+  const std::string problem = OpenFolderShortcut(run_dir_, which, folder_opener_);
+  if (!problem.empty()) ui_.MessageBox(problem, "", mb::kOk | mb::kIconWarning);
 }
 
 }  // namespace vestrant
