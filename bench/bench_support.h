@@ -44,6 +44,9 @@ class NullUi : public Ui {
   void SetFillColor(ControlId, Rgb) override {}
   void SetItems(ControlId, const std::vector<std::string>&) override {}
   std::vector<std::string> Items(ControlId) const override { return {}; }
+  void SetSeries(ControlId, const ChartSeries&) override {}
+  void SelectLineText(ControlId, std::size_t, std::size_t, std::size_t) override {}
+  void CopyToClipboard(const std::string&) override {}
   void SetOpacity(int) override {}
   int MessageBox(const std::string&, const std::string&, unsigned) override { return mb::kIdOk; }
   void ShowNotice(const std::string&) override {}

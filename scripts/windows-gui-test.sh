@@ -4,8 +4,9 @@
 # with a Windows stand-in for the Java test server. Runs the 32-bit build
 # (and the 64-bit one with VESTRANT_WIN_GUI_64=1). Builds what is missing in
 # the Windows build trees of scripts/windows-build.sh. Screenshots of every
-# page (page0.bmp … page9.bmp), the about window and both popup menus stay in
-# $BUILD_DIR/windows/TRIPLE/gui-test/shots.
+# page (page0.bmp … page9.bmp, page6-server.bmp with a server running), the
+# about window, both popup menus, the file dialog, the connection window and
+# the log viewer stay in $BUILD_DIR/windows/TRIPLE/gui-test/shots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD

@@ -32,7 +32,9 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                         .append_console = [this](std::string_view t) { console_text_.Append(t); },
                         .refresh_monitor = [this] { monitor_->RefreshInBackground(); },
                         .server_started = [this] { return server_->StatusRunning(); },
-                        .send_query = [this](std::string_view t) { server_->SendQuery(t); }});
+                        .send_query = [this](std::string_view t) { server_->SendQuery(t); },
+                        .post = [this](std::function<void()> task) { poster_.Post(std::move(task)); }});
+  server_->FilterLines(players_->LineFilter());
   watchdogs_ = std::make_unique<Watchdogs>(
       ui_, settings_, timers_, crash_watchdog_timer_, memory_alarm_timer_, restart_once_,
       Watchdogs::Hooks{.is_running = [this] { return console_.IsRunning(); },
@@ -48,7 +50,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
       run_dir_, ui_, pages_, timers_, [this] { LaunchServer(); },
       [this](std::string_view text) { return server_->Send(text); }, restart_once_);
   shell_.SetNavWork(kNavTasks, nullptr, [this] { tasks_->List().RefreshTaskList(); });
-  settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_);
+  settings_page_ = std::make_unique<SettingsPage>(settings_, ui_, pages_, [this] { server_->ApplyEncodingSettings(); });
   monitor_ = std::make_unique<MonitorPanel>(settings_, ui_, poster_);
   shell_.SetNavWork(kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
   feedback_ = std::make_unique<FeedbackMail>(settings_, ui_, &poster_);
@@ -71,6 +73,16 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
                   .send_command = [this](std::string_view t) { return server_->Send(t); },
                   .report = [this](const std::string& line) { console_text_.Append(line + "\r\n"); },
                   .finished = nullptr});
+  sampler_ = std::make_unique<ProcessSampler>(ProcessSampler::SystemSources(
+      [this]() -> std::int64_t { return console_.IsRunning() ? console_.GetProcessId() : 0; }));
+  charts_ = std::make_unique<MonitorCharts>(*sampler_, ui_, chart_timer_);
+  connection_info_ = std::make_unique<ConnectionInfo>(run_dir_, settings_, poster_);
+  connection_window_ = std::make_unique<ConnectionWindow>(*connection_info_, ui_);
+  log_viewer_ = std::make_unique<LogViewer>(run_dir_, poster_, [this](std::string_view line) {
+    return log_line_converter_ ? log_line_converter_(line) : std::string(line);
+  });
+  log_window_ = std::make_unique<LogWindow>(*log_viewer_, ui_, log_feed_timer_);
+  folder_opener_ = platform::OpenFolder;
   server_->ObserveOutput([this](std::string_view chunk) { backup_->OnConsoleOutput(chunk); });
   tasks_->Scheduler().SetBackup([this] { BackupNow(); });
   tasks_->Scheduler().SetStopServer([this] { StopServer(); });
@@ -159,6 +171,11 @@ void Application::OpenBackupFolder() {
   if (!platform::MakeDirectories(dir) || !platform::OpenFolder(dir)) {
     ui_.MessageBox(std::string(kBackupFolderFailedText) + dir, "", mb::kOk | mb::kIconError);
   }
+}
+
+void Application::OpenFolder(FolderShortcut which) {
+  const std::string problem = OpenFolderShortcut(run_dir_, which, folder_opener_);
+  if (!problem.empty()) ui_.MessageBox(problem, "", mb::kOk | mb::kIconWarning);
 }
 
 }  // namespace vestrant

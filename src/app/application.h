@@ -27,7 +27,14 @@
 #include "server/watchdogs.h"
 #include "tasks/scheduled_tasks.h"
 #include "tasks/world_backup.h"
+#include "extras/folder_shortcuts.h"
+#include "tools/connection_info.h"
+#include "tools/connection_window.h"
+#include "tools/log_files.h"
+#include "tools/log_window.h"
+#include "tools/monitor_charts.h"
 #include "tools/monitor_panel.h"
+#include "tools/process_sampler.h"
 
 namespace vestrant {
 
@@ -66,6 +73,20 @@ class Application {
   TickTimer& CrashWatchdogTimer() { return crash_watchdog_timer_; }
   TickTimer& MemoryAlarmTimer() { return memory_alarm_timer_; }
 
+  // "打开服务器目录", "插件目录", "日志目录", "世界目录": a folder that is
+  // missing or cannot be opened says so in a box.
+  void OpenFolder(FolderShortcut which);
+  // Tests open no file manager.
+  void SetFolderOpener(FolderOpener open) { folder_opener_ = std::move(open); }
+  // How the log viewer turns a line of a log file into the text it shows
+  // (the console's encoding rule); unset shows the bytes as they are. Set it
+  // before the first log is opened: the reads call it on their thread.
+  void SetLogLineConverter(LineConverter convert) { log_line_converter_ = std::move(convert); }
+  // Ticks while the window runs: the monitor charts look for new samples.
+  TickTimer& ChartTimer() { return chart_timer_; }
+  // Runs while log text waits to be shown in the log viewer.
+  TickTimer& LogFeedTimer() { return log_feed_timer_; }
+
   // Every timer of the main window, for the front end to drive: each joined
   // the registry where it was declared.
   const std::vector<TickTimer*>& Timers() const { return timers_.All(); }
@@ -94,6 +115,12 @@ class Application {
   FeedbackMail& Feedback() { return *feedback_; }
   ResourcePage& Resources() { return *resources_; }
   WorldBackup& Backup() { return *backup_; }
+  ProcessSampler& Sampler() { return *sampler_; }
+  MonitorCharts& Charts() { return *charts_; }
+  ConnectionInfo& Connections() { return *connection_info_; }
+  ConnectionWindow& ConnectionDialog() { return *connection_window_; }
+  LogViewer& Logs() { return *log_viewer_; }
+  LogWindow& LogDialog() { return *log_window_; }
 
  private:
   RunDir run_dir_;
@@ -126,6 +153,17 @@ class Application {
   std::unique_ptr<MonitorPanel> monitor_;
   std::unique_ptr<FeedbackMail> feedback_;
   std::unique_ptr<ResourcePage> resources_;
+  // Samples from its own thread, every 2 s from the start.
+  std::unique_ptr<ProcessSampler> sampler_;
+  TickTimer chart_timer_{timers_, "监控图表时钟", monitor::kChartTickMs};
+  std::unique_ptr<MonitorCharts> charts_;
+  std::unique_ptr<ConnectionInfo> connection_info_;
+  std::unique_ptr<ConnectionWindow> connection_window_;
+  LineConverter log_line_converter_;
+  TickTimer log_feed_timer_{timers_, "日志显示时钟", logview::kFeedTickMs};
+  std::unique_ptr<LogViewer> log_viewer_;
+  std::unique_ptr<LogWindow> log_window_;
+  FolderOpener folder_opener_;
   // Waits for a running backup before the server control goes.
   std::unique_ptr<WorldBackup> backup_;
   // Last, so its worker threads end before anything they post to goes.

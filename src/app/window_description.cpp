@@ -21,7 +21,12 @@
 #include "tasks/task_editor.h"
 #include "tasks/task_list.h"
 #include "tasks/task_store.h"
+#include "extras/folder_shortcuts.h"
+#include "tools/connection_window.h"
+#include "tools/log_window.h"
+#include "tools/monitor_charts.h"
 #include "tools/monitor_panel.h"
+#include "tools/process_sampler.h"
 
 namespace vestrant {
 
@@ -241,7 +246,9 @@ void DescribeSettingsPage(Builder& b, Application* app) {
 
   b.Add(K::kGroup, kLaunchGroup, kSettingsPage, {8, 4, 782, 212}, "开服设置");
   b.Caption(kLaunchGroup, {12, 24, 100, 26}, "java路径：");
-  b.Add(K::kEdit, s::kJavaPath, kLaunchGroup, {112, 24, 560, 26});
+  b.Add(K::kEdit, s::kJavaPath, kLaunchGroup, {112, 24, 560, 26}).on.edited = [page](const std::string& text) {
+    page()->OnJavaPathEdited(text);
+  };
   b.Add(K::kButton, s::kBrowseJava, kLaunchGroup, {680, 24, 90, 26}, "浏览").on.click = [page] {
     page()->Browse();
   };
@@ -277,6 +284,12 @@ void DescribeSettingsPage(Builder& b, Application* app) {
   reset.hand_cursor = true;
   reset.on.click = [page] { page()->ResetSettings(); };
 
+  // Read with the other fields when the page is saved.
+  b.Caption(kLaunchGroup, {300, 171, 104, 26}, "控制台输出编码", Align::kRight);
+  b.Add(K::kComboBox, s::kOutEncoding, kLaunchGroup, {410, 171, 130, 26}).items = {"自动", "UTF-8", "系统默认(GBK)"};
+  b.Caption(kLaunchGroup, {548, 171, 88, 26}, "指令输入编码", Align::kRight);
+  b.Add(K::kComboBox, s::kInEncoding, kLaunchGroup, {640, 171, 130, 26}).items = {"自动", "UTF-8", "系统默认(GBK)"};
+
   b.Add(K::kGroup, kGuardGroup, kSettingsPage, {8, 224, 782, 196}, "守护机制");
   b.Add(K::kCheckBox, s::kCrashRestart, kGuardGroup, {12, 24, 200, 24}, "开启自动重启机制").on.checked = [app](bool on) {
     app->GetWatchdogs().OnCrashRestartToggled(on);
@@ -309,9 +322,28 @@ void DescribeResourcesPage(Builder& b, Application* app) {
   b.Heading(kResourcesPage, {16, 12, 400, 24}, "资源下载");
   b.Caption(kResourcesPage, {16, 40, 600, 22}, "点击一项，用浏览器打开它的网址。");
   // Filled by the core once the window is built.
-  ControlSpec& links = b.Add(K::kListBox, resources::kList, kResourcesPage, {16, 68, 766, 360});
+  ControlSpec& links = b.Add(K::kListBox, resources::kList, kResourcesPage, {16, 68, 766, 304});
   links.hand_cursor = true;
   links.on.select = [app](int row) { app->Resources().OnLinkClicked(row); };
+
+  // The server's folders in the file manager, and its logs.
+  struct Shortcut {
+    FolderShortcut which;
+    ControlId id;
+    int left, width;
+  };
+  const Shortcut shortcuts[] = {{FolderShortcut::kServer, folders::kServerButton, 16, 140},
+                                {FolderShortcut::kPlugins, folders::kPluginsButton, 166, 100},
+                                {FolderShortcut::kLogs, folders::kLogsButton, 276, 100},
+                                {FolderShortcut::kWorld, folders::kWorldButton, 386, 100}};
+  for (const Shortcut& s : shortcuts) {
+    const FolderShortcut which = s.which;
+    b.Add(K::kButton, s.id, kResourcesPage, {s.left, 388, s.width, 34}, std::string(FolderCaption(which)))
+        .on.click = [app, which] { app->OpenFolder(which); };
+  }
+  b.Add(K::kButton, logview::kOpenButton, kResourcesPage, {662, 388, 120, 34}, "服务器日志").on.click = [app] {
+    app->LogDialog().Open();
+  };
 }
 
 void DescribeFeedbackPage(Builder& b, Application* app) {
@@ -328,7 +360,7 @@ void DescribeFeedbackPage(Builder& b, Application* app) {
 }
 
 void DescribeMonitorPage(Builder& b, Application* app) {
-  b.Heading(kMonitorPage, {16, 12, 400, 24}, "监控控制");
+  b.Heading(kMonitorPage, {16, 12, 340, 24}, "监控控制");
   struct Figure {
     ControlId id;
     std::string_view caption;
@@ -336,14 +368,41 @@ void DescribeMonitorPage(Builder& b, Application* app) {
   const Figure figures[] = {{monitor::kMemoryLabel, monitor::kMemoryInitial},
                             {monitor::kVirtualLabel, monitor::kVirtualInitial},
                             {monitor::kLatencyLabel, monitor::kLatencyInitial}};
-  int top = 64;
+  int top = 48;
   for (const Figure& f : figures) {
-    b.Add(K::kLabel, f.id, kMonitorPage, {40, top, 500, 36}, std::string(f.caption)).role = R::kFigure;
-    top += 56;
+    b.Add(K::kLabel, f.id, kMonitorPage, {24, top, 336, 36}, std::string(f.caption)).role = R::kFigure;
+    top += 52;
   }
-  b.Add(K::kButton, monitor::kRefreshButton, kMonitorPage, {40, top + 16, 140, 36}, "立刻刷新").on.click = [app] {
+  b.Add(K::kButton, monitor::kRefreshButton, kMonitorPage, {24, 212, 104, 34}, "立刻刷新").on.click = [app] {
     app->Monitor().RefreshInBackground();
   };
+  b.Add(K::kButton, connection::kOpenButton, kMonitorPage, {140, 212, 104, 34}, "连接信息").on.click = [app] {
+    app->ConnectionDialog().Open();
+  };
+  b.Add(K::kButton, connection::kPublicIpButton, kMonitorPage, {256, 212, 104, 34}, "公网IP").on.click = [app] {
+    app->ConnectionDialog().LookUpPublicAddress();
+  };
+  ControlSpec& public_ip = b.Add(K::kLabel, connection::kPublicIpLabel, kMonitorPage, {24, 256, 336, 44},
+                                 std::string(connection::kPublicIpHint));
+  public_ip.align = Align::kTopLeft;
+  public_ip.word_wrap = true;
+
+  // The last 10 minutes, each chart under its newest value.
+  struct Chart {
+    ControlId value, chart;
+    std::string caption;
+  };
+  const ResourceSample none;
+  const Chart charts[] = {{monitor::kFreeMemoryValue, monitor::kFreeMemoryChart, FreeMemoryText(none)},
+                          {monitor::kServerCpuValue, monitor::kServerCpuChart, ServerCpuText(none)},
+                          {monitor::kServerMemoryValue, monitor::kServerMemoryChart, ServerMemoryText(none)}};
+  int chart_top = 12;
+  for (const Chart& c : charts) {
+    b.Add(K::kLabel, c.value, kMonitorPage, {372, chart_top, 410, 20}, c.caption);
+    b.Add(K::kChart, c.chart, kMonitorPage, {372, chart_top + 22, 410, 114});
+    chart_top += 146;
+  }
+  b.Caption(kMonitorPage, {24, 420, 336, 20}, "右侧图表：最近 10 分钟，每 2 秒一次。").role = R::kHint;
 }
 
 void DescribeTasksPage(Builder& b, Application* app) {
@@ -448,6 +507,58 @@ void DescribeAboutWindow(Builder& b, Application* app) {
   };
 }
 
+void DescribeConnectionWindow(Builder& b, Application* app) {
+  namespace c = connection;
+  auto window = [app] { return &app->ConnectionDialog(); };
+  b.Add(K::kWindow, c::kWindow, kMainWindow, {0, 0, 460, 320}, "连接信息").on.shown = [window] {
+    window()->OnShown();
+  };
+  // The first button is the one Enter presses.
+  b.Add(K::kButton, c::kCloseButton, c::kWindow, {344, 272, 100, 32}, "关闭").on.click = [window] {
+    window()->Close();
+  };
+  b.Caption(c::kWindow, {16, 12, 428, 20}, "局域网地址（与本机在同一网络的玩家使用）：");
+  b.Add(K::kListBox, c::kLanList, c::kWindow, {16, 36, 320, 120});
+  ControlSpec& copy_lan = b.Add(K::kButton, c::kCopyLan, c::kWindow, {348, 36, 96, 30}, "复制");
+  copy_lan.enabled = false;
+  copy_lan.on.click = [window] { window()->CopyLan(); };
+  b.Caption(c::kWindow, {16, 170, 428, 20}, "公网地址（其他网络的玩家使用，路由器需转发此端口）：");
+  ControlSpec& public_box = b.Add(K::kEdit, c::kPublicBox, c::kWindow, {16, 194, 320, 28});
+  public_box.read_only = true;
+  ControlSpec& copy_public = b.Add(K::kButton, c::kCopyPublic, c::kWindow, {348, 193, 96, 30}, "复制");
+  copy_public.enabled = false;
+  copy_public.on.click = [window] { window()->CopyPublic(); };
+  b.Add(K::kButton, c::kRefreshButton, c::kWindow, {16, 272, 100, 32}, "刷新").on.click = [window] {
+    window()->Refresh();
+  };
+}
+
+void DescribeLogWindow(Builder& b, Application* app) {
+  namespace l = logview;
+  auto window = [app] { return &app->LogDialog(); };
+  b.Add(K::kWindow, l::kWindow, kMainWindow, {0, 0, 860, 520}, "服务器日志").on.shown = [window] {
+    window()->OnShown();
+  };
+  // The first button is the one Enter presses: in the search box it finds the next match.
+  b.Add(K::kButton, l::kFindNextButton, l::kWindow, {658, 440, 90, 30}, "下一个").on.click = [window] {
+    window()->FindNext();
+  };
+  b.Caption(l::kWindow, {12, 10, 280, 20}, "日志文件（新的在前）：");
+  b.Add(K::kListBox, l::kFileList, l::kWindow, {12, 32, 280, 440}).on.select = [window](int row) {
+    window()->OnFileChosen(row);
+  };
+  ControlSpec& content = b.Add(K::kTextBox, l::kContent, l::kWindow, {304, 32, 544, 400});
+  content.read_only = true;
+  content.unwrapped = true;
+  content.role = R::kConsole;
+  b.Caption(l::kWindow, {304, 442, 44, 26}, "查找：");
+  b.Add(K::kEdit, l::kSearchBox, l::kWindow, {350, 442, 300, 26}).on.enter = [window] { window()->FindNext(); };
+  b.Add(K::kLabel, l::kStatus, l::kWindow, {12, 482, 620, 26});
+  b.Add(K::kButton, l::kCloseButton, l::kWindow, {748, 478, 100, 32}, "关闭").on.click = [window] {
+    window()->Close();
+  };
+}
+
 }  // namespace
 
 WindowSpec DescribeWindow(Application* app) {
@@ -465,6 +576,8 @@ WindowSpec DescribeWindow(Application* app) {
   DescribeCustomArgsPage(b, app);
   DescribeTaskEditorPage(b, app);
   DescribeAboutWindow(b, app);
+  DescribeConnectionWindow(b, app);
+  DescribeLogWindow(b, app);
   if (app) spec.timers = app->Timers();
   return spec;
 }

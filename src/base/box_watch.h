@@ -51,6 +51,11 @@ class BoxWatchUi final : public Ui {
   std::string ChooseFile(const std::string& title, const std::string& filter) override {
     return inner_.ChooseFile(title, filter);
   }
+  void SetSeries(ControlId c, const ChartSeries& series) override { inner_.SetSeries(c, series); }
+  void SelectLineText(ControlId c, std::size_t line, std::size_t byte_column, std::size_t byte_length) override {
+    inner_.SelectLineText(c, line, byte_column, byte_length);
+  }
+  void CopyToClipboard(const std::string& text) override { inner_.CopyToClipboard(text); }
   void EndProcess(int code) override { inner_.EndProcess(code); }
 
  private:

@@ -5,6 +5,7 @@
 // are bytes in the system's narrow code page. Every call is made on the GUI
 // thread. Addressing a control the description does not list is a
 // programming error: the test fake fails the test, a front end logs it once.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,19 @@ inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 }  // namespace mb
+
+// What a chart draws: one line of values over a fixed number of slots, the
+// newest value at the right edge, so the line moves left as values come.
+struct ChartSeries {
+  // Oldest first, at most `capacity`; a value below 0 is not known (a gap).
+  std::vector<double> values;
+  std::size_t capacity = 0;
+  // The value at the top of the chart; the bottom is 0.
+  double max = 1;
+  // The top's value as the chart shows it ("8192MB", "100%").
+  std::string scale_text;
+  friend bool operator==(const ChartSeries&, const ChartSeries&) = default;
+};
 
 // A control's handle: the product's name for it.
 struct ControlId {
@@ -73,6 +87,14 @@ class Ui {
   // Lines of a list box; rows of a list view, cells separated by "\t".
   virtual void SetItems(ControlId control, const std::vector<std::string>& items) = 0;
   virtual std::vector<std::string> Items(ControlId control) const = 0;
+  // Redraws a chart with these values.
+  virtual void SetSeries(ControlId chart, const ChartSeries& series) = 0;
+  // Selects `byte_length` bytes of a text box, starting `byte_column` bytes
+  // into its line `line` (0-based; "\r\n", "\n" and a lone "\r" each end a
+  // line), and scrolls it into view. Given by line so that a front end maps
+  // bytes to its own positions within one line, never over the whole text.
+  virtual void SelectLineText(ControlId control, std::size_t line, std::size_t byte_column,
+                              std::size_t byte_length) = 0;
 
   // Window opacity, 0 (invisible) to 255 (opaque).
   virtual void SetOpacity(int alpha) = 0;
@@ -89,6 +111,8 @@ class Ui {
   virtual void CloseDialog(ControlId dialog) = 0;
   // The common file-open dialog; the chosen path, or empty.
   virtual std::string ChooseFile(const std::string& title, const std::string& filter) = 0;
+  // Puts the text on the system clipboard.
+  virtual void CopyToClipboard(const std::string& text) = 0;
   // Ends the process at once.
   virtual void EndProcess(int code) = 0;
 };

@@ -32,6 +32,7 @@ enum class ControlKind {
   kListBox,
   kListView,    // rows with columns
   kMenu,        // a popup menu; its entries are the items
+  kChart,       // a line chart the core fills through Ui::SetSeries
 };
 
 // How a control looks; each front end maps a role to its own colours and fonts.
@@ -74,6 +75,7 @@ struct ControlEvents {
   std::function<void()> context;        // right click; the row under the pointer is selected first
   std::function<void()> hover;          // the mouse moved over it
   std::function<void()> close;          // a top-level window's close request
+  std::function<void()> shown;          // a dialog's controls are made; it is about to show
   std::function<void(const std::string&)> edited;  // the user changed the text (the new text)
   std::function<void(int)> key;         // a key in an edit box: kKeyUp, kKeyDown, kKeyEscape
 };
@@ -96,6 +98,7 @@ struct ControlSpec {
   bool visible = true;
   bool read_only = false;
   bool word_wrap = false;
+  bool unwrapped = false;      // a text box: long lines scroll sideways instead of wrapping
   bool hand_cursor = false;
   bool drag_surface = false;   // a left press here moves the borderless window
   std::string dim_text;        // an edit box shows grey while its text is this hint

@@ -1,8 +1,22 @@
 #include "config/settings.h"
 
+#include <iterator>
+
 #include "platform/fs.h"
 
 namespace vestrant {
+
+int EncodingChoiceIndex(std::string_view value) {
+  for (int i = 0; i < static_cast<int>(std::size(kEncodingChoices)); ++i) {
+    if (kEncodingChoices[i] == value) return i;
+  }
+  return 0;
+}
+
+std::string_view EncodingChoiceValue(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kEncodingChoices))) return cfg::kEncodingAuto;
+  return kEncodingChoices[index];
+}
 
 Settings::Settings(const RunDir& run_dir)
     : ini_(run_dir.File(cfg::kFile)), custom_args_path_(run_dir.File(cfg::kCustomArgsFile)) {}
@@ -14,6 +28,8 @@ std::string Settings::ReadSetting(std::string_view section, std::string_view key
 bool Settings::WriteSetting(std::string_view section, std::string_view key, std::string_view value) const {
   return ini_.Write(section, key, value);
 }
+
+bool Settings::WriteSettings(const std::vector<IniFile::Entry>& entries) const { return ini_.WriteAll(entries); }
 
 bool Settings::FileExists() const { return ini_.Exists(); }
 
@@ -35,9 +51,9 @@ bool Settings::WriteCustomArgs(std::string_view text) const {
 }
 
 bool Settings::ResetSettings() {
-  const bool removed = ini_.Remove();
+  if (!ini_.Remove()) return false;
   launch_ = LaunchConfig{};
-  return removed;
+  return true;
 }
 
 bool Settings::ResetCustomArgs() const { return platform::RemoveFile(custom_args_path_); }

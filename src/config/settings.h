@@ -3,6 +3,7 @@
 // launch line) in the run directory. Every read and write goes to the file.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "platform/run_dir.h"
@@ -28,6 +29,11 @@ inline constexpr std::string_view kLaunchLimit = "ResLimit";
 inline constexpr std::string_view kOutEncoding = "OutEncoding";
 inline constexpr std::string_view kInEncoding = "InEncoding";
 inline constexpr std::string_view kEncodingAuto = "auto";
+inline constexpr std::string_view kEncodingUtf8 = "UTF-8";
+inline constexpr std::string_view kEncodingAnsi = "ANSI";
+// "T" once the user chose the Java path on the settings page: the start-up
+// keeps it while the file exists instead of the runtime it detects.
+inline constexpr std::string_view kJavaPinned = "JavaPinned";
 
 inline constexpr std::string_view kMemory = "VestrantNei";
 inline constexpr std::string_view kAlarmOn = "Nei";
@@ -41,6 +47,13 @@ inline constexpr std::string_view kOn = "T";
 inline constexpr std::string_view kOff = "F";
 inline constexpr std::string_view kPlayerListShown = "Y";
 }  // namespace cfg
+
+// The items of the encoding boxes of the settings page, in order: 自动,
+// UTF-8, 系统默认 (the system code page); index and setting value both ways.
+// A value the box does not know is 自动, as the console takes it.
+inline constexpr std::string_view kEncodingChoices[] = {cfg::kEncodingAuto, cfg::kEncodingUtf8, cfg::kEncodingAnsi};
+int EncodingChoiceIndex(std::string_view value);
+std::string_view EncodingChoiceValue(int index);
 
 // A flag counts as on only when it is exactly the "on" text.
 inline bool FlagIsOn(std::string_view value, std::string_view on = cfg::kOn) { return value == on; }
@@ -69,6 +82,8 @@ class Settings {
   // False when the value cannot be stored (a line break, a NUL) or the file
   // cannot be written; the file is then unchanged.
   bool WriteSetting(std::string_view section, std::string_view key, std::string_view value) const;
+  // All of them in one write of the file, or none (IniFile::WriteAll).
+  bool WriteSettings(const std::vector<IniFile::Entry>& entries) const;
   bool FileExists() const;
   const std::string& FilePath() const { return ini_.Path(); }
 
@@ -85,7 +100,8 @@ class Settings {
   const std::string& CustomArgsPath() const { return custom_args_path_; }
 
   // The settings reset of the system-settings page: the file deleted and the
-  // launch record back to its defaults. False when the file is still there.
+  // launch record back to its defaults. False when the file is still there;
+  // the launch record then stays as the file has it.
   bool ResetSettings();
   // The reset of the custom-argument page: the file deleted. False when it
   // is still there.

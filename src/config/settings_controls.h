@@ -24,6 +24,9 @@ inline constexpr ControlId kAutoStart{"自动启动"};
 inline constexpr ControlId kViewArguments{"按19"};
 inline constexpr ControlId kSave{"按钮7"};
 inline constexpr ControlId kReset{"初始化"};
+// Items in the order of kEncodingChoices (config/settings.h).
+inline constexpr ControlId kOutEncoding{"输出编码组合框"};
+inline constexpr ControlId kInEncoding{"输入编码组合框"};
 
 // Settings page, guard group.
 inline constexpr ControlId kCrashRestart{"重启机制"};

@@ -1,8 +1,9 @@
 #include "config/settings_page.h"
 
-#include "base/ini.h"
+#include "config/custom_args_edit.h"
 #include "config/java_runtime.h"
 #include "config/settings_controls.h"
+#include "platform/fs.h"
 
 namespace vestrant {
 
@@ -16,6 +17,10 @@ constexpr std::string_view kSaveFailed = "保存异常，数据未成功保存�
 constexpr std::string_view kWelcome = "       欢迎使用！Vestrant开服器！";
 constexpr std::string_view kSettingsReset = "OK！已将开服器配置删除了啦！";
 constexpr std::string_view kArgsReset = "初始化完毕。";
+constexpr std::string_view kSettingsResetFailed =
+    "初始化失败：无法删除开服器配置文件，请确认文件是否被占用。原有配置仍然有效。\r\n";
+constexpr std::string_view kArgsResetFailed =
+    "初始化失败：无法删除自定义启动参数文件，请确认文件是否被占用。原有参数仍然有效。\r\n";
 
 }  // namespace
 
@@ -28,14 +33,32 @@ std::string CustomArgsTemplate(const Settings& settings) {
          settings.ReadSetting(cfg::kMain, cfg::kName, "<服务端名.jar>");
 }
 
-SettingsPage::SettingsPage(Settings& settings, Ui& ui, PageControl& pages)
-    : settings_(settings), ui_(ui), pages_(pages) {}
+void ShowEncodingSettings(const Settings& settings, Ui& ui) {
+  ui.SetCurrentIndex(settings_ui::kOutEncoding,
+                     EncodingChoiceIndex(settings.ReadSetting(cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto)));
+  ui.SetCurrentIndex(settings_ui::kInEncoding,
+                     EncodingChoiceIndex(settings.ReadSetting(cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto)));
+}
+
+SettingsPage::SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved)
+    : settings_(settings), ui_(ui), pages_(pages), encodings_saved_(std::move(encodings_saved)) {}
 
 void SettingsPage::Browse() {
   const std::string chosen =
       ui_.ChooseFile("选择java路径", "java (" + std::string(JavaLauncherName()) + ");;所有文件 (*)");
-  if (!chosen.empty()) ui_.SetText(settings_ui::kJavaPath, chosen);
+  if (chosen.empty()) return;
+  ui_.SetText(settings_ui::kJavaPath, chosen);
+  java_browsed_ = true;
 }
+
+void SettingsPage::OnJavaPathEdited(const std::string& text) {
+  if (!text.empty()) return;
+  java_browsed_ = false;
+  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kJavaPinned))) {
+    settings_.WriteSetting(cfg::kMain, cfg::kJavaPinned, cfg::kOff);
+  }
+}
+
 
 void SettingsPage::ClearJar() { ui_.SetText(settings_ui::kJarName, ""); }
 
@@ -49,18 +72,25 @@ void SettingsPage::Save() {
     return;
   }
   const std::string_view start = ui_.IsChecked(settings_ui::kAutoStart) ? cfg::kOn : cfg::kOff;
-  // A value the file cannot hold is refused before anything is written.
-  bool ok = ini::IsStorableValue(jar) && ini::IsStorableValue(java) && ini::IsStorableValue(max) &&
-            ini::IsStorableValue(min);
-  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kName, jar);
-  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kJava, java);
-  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kXmx1, max);
-  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kXmx2, min);
-  ok = ok && settings_.WriteSetting(cfg::kMain, cfg::kAutoStart, start);
-  if (!ok) {
+  std::vector<IniFile::Entry> entries = {
+      {cfg::kMain, cfg::kName, jar},
+      {cfg::kMain, cfg::kJava, java},
+      {cfg::kMain, cfg::kXmx1, max},
+      {cfg::kMain, cfg::kXmx2, min},
+      {cfg::kMain, cfg::kAutoStart, start},
+      {cfg::kMain, cfg::kOutEncoding, EncodingChoiceValue(ui_.CurrentIndex(settings_ui::kOutEncoding))},
+      {cfg::kMain, cfg::kInEncoding, EncodingChoiceValue(ui_.CurrentIndex(settings_ui::kInEncoding))},
+  };
+  // A path the user browsed to or typed is theirs: the start-up keeps it.
+  if (java_browsed_ || java != settings_.ReadSetting(cfg::kMain, cfg::kJava)) {
+    entries.push_back({cfg::kMain, cfg::kJavaPinned, cfg::kOn});
+  }
+  if (!settings_.WriteSettings(entries)) {
     ui_.MessageBox(std::string(kSaveFailed), "", mb::kOk | mb::kIconError);
     return;
   }
+  java_browsed_ = false;
+  if (encodings_saved_) encodings_saved_();
   ui_.ShowNotice(std::string(kSaved));
 }
 
@@ -70,7 +100,13 @@ void SettingsPage::RecommendMemory() {
 }
 
 void SettingsPage::ResetSettings() {
-  settings_.ResetSettings();
+  if (!settings_.ResetSettings()) {
+    ui_.MessageBox(std::string(kSettingsResetFailed) + settings_.FilePath(), "", mb::kOk | mb::kIconError);
+    return;
+  }
+  java_browsed_ = false;
+  ShowEncodingSettings(settings_, ui_);
+  if (encodings_saved_) encodings_saved_();
   ui_.SetText(settings_ui::kJarName, "");
   ui_.SetText(settings_ui::kJavaPath, "");
   ui_.SetText(settings_ui::kMinMemory, std::string(cfg::kDefaultXmx2));
@@ -81,26 +117,43 @@ void SettingsPage::ResetSettings() {
 
 void SettingsPage::ViewArguments() {
   pages_.Show(kCustomArgsPageIndex);
-  ui_.SetText(settings_ui::kArguments, settings_.ReadCustomArgs());
-  if (ui_.Text(settings_ui::kArguments).empty()) ui_.SetText(settings_ui::kArguments, CustomArgsTemplate(settings_));
+  ArgumentsShown shown{settings_.ReadCustomArgs(), {}};
+  ui_.SetText(settings_ui::kArguments, shown.file.empty() ? CustomArgsTemplate(settings_) : shown.file);
+  shown.shown = ui_.Text(settings_ui::kArguments);
+  arguments_ = std::move(shown);
 }
 
 void SettingsPage::ConfirmArguments() {
-  if (!settings_.WriteCustomArgs(ui_.Text(settings_ui::kArguments))) {
+  if (!arguments_) {
+    // Filled by the start-up, not by "查看".
+    const std::string file = settings_.ReadCustomArgs();
+    arguments_ = ArgumentsShown{file, file};
+  }
+  const std::optional<std::string> edited = EditedCustomArgs(
+      arguments_->file, arguments_->shown, ui_.Text(settings_ui::kArguments), platform::NativeLineEnd());
+  if (edited && !settings_.WriteCustomArgs(*edited)) {
     ui_.MessageBox(std::string(kSaveFailed), "", mb::kOk | mb::kIconError);
     return;
   }
+  arguments_.reset();
   ui_.ShowNotice(std::string(kArgsSaved));
   pages_.Show(kSettingsPageIndex);
 }
 
 void SettingsPage::ResetArguments() {
-  settings_.ResetCustomArgs();
+  if (!settings_.ResetCustomArgs()) {
+    ui_.MessageBox(std::string(kArgsResetFailed) + settings_.CustomArgsPath(), "", mb::kOk | mb::kIconError);
+    return;
+  }
+  arguments_.reset();
   ui_.SetText(settings_ui::kArguments, "");
   ui_.ShowNotice(std::string(kArgsReset));
   pages_.Show(kSettingsPageIndex);
 }
 
-void SettingsPage::Back() { pages_.Show(kSettingsPageIndex); }
+void SettingsPage::Back() {
+  arguments_.reset();
+  pages_.Show(kSettingsPageIndex);
+}
 
 }  // namespace vestrant

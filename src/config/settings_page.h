@@ -1,6 +1,8 @@
 #pragma once
 // The rules of the system-settings page (page 3 of "主要") and of the
 // custom-argument page (page 8).
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "base/page_control.h"
@@ -16,15 +18,23 @@ inline constexpr int kCustomArgsPageIndex = 8;
 // saved, built from the settings file.
 std::string CustomArgsTemplate(const Settings& settings);
 
+// The encoding boxes as the settings file has them (start-up, reset).
+void ShowEncodingSettings(const Settings& settings, Ui& ui);
+
 class SettingsPage {
  public:
-  SettingsPage(Settings& settings, Ui& ui, PageControl& pages);
+  // `encodings_saved` runs after a save or a reset, so a running server's
+  // console takes the encodings at once.
+  SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved = nullptr);
 
-  // "按钮4": a chosen file into "编辑j"; nothing is saved.
+  // "按钮4": a chosen file into "编辑j"; nothing is saved yet, but the next
+  // save keeps that path at later starts ("JavaPinned").
   void Browse();
+  // "编辑j" changed by the user: cleared, the Java path is no longer kept.
+  void OnJavaPathEdited(const std::string& text);
   // "按钮6".
   void ClearJar();
-  // "按钮7".
+  // "按钮7": every field in one write of the file, or nothing.
   void Save();
   // "按钮11".
   void RecommendMemory();
@@ -41,9 +51,18 @@ class SettingsPage {
   void Back();
 
  private:
+  // The custom-argument file as the page was filled from it.
+  struct ArgumentsShown {
+    std::string file;   // its bytes
+    std::string shown;  // what the box gave back once filled
+  };
+
   Settings& settings_;
   Ui& ui_;
   PageControl& pages_;
+  std::function<void()> encodings_saved_;
+  bool java_browsed_ = false;
+  std::optional<ArgumentsShown> arguments_;
 };
 
 }  // namespace vestrant

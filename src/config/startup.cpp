@@ -4,6 +4,7 @@
 
 #include "platform/fs.h"
 #include "config/settings_controls.h"
+#include "config/settings_page.h"
 
 namespace vestrant {
 
@@ -249,11 +250,21 @@ void StartupSequence::OnMainWindowCreated() {
 }
 
 void StartupSequence::AdoptDetectedJava() {
-  // A runtime found now replaces any saved path.
-  const JavaRuntimeInfo java = Detect();
-  if (!java.binDir.empty()) {
-    settings_.WriteSetting(cfg::kMain, cfg::kJava, java.binDir + std::string(JavaLauncherName()));
+  // The path the user chose stays while it is there; otherwise a runtime
+  // found now replaces the saved path (and a pin of a path that is gone).
+  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kJavaPinned)) &&
+      platform::IsRegularFile(settings_.ReadSetting(cfg::kMain, cfg::kJava))) {
+    return;
   }
+  const JavaRuntimeInfo java = Detect();
+  if (java.binDir.empty()) return;
+  std::vector<IniFile::Entry> entries;
+  const std::string path = java.binDir + std::string(JavaLauncherName());
+  entries.push_back({cfg::kMain, cfg::kJava, path});
+  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kJavaPinned))) {
+    entries.push_back({cfg::kMain, cfg::kJavaPinned, cfg::kOff});
+  }
+  settings_.WriteSettings(entries);
 }
 
 void StartupSequence::ShowLaunchSettings() {
@@ -267,6 +278,7 @@ void StartupSequence::ShowLaunchSettings() {
   ui_.SetText(settings_ui::kMaxMemory, lc.xmx1);
   ui_.SetText(settings_ui::kJarName, lc.name);
   ui_.SetText(settings_ui::kJavaPath, lc.java);
+  ShowEncodingSettings(settings_, ui_);
 }
 
 void StartupSequence::RestoreMemoryAlarm() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ui.h"
 #include "platform/run_dir.h"
 
 namespace vestrant {
@@ -21,6 +22,12 @@ inline constexpr std::string_view kMissing = "文件夹不存在：";
 inline constexpr std::string_view kOpenFailed = "无法打开文件夹：";
 
 inline constexpr std::string_view kDefaultLevelName = "world";
+
+// Their buttons on the resources page.
+inline constexpr ControlId kServerButton{"打开服务器目录"};
+inline constexpr ControlId kPluginsButton{"插件目录"};
+inline constexpr ControlId kLogsButton{"日志目录"};
+inline constexpr ControlId kWorldButton{"世界目录"};
 }  // namespace folders
 
 std::string_view FolderCaption(FolderShortcut which);

@@ -45,7 +45,8 @@ std::vector<std::string> ListDirectory(const std::string& dir);
 // The folder of the running executable, without a trailing separator.
 std::string ExecutableDirectory();
 
-// A test seam: when set, WriteFileAtomic fails for paths that contain the text.
-void SetWriteFailureForTesting(std::string path_part);
+// A test seam: when set, WriteFileAtomic fails for paths that contain the
+// text, once that many writes to such paths have gone through.
+void SetWriteFailureForTesting(std::string path_part, int writes_before = 0);
 
 }  // namespace vestrant::platform

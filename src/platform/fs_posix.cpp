@@ -16,6 +16,7 @@ namespace vestrant::platform {
 namespace {
 std::mutex g_fail_mutex;
 std::string g_fail_part;
+int g_fail_writes_before = 0;
 
 bool WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
@@ -100,7 +101,10 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   {
     std::lock_guard<std::mutex> lock(g_fail_mutex);
-    if (!g_fail_part.empty() && path.find(g_fail_part) != std::string::npos) return false;
+    if (!g_fail_part.empty() && path.find(g_fail_part) != std::string::npos) {
+      if (g_fail_writes_before <= 0) return false;
+      --g_fail_writes_before;
+    }
   }
   static std::atomic<unsigned> counter{0};
   std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -149,9 +153,10 @@ std::string ExecutableDirectory() {
   return DirectoryOf(exe);
 }
 
-void SetWriteFailureForTesting(std::string path_part) {
+void SetWriteFailureForTesting(std::string path_part, int writes_before) {
   std::lock_guard<std::mutex> lock(g_fail_mutex);
   g_fail_part = std::move(path_part);
+  g_fail_writes_before = writes_before;
 }
 
 }  // namespace vestrant::platform

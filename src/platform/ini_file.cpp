@@ -13,12 +13,19 @@ std::string IniFile::Read(std::string_view section, std::string_view key, std::s
 }
 
 bool IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {
-  if (!ini::IsStorableSection(section) || !ini::IsStorableKey(key) || !ini::IsStorableValue(value)) {
-    return false;
+  return WriteAll({{section, key, value}});
+}
+
+bool IniFile::WriteAll(const std::vector<Entry>& entries) const {
+  for (const Entry& e : entries) {
+    if (!ini::IsStorableSection(e.section) || !ini::IsStorableKey(e.key) || !ini::IsStorableValue(e.value)) {
+      return false;
+    }
   }
   std::string text;
   if (platform::PathExists(path_) && !platform::ReadWholeFile(path_, text)) return false;
-  return platform::WriteFileAtomic(path_, ini::SetValue(text, section, key, value, platform::NativeLineEnd()));
+  for (const Entry& e : entries) text = ini::SetValue(text, e.section, e.key, e.value, platform::NativeLineEnd());
+  return platform::WriteFileAtomic(path_, text);
 }
 
 bool IniFile::Remove() const { return platform::RemoveFile(path_); }

@@ -3,6 +3,7 @@
 // base/ini.h.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ini.h"
 
@@ -20,6 +21,14 @@ class IniFile {
   // (see ini::IsStorable*) or the file cannot be written. The file is replaced
   // atomically.
   bool Write(std::string_view section, std::string_view key, std::string_view value) const;
+
+  struct Entry {
+    std::string_view section, key, value;
+  };
+  // All the entries in one atomic replace of the file, in order: afterwards
+  // the file holds every one of them or, on any failure or any entry that
+  // cannot be stored, is as it was.
+  bool WriteAll(const std::vector<Entry>& entries) const;
   bool Remove() const;
 
  private:

@@ -31,17 +31,97 @@ PlayerList::PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTi
   timer_.SetHandler([this] { RefreshTick(); });
 }
 
-void PlayerList::RefreshTick() {
+PlayerList::~PlayerList() { shared_->alive.store(false); }
+
+void PlayerList::RefreshTick() { Refresh(true); }
+
+void PlayerList::Refresh(bool timed) {
   if (!panel_shown_ || !hooks_.server_started || !hooks_.server_started()) return;
-  if (hooks_.send_query) {
-    hooks_.send_query(kPlayerListCommand);
-  } else {
-    hooks_.send(kPlayerListCommand);
-  }
-  // Not waiting for the plugin: this shows the list it wrote for the last command.
+  if (!use_server_list_) AskPlugin(timed);
+  // Also at once when the plugin has just been given up.
+  if (use_server_list_) AskServer();
+}
+
+void PlayerList::AskPlugin(bool timed) {
+  // The plugin writes its file anew for each query: a file here answers the last.
+  const std::string file = run_dir_.File(kPlayerListFile);
   std::string text;
-  if (!platform::ReadWholeFile(run_dir_.File(kPlayerListFile), text)) text.clear();
-  std::vector<std::string> names = ParsePlayerList(PlayerListFileText(text));
+  if (platform::ReadWholeFile(file, text)) {
+    // From now on nothing on the console answers the query: a reply to an
+    // unknown command is the user's.
+    plugin_answers_ = true;
+    shared_->filter.PluginAnswered();
+    plugin_query_out_ = false;
+    plugin_silent_ticks_ = 0;
+    platform::RemoveFile(file);
+    ShowNames(ParsePlayerList(PlayerListFileText(text)));
+  } else if (plugin_query_out_) {
+    // A server still starting has not read the query yet.
+    if (!timed || !shared_->server_ready.load() || ++plugin_silent_ticks_ < kPluginPatienceTicks) return;
+    plugin_silent_ticks_ = 0;
+    if (!plugin_answers_) {
+      UseServerList();
+      return;
+    }
+    // The plugin answered before: the file of this query went astray.
+  }
+  if (!plugin_answers_) shared_->filter.PluginQuerySent();
+  plugin_query_out_ = true;
+  SendQuery(kPlayerListCommand);
+}
+
+void PlayerList::AskServer() {
+  if (shared_->filter.Unanswered()) return;
+  shared_->filter.ListQuerySent();
+  SendQuery(kServerListCommand);
+}
+
+void PlayerList::SendQuery(std::string_view command) {
+  if (hooks_.send_query) {
+    hooks_.send_query(command);
+  } else {
+    hooks_.send(command);
+  }
+}
+
+void PlayerList::UseServerList() {
+  use_server_list_ = true;
+  // The plugin's query is no longer waited for.
+  shared_->filter.Reset();
+}
+
+void PlayerList::NewRun() {
+  use_server_list_ = false;
+  plugin_answers_ = false;
+  plugin_query_out_ = false;
+  plugin_silent_ticks_ = 0;
+  shared_->filter.Reset();
+  shared_->server_ready.store(false);
+  // A file of the last run answers no query of this one.
+  platform::RemoveFile(run_dir_.File(kPlayerListFile));
+}
+
+ConsoleLineFilter PlayerList::LineFilter() {
+  std::shared_ptr<Shared> shared = shared_;
+  std::function<void(std::function<void()>)> post = hooks_.post;
+  return ConsoleLineFilter{
+      .new_run = [this] { NewRun(); },
+      .keep = [this, shared, post](std::string_view line) {
+        if (!shared->server_ready.load() && StartsWith(ConsoleMessage(line), "Done (")) shared->server_ready.store(true);
+        ManagerQueryFilter::Verdict v = shared->filter.Line(line);
+        if ((v.plugin_unknown || v.list_done) && post) {
+          post([this, shared, unknown = v.plugin_unknown, done = v.list_done, names = std::move(v.names)] {
+            if (!shared->alive.load()) return;
+            if (unknown) UseServerList();
+            if (done) ShowNames(names);
+          });
+        }
+        return !v.hide;
+      }};
+}
+
+void PlayerList::ShowNames(const std::vector<std::string>& names) {
+  if (!panel_shown_) return;
   ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(names.size()) + ")");
   ui_.SetItems(console_page::kPlayers, names);
 }
@@ -58,7 +138,7 @@ void PlayerList::Apply(bool shown, bool write_key) {
   ui_.SetCurrentIndex(console_page::kPlayersSwitch, shown ? 0 : 1);
   SetPlayerPanelShown(ui_, shown);
   if (shown) {
-    RefreshTick();
+    Refresh(false);
     timer_.Start();
     if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown);
     return;
@@ -106,7 +186,7 @@ void PlayerList::SendForSelected(std::string_view word) {
 
 void PlayerList::RunMenuEntry(int entry) {
   switch (entry) {
-    case 0: RefreshTick(); break;
+    case 0: Refresh(false); break;
     case 1: SendForSelected("kick"); break;
     case 2: SendForSelected("op"); break;
     case 3: SendForSelected("deop"); break;

@@ -2,7 +2,9 @@
 // The online player list beside the console: filled from the file the
 // companion plugin writes on "vestrantplayerlist", with the operator actions
 // of its popup menu.
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +13,16 @@
 #include "base/ui.h"
 #include "config/settings.h"
 #include "platform/run_dir.h"
+#include "players/list_reply.h"
 #include "players/player_name.h"
 #include "platform/codepage.h"
+#include "server/server_control.h"
 
 namespace vestrant {
 
 inline constexpr std::string_view kPlayerListCommand = "vestrantplayerlist";
+// The server's own command, for servers without the plugin.
+inline constexpr std::string_view kServerListCommand = "list";
 inline constexpr std::string_view kPlayerListFile = "plugins/VestrantManager/playerlist.txt";
 inline constexpr std::string_view kNoPlayerSelected =
     "\r\n[开服器信息] 操作失败。必须要选择一个玩家才可以进行操作。请重试！\r\n";
@@ -43,15 +49,31 @@ class PlayerList {
     std::function<void()> refresh_monitor;
     // Whether the server has finished starting and runs.
     std::function<bool()> server_started;
-    // Sends the list query, not again while the last one waits to be
-    // written (a server that stops reading); `send` when empty.
+    // Sends a list query, not again while the last one waits to be written
+    // (a server that stops reading); `send` when empty.
     std::function<void(std::string_view)> send_query = nullptr;
+    // Runs a closure on the GUI thread (the poster); from the reader thread.
+    std::function<void(std::function<void()>)> post;
   };
 
   // `timer` is "玩家列表判断时钟".
   PlayerList(const RunDir& run_dir, Settings& settings, Ui& ui, TickTimer& timer, Hooks hooks);
+  ~PlayerList();
+  PlayerList(const PlayerList&) = delete;
+  PlayerList& operator=(const PlayerList&) = delete;
 
+  // One query per tick, and none while the last is unanswered: the plugin's
+  // "vestrantplayerlist" (answered by its file), or for a run of a server
+  // that has shown it has no plugin, the server's own "list".
   void RefreshTick();
+  // For ServerControl::FilterLines: every launch starts with the plugin
+  // again; the replies to the queries are not shown and give the names.
+  ConsoleLineFilter LineFilter();
+  // Whether this run of the server is asked with its own "list".
+  bool UsesServerList() const { return use_server_list_; }
+  // Timer ticks without the plugin's file, once the server has started, before
+  // the server's "list" is used instead.
+  static constexpr int kPluginPatienceTicks = 2;
   // "组合框1" chosen by the user: 0 shows the panel, 1 hides it.
   void OnSwitchChanged(int index);
   bool PanelShown() const { return panel_shown_; }
@@ -64,6 +86,23 @@ class PlayerList {
   static constexpr int kPeriodMs = 3000;
 
  private:
+  // What the reader thread and the GUI thread share; outlives the list in
+  // the closures the reader posts.
+  struct Shared {
+    ManagerQueryFilter filter;
+    std::atomic<bool> server_ready{false};  // the server's "Done (…)!" line was seen
+    std::atomic<bool> alive{true};
+  };
+  // `timed`: a tick of the timer, which measures the plugin's patience; a
+  // refresh the user asked for does not.
+  void Refresh(bool timed);
+  void NewRun();
+  void AskPlugin(bool timed);
+  void AskServer();
+  // Through `send_query` when there is one.
+  void SendQuery(std::string_view command);
+  void UseServerList();
+  void ShowNames(const std::vector<std::string>& names);
   void RunMenuEntry(int entry);
   void SendForSelected(std::string_view word);
   int Selected();
@@ -74,6 +113,11 @@ class PlayerList {
   TickTimer& timer_;
   Hooks hooks_;
   bool panel_shown_ = true;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  bool use_server_list_ = false;
+  bool plugin_answers_ = false;    // its file was seen in this run
+  bool plugin_query_out_ = false;  // a query waits for its file
+  int plugin_silent_ticks_ = 0;
 };
 
 }  // namespace vestrant

@@ -31,10 +31,14 @@ Span FindValue(std::string_view text, std::string_view key) {
 }
 }  // namespace
 
-std::string PropertyValueIn(std::string_view text, std::string_view key) {
+std::optional<std::string> FindPropertyValue(std::string_view text, std::string_view key) {
   Span s = FindValue(text, key);
-  if (s.start == std::string::npos) return {};
+  if (s.start == std::string::npos) return std::nullopt;
   return std::string(text.substr(s.start, s.length));
+}
+
+std::string PropertyValueIn(std::string_view text, std::string_view key) {
+  return FindPropertyValue(text, key).value_or(std::string());
 }
 
 std::string ReadPropertyValue(const RunDir& run_dir, std::string_view key) {

@@ -2,6 +2,7 @@
 // The server's own "server.properties", edited as one text: values are found
 // and replaced by plain search, so every byte the manager does not touch stays
 // as the server wrote it.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ inline constexpr std::string_view kPropertiesMissingText =
 
 // The value GetPropertyValue would find in that text.
 std::string PropertyValueIn(std::string_view text, std::string_view key);
+// The same, or none when no line of the text starts with "key=".
+std::optional<std::string> FindPropertyValue(std::string_view text, std::string_view key);
 // One value of the run directory's server.properties, read without a word to
 // the user (for windows that only show a value); empty when the file, or a
 // line with the key, is not there.

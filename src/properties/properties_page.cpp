@@ -1,5 +1,8 @@
 #include "properties/properties_page.h"
 
+#include <optional>
+#include <utility>
+
 #include "base/bytes.h"
 
 namespace vestrant {
@@ -15,6 +18,11 @@ constexpr std::string_view kSaveFailedText =
 constexpr std::string_view kSavedNotice = "服务器配置文档已经保存！";
 constexpr std::string_view kGeneratedText = "没有找到server.properties文档，已自动生成一份配置文档到服务端。";
 constexpr std::string_view kReadFailedText = "server.properties文档读取失败！请稍后重试。";
+constexpr std::string_view kConflictText =
+    "server.properties在本页载入后被其他程序改过，下列设置在文件中也已改变：\r\n";
+constexpr std::string_view kConflictQuestion = "\r\n要用本页的设置覆盖它们吗？";
+constexpr std::string_view kNotSavedNotice = "server.properties没有保存。";
+constexpr std::string_view kUnchangedNotice = "没有修改任何设置，server.properties保持原样。";
 
 const std::vector<std::string_view> kYesNoItems = {"是", "否"};
 }  // namespace
@@ -66,17 +74,30 @@ int PropertyItemIndex(const PropertyField& field, std::string_view value) {
 PropertiesPage::PropertiesPage(const RunDir& run_dir, Ui& ui, OpenInEditor open_in_editor)
     : ui_(ui), file_(run_dir), open_in_editor_(std::move(open_in_editor)) {}
 
-void PropertiesPage::Show(const PropertyField& field, std::string_view value) {
-  if (field.mapping == PropertyMapping::kRaw) {
-    ui_.SetText(field.control, std::string(value));
-  } else {
-    ui_.SetCurrentIndex(field.control, PropertyItemIndex(field, value));
-  }
+PropertiesPage::Shown PropertiesPage::Current(const PropertyField& field) const {
+  if (field.mapping == PropertyMapping::kRaw) return {ui_.Text(field.control), -1};
+  return {{}, ui_.CurrentIndex(field.control)};
 }
 
-void PropertiesPage::ShowInitialValues() {
-  for (const PropertyField& field : PropertyFields()) Show(field, field.initial);
+void PropertiesPage::ShowText(const std::string& text) {
+  const auto& fields = PropertyFields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const PropertyField& field = fields[i];
+    // A key the file lacks runs with the server's default.
+    const std::string value = FindPropertyValue(text, field.key).value_or(std::string(field.initial));
+    if (field.mapping == PropertyMapping::kRaw) {
+      ui_.SetText(field.control, value);
+    } else {
+      ui_.SetCurrentIndex(field.control, PropertyItemIndex(field, value));
+    }
+    // What the control holds now, as the front end gives it back: a later
+    // difference is the user's edit.
+    shown_[i] = Current(field);
+  }
+  loaded_text_ = text;
 }
+
+void PropertiesPage::ShowInitialValues() { ShowText({}); }
 
 void PropertiesPage::Load() {
   switch (file_.LoadProperties()) {
@@ -89,43 +110,82 @@ void PropertiesPage::Load() {
       ui_.MessageBox(std::string(kReadFailedText), "", mb::kOk | mb::kIconError);
       return;
   }
-  for (const PropertyField& field : PropertyFields()) Show(field, file_.GetPropertyValue(field.key));
+  ShowText(file_.Text());
 }
 
 void PropertiesPage::Save() {
+  const auto& fields = PropertyFields();
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (Current(fields[i]) != shown_[i]) changed.push_back(i);
+  }
   // Check everything before touching the text, so a refused field changes nothing.
-  for (const PropertyField& field : PropertyFields()) {
+  for (std::size_t i : changed) {
+    const PropertyField& field = fields[i];
     if (field.mapping == PropertyMapping::kRaw && HasLineBreak(ui_.Text(field.control))) {
       ui_.MessageBox("“" + std::string(field.label) + "”中不能有换行，server.properties没有保存。",
                      std::string(kSaveFailedTitle), mb::kOk | mb::kIconWarning);
       return;
     }
   }
-  for (const PropertyField& field : PropertyFields()) {
-    const int index = field.mapping == PropertyMapping::kRaw ? -1 : ui_.CurrentIndex(field.control);
+  // The file as it is now: edits made elsewhere since the load are kept.
+  file_.SetText({});
+  if (file_.LoadProperties() == PropertiesLoad::kReadFailed) {
+    ui_.MessageBox(std::string(kSaveFailedText), std::string(kSaveFailedTitle), mb::kOk | mb::kIconError);
+    return;
+  }
+  // The value each changed control writes.
+  std::vector<std::pair<const PropertyField*, std::string>> writes;
+  for (std::size_t i : changed) {
+    const PropertyField& field = fields[i];
+    const int index = ui_.CurrentIndex(field.control);
     switch (field.mapping) {
       case PropertyMapping::kYesNo:
-        file_.SetPropertyValue(field.key, index == 0 ? kTrue : kFalse);
+        writes.emplace_back(&field, std::string(index == 0 ? kTrue : kFalse));
         break;
       case PropertyMapping::kIndex:
         // No item selected: the value in the file names none of them; keep it.
         if (index >= 0 && index < static_cast<int>(field.items.size())) {
-          file_.SetPropertyValue(field.key, std::to_string(index));
+          writes.emplace_back(&field, std::to_string(index));
         }
         break;
       case PropertyMapping::kRaw:
-        file_.SetPropertyValue(field.key, ui_.Text(field.control));
+        writes.emplace_back(&field, ui_.Text(field.control));
         break;
     }
   }
+  if (writes.empty()) {
+    ShowText(file_.Text());
+    ui_.ShowNotice(std::string(kUnchangedNotice));
+    return;
+  }
+  // A key changed here and, differently, in the file since the load.
+  std::string clashes;
+  for (const auto& [field, value] : writes) {
+    const std::optional<std::string> now = FindPropertyValue(file_.Text(), field->key);
+    if (now != FindPropertyValue(loaded_text_, field->key) && now != value) {
+      clashes += std::string(field->label) + "（" + std::string(field->key) + "）\r\n";
+    }
+  }
+  if (!clashes.empty() &&
+      ui_.MessageBox(std::string(kConflictText) + clashes + std::string(kConflictQuestion), "",
+                     mb::kYesNo | mb::kIconWarning) != mb::kIdYes) {
+    ui_.ShowNotice(std::string(kNotSavedNotice));
+    return;
+  }
+  for (const auto& [field, value] : writes) file_.SetPropertyValue(field->key, value);
   switch (file_.SaveProperties()) {
     case PropertiesSave::kSaved:
+      ShowText(file_.Text());
       ui_.ShowNotice(std::string(kSavedNotice));
       break;
     case PropertiesSave::kGenerated:
+      ShowText(file_.Text());
       ui_.MessageBox(std::string(kGeneratedText), "", mb::kOk | mb::kIconWarning);
       break;
     case PropertiesSave::kWriteFailed:
+      // The page keeps the user's edits and what it was loaded from, so
+      // another press tries the same save again.
       ui_.MessageBox(std::string(kSaveFailedText), std::string(kSaveFailedTitle), mb::kOk | mb::kIconError);
       break;
   }

@@ -26,7 +26,7 @@ struct PropertyField {
   std::string_view label;                     // the caption beside the control
   std::vector<std::string_view> items;        // combo items; empty for edit boxes
   std::vector<std::string_view> value_names;  // kIndex: names newer servers write, by index
-  std::string_view initial;                   // shown before any file was read
+  std::string_view initial;                   // the server's default: shown for a missing key
 };
 
 // In the order the page reads and writes them.
@@ -46,13 +46,17 @@ class PropertiesPage {
 
   PropertiesPage(const RunDir& run_dir, Ui& ui, OpenInEditor open_in_editor);
 
-  // Once the controls exist: the values a new server starts with, so that a
-  // save before the server's first start writes a usable file.
+  // Once the controls exist: the server's defaults, as for a file that is
+  // still to be written.
   void ShowInitialValues();
-  // Opening the page and "重新配置": the file into the controls, or the
-  // missing-file message with the controls left as they are.
+  // Opening the page and "重新配置": the file into the controls, a missing key
+  // as the server's default; or the missing-file message with the controls
+  // left as they are.
   void Load();
-  // "保存server": every control into the text, then the file is written.
+  // "保存server": the file as it is now, with only the keys whose control the
+  // user changed since the page was filled set from their controls; every
+  // other byte stays. A changed key that was also changed in the file since
+  // then is overwritten only when the user says yes.
   void Save();
   // "修改server.properties文档".
   void EditFile();
@@ -60,11 +64,21 @@ class PropertiesPage {
   PropertiesFile& File() { return file_; }
 
  private:
-  void Show(const PropertyField& field, std::string_view value);
+  // What one control holds: the text of an edit box or a combo's index.
+  struct Shown {
+    std::string text;
+    int index = -1;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  Shown Current(const PropertyField& field) const;
+  // Every control from that text, which becomes what edits are measured from.
+  void ShowText(const std::string& text);
 
   Ui& ui_;
   PropertiesFile file_;
   OpenInEditor open_in_editor_;
+  std::string loaded_text_;  // the file as the controls were last filled from it
+  std::array<Shown, 15> shown_{};
 };
 
 }  // namespace vestrant

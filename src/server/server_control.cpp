@@ -10,6 +10,7 @@
 #include "base/bytes.h"
 #include "base/window_spec.h"
 #include "base/command_line.h"
+#include "config/java_version.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
 #include "server/console_output.h"
@@ -126,11 +127,14 @@ void ServerControl::Launch() {
   DeployPlugin();
   timers_.player_list.Start();
   ApplyEncodingSettings();
+  if (line_filter_.new_run) line_filter_.new_run();
   const std::optional<std::string> command_line = ChooseCommandLine();
   if (!command_line) {
     EnableAfterRefusedLaunch();
     return;
   }
+  const std::vector<std::string> words = SplitCommandLine(*command_line);
+  launch_java_ = words.empty() ? std::string() : words.front();
   StartProcess(*command_line);
   StartWorkers();
   ApplyCrashWatchdogRule();
@@ -350,6 +354,7 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
   // Whole lines in the code page, from the server's bytes.
   ConsoleDecoder decoder(console_.Encoding());
   bool flushed = false;
+  bool java_too_old_noted = false;
   for (;;) {
     std::deque<std::string> batch;
     bool ended = false;
@@ -368,7 +373,7 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
       if (chunk.empty()) {
         // A line it left unfinished (a prompt) is shown once it is quiet.
         if (decoder.HasPending() && !flushed) {
-          HandleText(decoder.Flush(), launch);
+          HandleText(decoder.Flush(), launch, java_too_old_noted);
           flushed = true;
         }
         continue;
@@ -377,16 +382,18 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
       if (chunk == "\b") continue;
       std::string text;
       decoder.Feed(chunk, text);
-      HandleText(text, launch);
+      HandleText(std::move(text), launch, java_too_old_noted);
     }
     if (ended) break;
   }
   // Whatever the server wrote before it went is still shown.
-  if (alive->load()) HandleText(decoder.Finish(), launch);
+  if (alive->load()) HandleText(decoder.Finish(), launch, java_too_old_noted);
 }
 
-void ServerControl::HandleText(const std::string& text, unsigned launch) {
+void ServerControl::HandleText(std::string text, unsigned launch, bool& java_noted) {
   if (text.empty()) return;
+  NoteJavaTooOld(text, launch, java_noted);
+  if (line_filter_.keep) text = FilteredText(text);
   ChunkResult r = InterpretChunk(text, platform::NativeLineEnd());
   // The box is the GUI thread's; reading goes on meanwhile, so a server
   // that runs on is never held up by a full pipe.
@@ -409,6 +416,30 @@ void ServerControl::ShowPortInUse() {
   port_box_open_ = true;
   ui_.MessageBox(std::string(kPortInUseMessage), "", mb::kIconError);
   port_box_open_ = false;
+}
+
+std::string ServerControl::FilteredText(std::string_view text) const {
+  std::string kept;
+  kept.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    const std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
+    if (line_filter_.keep(line)) kept.append(line);
+    text.remove_prefix(line.size());
+  }
+  return kept;
+}
+
+void ServerControl::NoteJavaTooOld(std::string_view text, unsigned launch, bool& noted) {
+  if (noted) return;
+  const std::optional<int> release = RequiredJavaRelease(text);
+  if (!release) return;
+  noted = true;
+  PostForLaunch(launch, [this, release = *release] {
+    const std::string notice = RequiredJavaNotice(release, launch_java_);
+    text_.Append("\r\n[开服器信息] " + notice + "\r\n");
+    ui_.ShowNotice(notice);
+  });
 }
 
 void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch) {

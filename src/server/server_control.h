@@ -41,6 +41,15 @@ std::string BuildLaunchCommandLine(const LaunchConfig& config);
 // Empty when the memory sizes make a sound launch line; otherwise what is wrong.
 std::string CheckMemorySizes(const LaunchConfig& config);
 
+// Sees each whole console line the reader decoded (in the code page, with
+// its line end), on the reader's thread, before it is interpreted and shown.
+struct ConsoleLineFilter {
+  // A launch: a new run of the server begins (GUI thread).
+  std::function<void()> new_run;
+  // False: the line is not shown.
+  std::function<bool(std::string_view line)> keep;
+};
+
 class ServerControl {
  public:
   struct Timers {
@@ -112,6 +121,8 @@ class ServerControl {
   // Sees every raw chunk the reader takes, on the reader's thread (the world
   // backup's wait for "save-all", tests and benchmarks). Set before a launch.
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
+  // The player list's filter of the replies to its queries. Set before a launch.
+  void FilterLines(ConsoleLineFilter filter) { line_filter_ = std::move(filter); }
 
  private:
   void SetStatus(std::string_view caption);
@@ -141,7 +152,14 @@ class ServerControl {
   struct Reads;
   void ReaderLoop(std::shared_ptr<platform::ChildProcess> child, std::shared_ptr<Reads> reads);
   void InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launch);
-  void HandleText(const std::string& text, unsigned launch);
+  // Filters, interprets and shows decoded text (interpreter thread);
+  // `java_noted` is set once this run's Java refusal has been said.
+  void HandleText(std::string text, unsigned launch, bool& java_noted);
+  // The decoded text without the lines the filter drops (interpreter thread).
+  std::string FilteredText(std::string_view text) const;
+  // A server that refuses the Java it runs on: a console line and a notice
+  // naming the release it needs, once per run (interpreter thread).
+  void NoteJavaTooOld(std::string_view text, unsigned launch, bool& noted);
   void WatcherLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch);
   // Posts `fn` to the GUI thread; dropped there when the object is gone or
   // a later launch has been made.
@@ -170,6 +188,9 @@ class ServerControl {
   std::atomic<long> reader_passes_{0};
   CommandHistory history_;
   std::function<void(std::string_view)> observer_;
+  ConsoleLineFilter line_filter_;
+  // The Java of the running launch line (GUI thread).
+  std::string launch_java_;
   // Set while the object lives; posted closures check it.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

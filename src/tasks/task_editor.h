@@ -34,8 +34,6 @@ inline constexpr KindCaptions kOneTimeCaptions = {"一次性任务时间设置",
 inline constexpr KindCaptions kPeriodicCaptions = {"周期性任务时间设置", "任务将每隔", "分钟  执行一次并周期性循环执行。"};
 
 inline constexpr std::string_view kDuplicateNumberText = "十分抱歉，您的任务序号是重复的，请重新设置。";
-inline constexpr std::string_view kBadNumberText =
-    "任务序号不能含有换行、首尾空格、“]”或“\\\\\\///”，请重新设置。";
 inline constexpr std::string_view kMultiLineText = "命令、时间和备注都只能是一行文字，请去掉其中的换行后再保存。";
 inline constexpr std::string_view kSaveFailedText =
     "保存失败！无法写入计划任务文件 MCtime.cfg，任务没有保存。请检查磁盘空间和文件权限。";
@@ -46,7 +44,8 @@ class TaskEditor {
  public:
   TaskEditor(TaskStore& store, TaskList& list, Ui& ui, PageControl& pages);
 
-  // "新建计划任务": page 9 with the next free number proposed.
+  // "新建计划任务": page 9 with the number above the largest valid one in use
+  // proposed (the smallest free one when that is the greatest allowed).
   void OpenNew();
   // "新增任务" of the list menu: page 9 as it is.
   void OpenBlank();
@@ -54,7 +53,10 @@ class TaskEditor {
   void OnKindChanged(int index);
   // "取消": back to the list.
   void Cancel();
-  // "确定". Whether the task was stored.
+  // "确定": the number (1 to 999999999, not listed) and the minutes (1 to
+  // 525600 for a periodic task, 0 to 525600 for a one-time one) are checked,
+  // full-width digits read as digits, and the task is stored with both as
+  // plain numbers in one write of the file. Whether the task was stored.
   bool Save();
 
  private:

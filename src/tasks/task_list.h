@@ -26,6 +26,9 @@ struct Column {
 inline constexpr Column kColumns[] = {{"序号", 80}, {"操作", 300}, {"剩余", 60}, {"属性", 100}, {"备注", 150}};
 
 inline constexpr std::string_view kWriteFailedText = "写入计划任务文件 MCtime.cfg 失败！请检查磁盘空间和文件权限。";
+inline constexpr std::string_view kDeleteAllQuestion = "确定要删除全部计划任务吗？删除后无法恢复。";
+inline constexpr std::string_view kRepairedText =
+    "任务队列中发现空内容的条目，已将其移除，其余任务都已保留。原来的任务文件已备份为：\r\n";
 }  // namespace tasks
 
 class TaskList {
@@ -38,12 +41,15 @@ class TaskList {
   void DeleteSelectedTask();
   // A one-time task that has run: the first entry of that name leaves the list.
   void RemoveTaskByName(std::string_view name);
-  // "全部删除": the view emptied and the file deleted.
+  // "全部删除": once the user said yes, the view emptied and the file deleted.
   void DeleteAllTasks();
   // The box of a write to the task file that failed.
   void ReportWriteFailure();
 
  private:
+  // The box for a rewrite that failed or set a damaged file aside.
+  void Report(const tasks::ListWrite& write);
+
   TaskStore& store_;
   Ui& ui_;
 };

@@ -64,6 +64,7 @@ void TaskScheduler::Tick() {
   const std::vector<std::string> names = store_.TaskNames();
   bool write_failed = false;
   for (const std::string& name : names) {
+    if (name.empty()) continue;  // a damaged entry names no task
     const long long left = ToInt(store_.Read(name, kTimeKey));
     if (left > 1) {
       write_failed |= !store_.Write(name, kTimeKey, std::to_string(left - 1));

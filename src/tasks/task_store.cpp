@@ -1,6 +1,9 @@
 #include "tasks/task_store.h"
 
+#include <ctime>
+
 #include "base/bytes.h"
+#include "platform/fs.h"
 
 namespace vestrant {
 
@@ -86,15 +89,39 @@ std::vector<std::string> TaskStore::TaskRows() const {
   return rows;
 }
 
+std::string TaskStore::SetAsideDamagedFile() const {
+  std::string text;
+  if (!platform::ReadWholeFile(file_.Path(), text)) return {};
+  char stamp[32] = "";
+  const std::time_t now = std::time(nullptr);
+  if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
+  const std::string base = file_.Path() + ".bad-" + stamp;
+  std::string path = base;
+  // An earlier copy of the same second is kept as well.
+  for (int n = 2; platform::PathExists(path); ++n) path = base + "-" + std::to_string(n);
+  return platform::WriteFileAtomic(path, text) ? path : std::string();
+}
+
 tasks::ListWrite TaskStore::WriteTaskNames(const std::vector<std::string>& names) const {
   tasks::ListWrite result;
-  std::optional<std::string> list = tasks::JoinTaskNames(names);
-  if (names.empty() || !list) {
-    result.outcome = names.empty() ? tasks::ListWrite::kDeleted : tasks::ListWrite::kWiped;
+  std::vector<std::string> kept;
+  for (const std::string& name : names) {
+    if (!name.empty()) kept.push_back(name);
+  }
+  if (kept.size() != names.size()) {
+    result.outcome = tasks::ListWrite::kRepaired;
+    result.backup = SetAsideDamagedFile();
+    if (result.backup.empty()) {
+      result.failed = true;
+      return result;
+    }
+  }
+  if (names.empty()) {
+    result.outcome = tasks::ListWrite::kDeleted;
     result.failed = !file_.Remove();
     return result;
   }
-  result.failed = !file_.Write(tasks::kListSection, tasks::kListKey, *list);
+  result.failed = !file_.Write(tasks::kListSection, tasks::kListKey, *tasks::JoinTaskNames(kept));
   return result;
 }
 

@@ -44,14 +44,17 @@ std::optional<std::string> JoinTaskNames(const std::vector<std::string>& names);
 // What a rewrite of the list did to the file.
 struct ListWrite {
   enum Outcome {
-    kWritten,  // "Name" holds the names
-    kDeleted,  // no name was left: the file was deleted
-    kWiped,    // an empty name (a damaged list): the file was deleted
+    kWritten,   // "Name" holds the names
+    kDeleted,   // no name was left: the file was deleted
+    kRepaired,  // empty names (a damaged list) were dropped, the rest kept;
+                // the file as it was is in `backup`
   };
   Outcome outcome = kWritten;
   // The file could not be written or deleted and is as it was.
   bool failed = false;
-  bool Written() const { return outcome == kWritten && !failed; }
+  // kRepaired: the copy of the damaged file beside it.
+  std::string backup;
+  bool Written() const { return outcome != kDeleted && !failed; }
 };
 
 // A task taken out of the list.
@@ -82,8 +85,11 @@ class TaskStore {
   // One row per task, cells joined by "\t", in list order.
   std::vector<std::string> TaskRows() const;
 
-  // "Name" rebuilt from `names`. With no name left, or an empty one (a
-  // damaged list), the file is deleted instead.
+  // "Name" rebuilt from `names`; with no name at all the file is deleted
+  // instead. Empty names (a damaged list) are dropped and the other names
+  // and every task's keys kept, after the file as it was has been copied to
+  // "MCtime.cfg.bad-<date>-<time>" beside it; when that copy cannot be made
+  // nothing is written.
   tasks::ListWrite WriteTaskNames(const std::vector<std::string>& names) const;
   // A one-time task that has run: the first entry of that name leaves the list.
   tasks::ListEdit RemoveTaskByName(std::string_view name) const;
@@ -97,6 +103,9 @@ class TaskStore {
   void SetTaskNames(std::vector<std::string> names) { task_names_ = std::move(names); }
 
  private:
+  // The path of the copy, or empty when it could not be made.
+  std::string SetAsideDamagedFile() const;
+
   IniFile file_;
   std::vector<std::string> task_names_;
 };

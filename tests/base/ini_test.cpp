@@ -114,6 +114,23 @@ TEST(IniFileTest, MissingFileReadsDefaultAndWriteCreatesIt) {
   EXPECT_EQ(f.Read("S", "k", "d"), "v");
 }
 
+TEST(IniFileTest, WriteAllWritesEveryEntryOrNone) {
+  TempDir dir;
+  IniFile f(dir.File("x.cfg"));
+  WriteFile(f.Path(), "; kept\r\n[S]\r\na=1\r\n[T]\r\nz=9\r\n");
+  const std::string before = ReadFile(f.Path());
+  // The bad entry comes last: nothing before it may have been written.
+  EXPECT_FALSE(f.WriteAll({{"S", "a", "2"}, {"S", "b", "3"}, {"S", "c", "x\ny"}}));
+  EXPECT_EQ(ReadFile(f.Path()), before);
+  platform::SetWriteFailureForTesting("x.cfg");
+  EXPECT_FALSE(f.WriteAll({{"S", "a", "2"}, {"S", "b", "3"}}));
+  platform::SetWriteFailureForTesting("");
+  EXPECT_EQ(ReadFile(f.Path()), before);
+
+  ASSERT_TRUE(f.WriteAll({{"S", "a", "2"}, {"S", "b", "3"}, {"U", "n", "4"}}));
+  EXPECT_EQ(ReadFile(f.Path()), "; kept\r\n[S]\r\na=2\r\nb=3\r\n[T]\r\nz=9\r\n[U]\r\nn=4\r\n");
+}
+
 TEST(IniFileTest, RefusedValueLeavesFileUntouched) {
   TempDir dir;
   IniFile f(dir.File("x.cfg"));
@@ -137,6 +154,37 @@ TEST(IniFileTest, DamagedFileIsReadAndNotDamagedFurther) {
   EXPECT_EQ(after.substr(0, damaged.size()), damaged);
   EXPECT_EQ(after.substr(damaged.size()), "\n[T]\nother=x\n");
   EXPECT_EQ(f.Read("S", "big"), big);
+}
+
+// Several keys in one replace of the file: all of them, or none.
+TEST(IniFileTest, WriteAllStoresEveryEntryOrNone) {
+  TempDir dir;
+  IniFile f(dir.File("x.cfg"));
+  const std::string before = "[A]\r\nk=1\r\n";
+  struct Case {
+    const char* what;
+    std::vector<IniFile::Entry> entries;
+    const char* fail_path;  // a write to this path fails
+    bool ok;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"all stored, in order", {{"A", "k", "2"}, {"B", "x", "y"}, {"A", "j", "3"}}, nullptr, true,
+       "[A]\r\nk=2\r\nj=3\r\n[B]\r\nx=y\r\n"},
+      {"a later entry that cannot be stored", {{"A", "k", "2"}, {"B", "x", "two\nlines"}}, nullptr, false, before},
+      {"a later key that cannot be stored", {{"A", "k", "2"}, {"B", "x=y", "v"}}, nullptr, false, before},
+      {"the write fails", {{"A", "k", "2"}, {"B", "x", "y"}}, "x.cfg", false, before},
+      {"nothing to store", {}, nullptr, true, before},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(f.Path(), before);
+    if (c.fail_path) platform::SetWriteFailureForTesting(c.fail_path);
+    const bool ok = f.WriteAll(c.entries);
+    platform::SetWriteFailureForTesting("");
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(ReadFile(f.Path()), c.after);
+  }
 }
 
 TEST(IniFileTest, RemoveOfMissingFileIsFine) {

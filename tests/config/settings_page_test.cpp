@@ -16,13 +16,39 @@ using testing::WriteFile;
 
 const std::string kSaveFailed = "保存异常，数据未成功保存，请确认文件是否被占用。";
 
+// A box that changes line ends as a front end's does: Qt's gives LF for
+// CR LF, the Win32 edit CR LF for LF.
+class LineEndUi : public FakeUi {
+ public:
+  std::string_view box_line_end;
+  using FakeUi::SetText;
+  void SetText(ControlId c, const std::string& t) override {
+    FakeUi::SetText(c, box_line_end.empty() || c != ControlId{"参数"} ? t : Convert(t));
+  }
+
+ private:
+  std::string Convert(const std::string& t) const {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
+      if (t[i] == '\n') {
+        out += box_line_end;
+      } else {
+        out += t[i];
+      }
+    }
+    return out;
+  }
+};
+
 struct Page {
   TempDir dir;
   RunDir run{dir.Path()};
   Settings settings{run};
-  FakeUi ui;
+  LineEndUi ui;
   PageControl pages{ui};
-  SettingsPage page{settings, ui, pages};
+  int encodings_applied = 0;
+  SettingsPage page{settings, ui, pages, [this] { ++encodings_applied; }};
 
   void Fill() {
     ui.SetText("编辑j", "/opt/jdk/bin/java");
@@ -87,6 +113,163 @@ TEST(SettingsPageTest, SaveThatCannotBeStoredSaysSoAndKeepsTheFile) {
     EXPECT_EQ(p.ui.boxes[0].text, kSaveFailed);
     EXPECT_TRUE(p.ui.notices.empty());
   }
+}
+
+TEST(SettingsPageTest, SaveWritesTheEncodingsAndAppliesThemAtOnce) {
+  struct Case {
+    int out_index, in_index;
+    const char *out, *in;
+  };
+  for (const Case& c : {Case{0, 0, "auto", "auto"}, Case{1, 2, "UTF-8", "ANSI"}, Case{2, 1, "ANSI", "UTF-8"},
+                        Case{-1, 1, "auto", "UTF-8"}}) {
+    Page p;
+    p.Fill();
+    p.ui.SetCurrentIndex("输出编码组合框", c.out_index);
+    p.ui.SetCurrentIndex("输入编码组合框", c.in_index);
+    p.page.Save();
+    EXPECT_EQ(p.Get(cfg::kOutEncoding), c.out);
+    EXPECT_EQ(p.Get(cfg::kInEncoding), c.in);
+    EXPECT_EQ(p.encodings_applied, 1);
+  }
+  // A save that fails applies nothing.
+  Page p;
+  p.Fill();
+  platform::SetWriteFailureForTesting("vestrant.cfg");
+  p.page.Save();
+  platform::SetWriteFailureForTesting("");
+  EXPECT_EQ(p.encodings_applied, 0);
+}
+
+TEST(SettingsPageTest, EncodingBoxesShowTheSettings) {
+  for (const auto& [value, index] : std::vector<std::pair<std::string, int>>{
+           {"auto", 0}, {"UTF-8", 1}, {"ANSI", 2}, {"utf8", 0}, {"", 0}}) {
+    Page p;
+    ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kOutEncoding, value));
+    ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kInEncoding, value));
+    ShowEncodingSettings(p.settings, p.ui);
+    EXPECT_EQ(p.ui.CurrentIndex("输出编码组合框"), index) << value;
+    EXPECT_EQ(p.ui.CurrentIndex("输入编码组合框"), index) << value;
+  }
+}
+
+TEST(SettingsPageTest, AChosenJavaPathIsPinned) {
+  struct Case {
+    const char* name;
+    bool browse;
+    const char* saved;  // the path in the file before
+    const char* pinned;
+  };
+  for (const Case& c : {Case{"browsed to", true, "/opt/jdk/bin/java", "T"},
+                        Case{"typed, differs from the saved one", false, "/detected/java", "T"},
+                        Case{"the detected path saved as it is", false, "/opt/jdk/bin/java", "<none>"}}) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kJava, c.saved));
+    p.Fill();
+    if (c.browse) {
+      p.ui.chosen_file = "/opt/jdk/bin/java";
+      p.page.Browse();
+    }
+    p.page.Save();
+    EXPECT_EQ(p.Get(cfg::kJava), "/opt/jdk/bin/java");
+    EXPECT_EQ(p.Get(cfg::kJavaPinned), c.pinned);
+  }
+  // Clearing the box takes the pin away; typing a path does not.
+  Page p;
+  ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kJavaPinned, "T"));
+  p.page.OnJavaPathEdited("/opt/j");
+  EXPECT_EQ(p.Get(cfg::kJavaPinned), "T");
+  p.page.OnJavaPathEdited("");
+  EXPECT_EQ(p.Get(cfg::kJavaPinned), "F");
+  // A browse cleared away pins nothing.
+  p.ui.chosen_file = "/b/java";
+  p.page.Browse();
+  p.page.OnJavaPathEdited("");
+  p.Fill();
+  ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kJava, "/opt/jdk/bin/java"));
+  p.page.Save();
+  EXPECT_EQ(p.Get(cfg::kJavaPinned), "F");
+}
+
+TEST(SettingsPageTest, AResetThatCannotRemoveItsFileSaysSo) {
+  struct Case {
+    const char* file;
+    void (SettingsPage::*reset)();
+    const char* failure;
+    int page_after;
+  };
+  const Case cases[] = {
+      {"vestrant.cfg", &SettingsPage::ResetSettings,
+       "初始化失败：无法删除开服器配置文件，请确认文件是否被占用。原有配置仍然有效。\r\n", 3},
+      {"VestrantRun.txt", &SettingsPage::ResetArguments,
+       "初始化失败：无法删除自定义启动参数文件，请确认文件是否被占用。原有参数仍然有效。\r\n", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Page p;
+    p.settings.Launch().java = "/j";
+    // A folder in the file's place cannot be removed as a file.
+    ASSERT_TRUE(platform::MakeDirectory(p.run.File(c.file)));
+    WriteFile(p.run.File(c.file) + "/keep", "x");
+    p.pages.Show(c.page_after);
+    p.ui.SetText("编辑j", "/j");
+    p.ui.SetText("参数", "custom");
+    (p.page.*c.reset)();
+    ASSERT_EQ(p.ui.boxes.size(), 1u);
+    EXPECT_EQ(p.ui.boxes[0].text, c.failure + p.run.File(c.file));
+    EXPECT_EQ(p.ui.boxes[0].flags, mb::kOk | mb::kIconError);
+    EXPECT_TRUE(p.ui.notices.empty());
+    EXPECT_EQ(p.ui.Text("编辑j"), "/j");
+    EXPECT_EQ(p.ui.Text("参数"), "custom");
+    EXPECT_EQ(p.settings.Launch().java, "/j");
+    EXPECT_EQ(p.pages.Current(), c.page_after);
+    EXPECT_EQ(p.encodings_applied, 0);
+  }
+}
+
+TEST(SettingsPageTest, ArgumentsPageKeepsTheFilesBytes) {
+  struct Case {
+    const char* name;
+    std::string_view box_line_end;
+    std::string file;
+    std::string typed_from, typed_to;  // the user's edit; none when empty
+    std::string after;
+  };
+  const Case cases[] = {
+      {"CR LF file, LF box, untouched", "\n", "java -jar a.jar\r\nnogui\r\n", "", "", "java -jar a.jar\r\nnogui\r\n"},
+      {"LF file, CR LF box, untouched", "\r\n", "java -jar a.jar\nnogui\n", "", "", "java -jar a.jar\nnogui\n"},
+      {"CR LF file, LF box, edited", "\n", "java -Xmx1G -jar a.jar\r\nnogui\r\n", "1G", "2G",
+       "java -Xmx2G -jar a.jar\r\nnogui\r\n"},
+      {"LF file, CR LF box, edited", "\r\n", "java -Xmx1G -jar a.jar\nnogui\n", "nogui", "nogui\r\n--x",
+       "java -Xmx1G -jar a.jar\nnogui\n--x\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    p.ui.box_line_end = c.box_line_end;
+    WriteFile(p.settings.CustomArgsPath(), c.file);
+    p.page.ViewArguments();
+    const bool edit = !c.typed_from.empty();
+    if (edit) {
+      std::string text = p.ui.Text("参数");
+      text.replace(text.find(c.typed_from), c.typed_from.size(), c.typed_to);
+      p.ui.FakeUi::SetText(ControlId{"参数"}, text);
+    } else {
+      // Not written at all: a write would fail here.
+      platform::SetWriteFailureForTesting("VestrantRun.txt");
+    }
+    p.page.ConfirmArguments();
+    platform::SetWriteFailureForTesting("");
+    EXPECT_TRUE(p.ui.boxes.empty());
+    EXPECT_EQ(p.ui.notices, std::vector<std::string>{"保存正常。"});
+    EXPECT_EQ(ReadFile(p.settings.CustomArgsPath()), c.after);
+  }
+  // With no file, the confirmed template is stored.
+  Page p;
+  p.page.ViewArguments();
+  p.page.ConfirmArguments();
+  EXPECT_EQ(ReadFile(p.settings.CustomArgsPath()), CustomArgsTemplate(p.settings));
+  EXPECT_EQ(p.ui.CurrentIndex("主要"), 3);
 }
 
 TEST(SettingsPageTest, ViewArgumentsShowsTheSavedTextOrTheTemplate) {
@@ -166,6 +349,7 @@ TEST(SettingsPageTest, ResetSettingsDeletesTheFileAndFillsDefaults) {
   p.ui.SetText("编辑d", "s.jar");
   p.ui.SetText("编辑j", "/j");
   p.ui.SetChecked("重启机制", true);
+  p.ui.SetCurrentIndex("输出编码组合框", 1);
   p.page.ResetSettings();
   EXPECT_FALSE(p.settings.FileExists());
   EXPECT_EQ(p.settings.Launch().java, "");
@@ -176,6 +360,8 @@ TEST(SettingsPageTest, ResetSettingsDeletesTheFileAndFillsDefaults) {
   EXPECT_EQ(p.ui.Text("显示"), "       欢迎使用！Vestrant开服器！");
   EXPECT_EQ(p.ui.notices, std::vector<std::string>{"OK！已将开服器配置删除了啦！"});
   EXPECT_TRUE(p.ui.boxes.empty());
+  EXPECT_EQ(p.ui.CurrentIndex("输出编码组合框"), 0);
+  EXPECT_EQ(p.encodings_applied, 1);
   EXPECT_TRUE(p.ui.IsChecked("重启机制"));  // left as it is on screen
   EXPECT_EQ(p.settings.ReadCustomArgs(), "custom");
 }

@@ -170,6 +170,41 @@ TEST(StartupTest, DetectedJavaReplacesTheSavedPath) {
   EXPECT_EQ(env.ui.Text("编辑j"), "/opt/jdk/bin/java");
 }
 
+TEST(StartupTest, AChosenJavaPathIsKeptWhileItIsThere) {
+  struct Case {
+    const char* name;
+    const char* pinned;
+    bool exists;
+    const char* java_after;
+    const char* pinned_after;
+  };
+  for (const Case& c : {Case{"pinned and there", "T", true, "<chosen>", "T"},
+                        Case{"pinned but gone", "T", false, "/opt/jdk/bin/java", "F"},
+                        Case{"not pinned", "F", true, "/opt/jdk/bin/java", "F"},
+                        Case{"no pin key", nullptr, true, "/opt/jdk/bin/java", "<none>"}}) {
+    SCOPED_TRACE(c.name);
+    Env env;
+    const std::string chosen = env.dir.File("my-java");
+    if (c.exists) WriteFile(chosen, "");
+    env.Set(cfg::kMain, cfg::kJava, chosen);
+    if (c.pinned) env.Set(cfg::kMain, cfg::kJavaPinned, c.pinned);
+    env.seq.OnMainWindowCreated();
+    const std::string expected = std::string(c.java_after) == "<chosen>" ? chosen : c.java_after;
+    EXPECT_EQ(env.Get(cfg::kJava), expected);
+    EXPECT_EQ(env.ui.Text("编辑j"), expected);
+    EXPECT_EQ(env.settings.ReadSetting(cfg::kMain, cfg::kJavaPinned, "<none>"), c.pinned_after);
+  }
+}
+
+TEST(StartupTest, EncodingBoxesShowTheSavedEncodings) {
+  Env env;
+  env.Set(cfg::kMain, cfg::kOutEncoding, "UTF-8");
+  env.Set(cfg::kMain, cfg::kInEncoding, "ANSI");
+  env.seq.OnMainWindowCreated();
+  EXPECT_EQ(env.ui.CurrentIndex("输出编码组合框"), 1);
+  EXPECT_EQ(env.ui.CurrentIndex("输入编码组合框"), 2);
+}
+
 TEST(StartupTest, MemoryAlarmAndCrashRestartFollowTheirKeys) {
   struct Case {
     const char* nei;

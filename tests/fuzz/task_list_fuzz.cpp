@@ -1,8 +1,9 @@
 // The task file "MCtime.cfg" with arbitrary content. What must hold: the
 // list parses and rebuilds to the same text; the list view gets one row of
 // five cells per task; removing a task rewrites only "Name", with exactly
-// that entry gone, or wipes a damaged or emptied store; nothing else of the
-// file changes.
+// that entry gone (and, in a damaged list, the empty entries, after a copy
+// of the file was set aside), or deletes an emptied store; nothing else of
+// the file changes.
 #include <string>
 #include <vector>
 
@@ -80,17 +81,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   bool left_damaged = false;
-  for (const std::string& n : left) left_damaged = left_damaged || n.empty();
-  if (left.empty() || left_damaged) {
+  std::vector<std::string> kept;
+  for (const std::string& n : left) {
+    left_damaged = left_damaged || n.empty();
+    if (!n.empty()) kept.push_back(n);
+  }
+  if (left.empty()) {
     FUZZ_CHECK(!platform::PathExists(path));
     FUZZ_CHECK(!write.failed);
-    FUZZ_CHECK(write.outcome == (left.empty() ? tasks::ListWrite::kDeleted : tasks::ListWrite::kWiped));
+    FUZZ_CHECK(write.outcome == tasks::ListWrite::kDeleted);
     return 0;
   }
-  FUZZ_CHECK(write.outcome == tasks::ListWrite::kWritten);
+  FUZZ_CHECK(write.outcome == (left_damaged ? tasks::ListWrite::kRepaired : tasks::ListWrite::kWritten));
+  if (left_damaged) {
+    // The damaged file as it was, beside it; removed for the next input.
+    std::string copy;
+    FUZZ_CHECK(!write.backup.empty() && platform::ReadWholeFile(write.backup, copy) && copy == text);
+    FUZZ_CHECK(platform::RemoveFile(write.backup));
+  }
   std::string now;
   FUZZ_CHECK(platform::ReadWholeFile(path, now));
-  const std::string rebuilt = *tasks::JoinTaskNames(left);
+  const std::string rebuilt = *tasks::JoinTaskNames(kept);
   if (!ini::IsStorableValue(rebuilt)) {
     // A name with a NUL byte cannot be written back: the file stays as it was.
     FUZZ_CHECK(now == text);
@@ -100,6 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!write.failed);
   FUZZ_CHECK(now == ini::SetValue(text, tasks::kListSection, tasks::kListKey, rebuilt, "\n"));
   // A first name that starts with a blank loses it on reading, as every value does.
-  if (TrimBlanks(rebuilt) == rebuilt) FUZZ_CHECK(store.ReadTaskNames() == left);
+  if (TrimBlanks(rebuilt) == rebuilt) FUZZ_CHECK(store.ReadTaskNames() == kept);
   return 0;
 }

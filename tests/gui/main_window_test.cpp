@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QListWidget>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -13,11 +15,27 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+
+#include <functional>
+#include <memory>
+
+#include "extras/loopback_http.h"
+#include "gui/qt/chart_widget.h"
 #include "gui/qt/translations.h"
 #include "support/temp_dir.h"
 
 namespace vestrant::qt {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 using vestrant::testing::TempDir;
 
@@ -84,6 +102,155 @@ TEST(MainWindowTest, OpensFadesInAndSwitchesPages) {
     EXPECT_EQ(FillOf(window, nav.name == std::u16string_view(u"首页") ? u"控制台" : u"首页"),
               QColor(255, 255, 255));
   }
+}
+
+// Runs `act` on the first shown top-level widget `match` accepts, once it is
+// there: dialogs and menus run their own loops until they close.
+void OnceShown(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer;
+  auto since = std::make_shared<QElapsedTimer>();
+  since->start();
+  QObject::connect(poll, &QTimer::timeout, [=] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && match(w)) {
+        poll->stop();
+        poll->deleteLater();
+        act(w);
+        return;
+      }
+    }
+    if (since->elapsed() > 30000) {
+      poll->stop();
+      poll->deleteLater();
+      ADD_FAILURE() << "the window never showed";
+    }
+  });
+  poll->start(20);
+}
+
+auto Named(const char16_t* name) {
+  return [name](QWidget* w) { return w->objectName() == QString::fromUtf16(name); };
+}
+
+template <typename T>
+T* Child(QWidget* in, const char16_t* name) {
+  T* w = in->findChild<T*>(QString::fromUtf16(name));
+  EXPECT_NE(w, nullptr) << QString::fromUtf16(name).toStdString();
+  return w;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QTest::qWait(20);
+  return done();
+}
+
+void Keep(QWidget* w, const QString& name) {
+  EXPECT_TRUE(w->grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/") + name)) << name.toStdString();
+}
+
+// Every window the manager opens besides its pages, kept as screenshots: the
+// about window, both popup menus, the file dialog, the monitor page with its
+// charts, the connection window and the log viewer.
+TEST(MainWindowTest, EveryWindowOpensAndIsKept) {
+  TempDir dir;
+  vestrant::testing::LoopbackHttp ip_page("200 OK", "您的IP是：203.0.113.7");
+  vestrant::testing::WriteFile(dir.File("vestrant.cfg"),
+                               "[VestrantTools]\nPingHost=127.0.0.1\nIpPage=" + ip_page.Url() + "\n");
+  vestrant::testing::WriteFile(dir.File("server.properties"), "server-port=25566\n");
+  QDir(QString::fromStdString(dir.Path())).mkdir(QStringLiteral("logs"));
+  std::string log;
+  for (int i = 0; i < 400; ++i) {
+    log += "[12:" + std::to_string(10 + i / 60) + ":" + std::to_string(10 + i % 50) + " INFO]: " +
+           (i % 40 == 7 ? "玩家 alice 加入了游戏" : "Preparing spawn area: " + std::to_string(i % 100) + "%") + "\r\n";
+  }
+  vestrant::testing::WriteFile(dir.File("logs/latest.log"), log);
+  MainWindow window(dir.Path());
+  window.show();
+  ASSERT_TRUE(WaitUntil([&] { return window.isEnabled(); }));
+  auto press_nav = [&](const char16_t* name) { Press(Child<QWidget>(&window, name)); };
+
+  bool about = false;
+  OnceShown(Named(u"关于窗口"), [&](QWidget* w) {
+    about = true;
+    Keep(w, QStringLiteral("about.png"));
+    Child<QPushButton>(w, u"关于确定")->click();
+  });
+  Press(Child<QWidget>(&window, u"关于"));
+  EXPECT_TRUE(about);
+
+  for (const char16_t* menu : {u"列表", u"计划任务菜单"}) {
+    bool shown = false;
+    OnceShown([menu](QWidget* w) { return qobject_cast<QMenu*>(w) && Named(menu)(w); }, [&](QWidget* w) {
+      shown = true;
+      EXPECT_FALSE(static_cast<QMenu*>(w)->actions().isEmpty());
+      Keep(w, QStringLiteral("menu-%1.png").arg(menu == std::u16string_view(u"列表") ? u"players"_qs : u"tasks"_qs));
+      w->close();
+    });
+    EXPECT_EQ(window.GetUi().PopupMenu(ControlId{menu == std::u16string_view(u"列表") ? "列表" : "计划任务菜单"}), -1);
+    EXPECT_TRUE(shown);
+  }
+
+  press_nav(u"系统设置");
+  bool file_dialog = false;
+  OnceShown([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }, [&](QWidget* w) {
+    file_dialog = true;
+    Keep(w, QStringLiteral("file-dialog.png"));
+    static_cast<QFileDialog*>(w)->reject();
+  });
+  Child<QPushButton>(&window, u"按钮4")->click();
+  EXPECT_TRUE(file_dialog);
+
+  // The charts draw the sampler's line once a few samples are in (one every 2 s).
+  press_nav(u"操作控制");
+  auto* free_chart = Child<ChartWidget>(&window, u"剩余内存图表");
+  ASSERT_NE(free_chart, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return free_chart->Series().values.size() >= 3; }));
+  EXPECT_EQ(free_chart->Series().capacity, 300u);
+  EXPECT_TRUE(Child<QLabel>(&window, u"剩余内存数值")->text().startsWith(u"剩余内存："_qs));
+  Child<QPushButton>(&window, u"公网IP")->click();
+  auto* public_ip = Child<QLabel>(&window, u"公网IP结果");
+  EXPECT_TRUE(WaitUntil([&] { return public_ip->text() == u"203.0.113.7"_qs; })) << public_ip->text().toStdString();
+  Keep(&window, QStringLiteral("page6-charts.png"));
+
+  bool connection = false;
+  OnceShown(Named(u"连接信息窗口"), [&](QWidget* w) {
+    connection = true;
+    auto* copy = Child<QPushButton>(w, u"复制公网地址");
+    EXPECT_TRUE(WaitUntil([&] { return copy->isEnabled(); }));
+    EXPECT_EQ(Child<QLineEdit>(w, u"公网地址")->text(), u"203.0.113.7:25566"_qs);
+    EXPECT_GT(Child<QListWidget>(w, u"局域网地址列表")->count(), 0);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"203.0.113.7:25566"_qs);
+    Keep(w, QStringLiteral("connection.png"));
+    Child<QPushButton>(w, u"关闭连接信息")->click();
+  });
+  Child<QPushButton>(&window, u"连接信息")->click();
+  EXPECT_TRUE(connection);
+
+  press_nav(u"资源下载");
+  bool logs = false;
+  OnceShown(Named(u"服务器日志窗口"), [&](QWidget* w) {
+    logs = true;
+    auto* status = Child<QLabel>(w, u"日志状态");
+    EXPECT_TRUE(WaitUntil([&] { return status->text().startsWith(u"latest.log"_qs); })) << status->text().toStdString();
+    EXPECT_EQ(Child<QListWidget>(w, u"日志文件列表")->count(), 1);
+    auto* content = Child<QPlainTextEdit>(w, u"日志内容");
+    EXPECT_EQ(content->document()->blockCount(), 401);
+    Child<QLineEdit>(w, u"日志查找框")->setText(u"ALICE"_qs);
+    auto* next = Child<QPushButton>(w, u"下一个");
+    next->click();
+    next->click();
+    const QTextCursor found = content->textCursor();
+    EXPECT_EQ(found.selectedText(), u"alice"_qs);
+    EXPECT_EQ(found.block().blockNumber(), 47);
+    EXPECT_EQ(status->text(), u"找到：第 48 行"_qs);
+    Keep(w, QStringLiteral("log-viewer.png"));
+    Child<QPushButton>(w, u"关闭日志")->click();
+  });
+  Child<QPushButton>(&window, u"服务器日志")->click();
+  EXPECT_TRUE(logs);
 }
 
 TEST(MainWindowTest, CloseQueryAsksAndCancelKeepsTheWindow) {

@@ -106,9 +106,8 @@ TEST(PropertiesPageGuiTest, OpeningLoadsSaveWritesAndReloadRereads) {
   Named<QComboBox>(window, u"组合框_难度")->setCurrentIndex(0);
   Named<QLineEdit>(window, u"编辑框_端口")->setText(QStringLiteral("25601"));
   Named<QPushButton>(window, u"保存server")->click();
-  const std::string saved = ReadFile(path);
-  EXPECT_EQ(saved.substr(0, saved.find("allow-nether")),
-            "#x\nforce-gamemode=false\ngamemode=1\ndifficulty=0\npvp=false\nserver-port=25601\nmotd=hi\n");
+  // Only the two changed values: "pvp=TRUE" stays, the missing keys stay missing.
+  EXPECT_EQ(ReadFile(path), "#x\nforce-gamemode=false\ngamemode=1\ndifficulty=0\npvp=TRUE\nserver-port=25601\nmotd=hi\n");
   ASSERT_NE(window.GetUi().Notice(), nullptr);
   EXPECT_EQ(window.GetUi().Notice()->CurrentText(), QStringLiteral(u"服务器配置文档已经保存！"));
 

@@ -36,11 +36,22 @@ class PlayerListTest : public ::testing::Test {
              PlayerList::Hooks{.send = [this](std::string_view t) { sent.emplace_back(t); },
                                .append_console = [this](std::string_view t) { console += t; },
                                .refresh_monitor = [this] { ++monitor_refreshes; },
-                               .server_started = [this] { return started; }}) {
+                               .server_started = [this] { return started; },
+                               .post = [this](std::function<void()> t) { posted.push_back(std::move(t)); }}) {
     platform::MakeDirectory(dir.File("plugins"));
     platform::MakeDirectory(dir.File("plugins/VestrantManager"));
   }
   void PlayersFile(const std::string& text) { WriteFile(dir.File("plugins/VestrantManager/playerlist.txt"), text); }
+  // Console lines as the reader sees them, then what they posted run as the GUI thread would.
+  std::vector<std::string> Shown(const std::vector<std::string>& lines) {
+    std::vector<std::string> shown;
+    for (const std::string& line : lines) {
+      if (filter.keep(line + "\n")) shown.push_back(line);
+    }
+    for (auto& task : posted) task();
+    posted.clear();
+    return shown;
+  }
 
   TempDir dir;
   RunDir run_dir;
@@ -51,7 +62,9 @@ class PlayerListTest : public ::testing::Test {
   std::string console;
   int monitor_refreshes = 0;
   bool started = true;
+  std::vector<std::function<void()>> posted;
   PlayerList list;
+  ConsoleLineFilter filter = list.LineFilter();
 };
 
 TEST(PlayerListFileTest, Utf8FileIsConvertedAnyOtherIsTheCodePage) {
@@ -92,9 +105,83 @@ TEST_F(PlayerListTest, TickAsksThePluginAndShowsTheFile) {
   timer.Tick();
   EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:1)");
   EXPECT_EQ(ui.Items("列表框1"), Names{"A"});
+  // No file: the query is unanswered, so the list stays and nothing is sent.
   platform::RemoveFile(dir.File("plugins/VestrantManager/playerlist.txt"));
+  sent.clear();
   timer.Tick();
-  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:0)");
+  EXPECT_EQ(ui.Items("列表框1"), Names{"A"});
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(PlayerListTest, AServerThatDoesNotKnowThePluginIsAskedWithItsOwnList) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> unknown_reply;
+    std::vector<std::string> list_reply;
+  };
+  const Case cases[] = {
+      {"plugin server, no plugin", {"[12:00:01 INFO]: Unknown command. Type \"help\" for help."},
+       {"[12:00:02 INFO]: There are 2/20 players online:", "Alice, Bob"}},
+      {"vanilla up to 1.12", {"[12:00:01] [Server thread/INFO]: Unknown command. Try /help for a list of commands"},
+       {"[12:00:02] [Server thread/INFO]: There are 2/20 players online:", "[12:00:02] [Server thread/INFO]: Alice, Bob"}},
+      {"vanilla from 1.13",
+       {"[12:00:01] [Server thread/INFO]: Unknown or incomplete command, see below for error",
+        "[12:00:01] [Server thread/INFO]: vestrantplayerlist<--[HERE]"},
+       {"[12:00:02] [Server thread/INFO]: There are 2 of a max of 20 players online: Alice, Bob"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    filter.new_run();
+    sent.clear();
+    timer.Tick();
+    EXPECT_EQ(sent, Names{"vestrantplayerlist"});
+    EXPECT_EQ(Shown(c.unknown_reply), Names{}) << "the reply to the manager's query is not shown";
+    EXPECT_TRUE(list.UsesServerList());
+    timer.Tick();
+    timer.Tick();  // unanswered: not asked again
+    EXPECT_EQ(sent, (Names{"vestrantplayerlist", "list"}));
+    EXPECT_EQ(Shown(c.list_reply), Names{});
+    EXPECT_EQ(ui.Items("列表框1"), (Names{"Alice", "Bob"}));
+    EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:2)");
+    // A "list" the user typed still shows its answer.
+    EXPECT_EQ(Shown(c.list_reply), c.list_reply);
+    timer.Tick();
+    EXPECT_EQ(sent, (Names{"vestrantplayerlist", "list", "list"}));
+    EXPECT_EQ(Shown(c.list_reply), Names{});
+  }
+  // A new run asks the plugin first again, and a file of the last run answers nothing.
+  PlayersFile("Old||||");
+  filter.new_run();
+  EXPECT_FALSE(list.UsesServerList());
+  sent.clear();
+  timer.Tick();
+  EXPECT_EQ(sent, Names{"vestrantplayerlist"});
+  EXPECT_EQ(ui.Items("列表框1"), (Names{"Alice", "Bob"}));
+}
+
+TEST_F(PlayerListTest, APluginThatWritesNoFileIsGivenUpOnceTheServerHasStarted) {
+  timer.Tick();
+  for (int i = 0; i < 5; ++i) timer.Tick();  // still starting: the query waits
+  EXPECT_EQ(sent, Names{"vestrantplayerlist"});
+  EXPECT_EQ(Shown({"[12:00:00 INFO]: Done (1.5s)! For help, type \"help\" or \"?\""}).size(), 1u);
+  timer.Tick();
+  EXPECT_FALSE(list.UsesServerList());
+  timer.Tick();
+  EXPECT_TRUE(list.UsesServerList());
+  EXPECT_EQ(sent, (Names{"vestrantplayerlist", "list"}));
+}
+
+TEST_F(PlayerListTest, OnceThePluginAnsweredUnknownCommandsAreTheUsers) {
+  PlayersFile("Steve||||");
+  timer.Tick();
+  const std::vector<std::string> typo = {"[12:00:01 INFO]: Unknown command. Type \"help\" for help."};
+  EXPECT_EQ(Shown(typo), typo);
+  EXPECT_FALSE(list.UsesServerList());
+  // Before it has answered, the reply is taken as the server's answer to the query.
+  filter.new_run();
+  timer.Tick();
+  EXPECT_EQ(Shown(typo), Names{});
+  EXPECT_TRUE(list.UsesServerList());
 }
 
 TEST_F(PlayerListTest, StoppedServerNeverClearsTheList) {

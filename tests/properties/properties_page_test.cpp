@@ -77,23 +77,134 @@ TEST_F(PropertiesPageTest, LoadFillsEveryControlByItsMapping) {
   EXPECT_EQ(ui.Text("编辑框_人数上限"), "20");
 }
 
-TEST_F(PropertiesPageTest, SaveWritesEveryControlBackAndKeepsTheRest) {
+TEST_F(PropertiesPageTest, SaveWritesOnlyTheChangedControlsAndKeepsTheRest) {
   WriteFile(PathOf(), kServerFile);
   page.Load();
   ui.SetCurrentIndex("组合框_难度", 0);  // 和平
   ui.SetCurrentIndex("组合框_白名单", 1);
   ui.SetText("编辑框_端口", "25570");
   ui.SetText("编辑框_地图种子", "");
+  ui.SetCurrentIndex("组合框_正版", 0);  // changed and changed back: not an edit
+  ui.SetCurrentIndex("组合框_正版", 1);
   page.Save();
 
+  // "pvp=TRUE" shows as 否 but was not touched: it stays as the server reads it.
   std::string expected = kServerFile;
-  for (auto [from, to] : {std::pair{"difficulty=3", "difficulty=0"}, {"pvp=TRUE", "pvp=false"},
-                          {"white-list=true", "white-list=false"}, {"server-port=25565", "server-port=25570"},
-                          {"level-seed= my seed ", "level-seed="}}) {
+  for (auto [from, to] : {std::pair{"difficulty=3", "difficulty=0"}, {"white-list=true", "white-list=false"},
+                          {"server-port=25565", "server-port=25570"}, {"level-seed= my seed ", "level-seed="}}) {
     expected.replace(expected.find(from), std::string_view(from).size(), to);
   }
   EXPECT_EQ(ReadFile(PathOf()), expected);
   EXPECT_EQ(ui.notices, std::vector<std::string>{"服务器配置文档已经保存！"});
+  EXPECT_TRUE(ui.boxes.empty());
+
+  // Nothing changed since: the file is not written again.
+  WriteFile(PathOf(), expected + "motd=changed\r\n");
+  page.Save();
+  EXPECT_EQ(ReadFile(PathOf()), expected + "motd=changed\r\n");
+  EXPECT_EQ(ui.notices.back(), "没有修改任何设置，server.properties保持原样。");
+}
+
+// The 1.7.10 file the test server writes, with LF and with CR LF: loaded
+// and saved unchanged it stays byte for byte; one change touches one line.
+TEST_F(PropertiesPageTest, ARealServerFileKeepsEveryByteButTheChangedValue) {
+  for (const char* sample : {"server.properties", "server-crlf.properties"}) {
+    SCOPED_TRACE(sample);
+    const std::string original = ReadFile(std::string(VESTRANT_SOURCE_DIR) + "/tests/fixtures/samples/" + sample);
+    ASSERT_NE(original.find("online-mode=true"), std::string::npos);
+    WriteFile(PathOf(), original);
+    page.Load();
+    EXPECT_EQ(ui.CurrentIndex("组合框_正版"), 0);
+    EXPECT_EQ(ui.Text("编辑框_端口"), "0");
+    page.Save();
+    EXPECT_EQ(ReadFile(PathOf()), original);
+    ui.SetCurrentIndex("组合框_PVP", 1);
+    page.Save();
+    std::string expected = original;
+    expected.replace(expected.find("pvp=true"), 8, "pvp=false");
+    EXPECT_EQ(ReadFile(PathOf()), expected);
+  }
+}
+
+// A key the file lacks runs with the server's own default: the page shows
+// that default and writes the key only when the user changes it.
+TEST_F(PropertiesPageTest, AMissingKeyShowsTheServersDefaultAndIsNotWritten) {
+  const std::string lacking = "#Minecraft server properties\nmotd=hi\nlevel-name=world\n";
+  WriteFile(PathOf(), lacking);
+  ui.SetCurrentIndex("组合框_正版", 1);  // what an earlier file showed
+  ui.SetText("编辑框_人数上限", "5");
+  page.Load();
+  const std::pair<const char*, int> combos[] = {
+      {"组合框_地狱", 0},  {"组合框_飞行", 1},   {"组合框_npc", 0},  {"组合框_白名单", 1},
+      {"组合框_动物", 0},  {"组合框_极限模式", 1}, {"组合框_正版", 0}, {"组合框_PVP", 0},
+      {"组合框_难度", 1},  {"组合框_服务器模式", 0}, {"组合框_怪物", 0},
+  };
+  for (auto [control, index] : combos) EXPECT_EQ(ui.CurrentIndex(control), index) << control;
+  EXPECT_EQ(ui.Text("编辑框_端口"), "25565");
+  EXPECT_EQ(ui.Text("编辑框_地图种子"), "");
+  EXPECT_EQ(ui.Text("编辑框_天空高度"), "256");
+  EXPECT_EQ(ui.Text("编辑框_人数上限"), "20");
+
+  page.Save();
+  EXPECT_EQ(ReadFile(PathOf()), lacking);
+  ui.SetCurrentIndex("组合框_怪物", 1);
+  ui.SetText("编辑框_人数上限", "8");
+  page.Save();
+  EXPECT_EQ(ReadFile(PathOf()), lacking + "max-players=8\nspawn-monsters=false\n");
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Edits made in the editor, or by the server, while the page was open.
+TEST_F(PropertiesPageTest, ASaveKeepsOutsideEditsAndAsksWhenBothChangedAKey) {
+  struct Case {
+    const char* what;
+    std::string outside;  // the file when the user presses save
+    int answer;           // to the question, when one is asked
+    std::string named;    // the key the question names; empty: none asked
+    std::string after;
+  };
+  const auto edit = [](std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string motd = edit(kServerFile, "motd=A Minecraft Server", "motd=Edited elsewhere");
+  const std::string port = edit(kServerFile, "server-port=25565", "server-port=30000");
+  const std::string gone = edit(kServerFile, "server-port=25565\r\n", "");
+  const Case cases[] = {
+      {"another key", motd, 0, "", edit(motd, "server-port=25565", "server-port=25570")},
+      {"the same key, yes", port, mb::kIdYes, "服务器端口（server-port）", edit(port, "30000", "25570")},
+      {"the same key, no", port, mb::kIdNo, "服务器端口（server-port）", port},
+      {"the key removed, yes", gone, mb::kIdYes, "服务器端口（server-port）", gone + "server-port=25570\r\n"},
+      {"the same value written elsewhere", edit(motd, "25565", "25570"), 0, "", edit(motd, "25565", "25570")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeUi fresh;
+    PropertiesPage p(RunDir(dir.Path()), fresh, nullptr);
+    WriteFile(PathOf(), kServerFile);
+    p.Load();
+    fresh.SetText("编辑框_端口", "25570");
+    WriteFile(PathOf(), c.outside);
+    if (c.answer) fresh.answers = {c.answer};
+    p.Save();
+    EXPECT_EQ(ReadFile(PathOf()), c.after);
+    if (c.named.empty()) {
+      EXPECT_TRUE(fresh.boxes.empty());
+      EXPECT_EQ(fresh.notices, std::vector<std::string>{"服务器配置文档已经保存！"});
+      continue;
+    }
+    ASSERT_EQ(fresh.boxes.size(), 1u);
+    EXPECT_NE(fresh.boxes[0].text.find(c.named), std::string::npos) << fresh.boxes[0].text;
+    EXPECT_EQ(fresh.boxes[0].text.find("motd"), std::string::npos);
+    EXPECT_EQ(fresh.boxes[0].flags, mb::kYesNo | mb::kIconWarning);
+    EXPECT_EQ(fresh.notices, std::vector<std::string>{c.answer == mb::kIdYes ? "服务器配置文档已经保存！"
+                                                                                : "server.properties没有保存。"});
+    if (c.answer == mb::kIdYes) {
+      // After the save the page is measured from the saved file: no second question.
+      p.Save();
+      EXPECT_EQ(fresh.boxes.size(), 1u);
+    }
+  }
 }
 
 TEST_F(PropertiesPageTest, IndexValuesByNameAndOutOfRange) {
@@ -111,14 +222,17 @@ TEST_F(PropertiesPageTest, IndexValuesByNameAndOutOfRange) {
     page.Load();
     EXPECT_EQ(ui.CurrentIndex("组合框_难度"), c.difficulty_index);
     EXPECT_EQ(ui.CurrentIndex("组合框_服务器模式"), c.gamemode_index);
+    // Untouched, a name or a value that names no item stays as it was.
     page.Save();
-    const std::string saved = ReadFile(PathOf());
-    // A value that names no item is kept as it was, never written as "-1".
-    EXPECT_EQ(page.File().GetPropertyValue("difficulty"),
-              c.difficulty_index < 0 ? c.difficulty : std::to_string(c.difficulty_index));
-    EXPECT_EQ(page.File().GetPropertyValue("gamemode"),
-              c.gamemode_index < 0 ? c.gamemode : std::to_string(c.gamemode_index));
-    EXPECT_EQ(saved, page.File().Text());
+    EXPECT_EQ(ReadFile(PathOf()), text);
+    // A chosen item is written as its number.
+    const bool two = c.difficulty_index == 2;
+    const bool creative = c.gamemode_index == 1;
+    ui.SetCurrentIndex("组合框_难度", two ? 3 : 2);
+    ui.SetCurrentIndex("组合框_服务器模式", creative ? 0 : 1);
+    page.Save();
+    EXPECT_EQ(ReadFile(PathOf()), std::string("difficulty=") + (two ? "3" : "2") + "\ngamemode=" +
+                                      (creative ? "0" : "1") + "\n");
   }
 }
 
@@ -156,17 +270,14 @@ TEST_F(PropertiesPageTest, AFailedSaveSaysSoAndAnotherPressSaves) {
   EXPECT_NE(ReadFile(PathOf()).find("server-port=25570\r\n"), std::string::npos);
 }
 
-TEST_F(PropertiesPageTest, SaveBeforeTheFirstStartWritesAFileTheServerReads) {
+// Before the server's first start: the server fills in what the page did
+// not change with its own defaults.
+TEST_F(PropertiesPageTest, SaveBeforeTheFirstStartWritesOnlyWhatTheUserChanged) {
   page.ShowInitialValues();
   page.Load();  // no file yet
   ui.SetText("编辑框_端口", "25999");
   page.Save();
-  const std::string nl(platform::NativeLineEnd());
-  EXPECT_EQ(ReadFile(PathOf()), "allow-nether=true" + nl + "server-port=25999" + nl + "allow-flight=false" + nl +
-                                    "level-seed=" + nl + "max-build-height=256" + nl + "spawn-npcs=true" + nl +
-                                    "white-list=false" + nl + "spawn-animals=true" + nl + "hardcore=false" + nl +
-                                    "online-mode=true" + nl + "pvp=true" + nl + "difficulty=1" + nl +
-                                    "gamemode=0" + nl + "max-players=20" + nl + "spawn-monsters=true" + nl);
+  EXPECT_EQ(ReadFile(PathOf()), "server-port=25999" + std::string(platform::NativeLineEnd()));
 }
 
 TEST_F(PropertiesPageTest, LineBreakInAFieldIsRefusedByNameAndNothingIsWritten) {

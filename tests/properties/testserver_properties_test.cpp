@@ -151,6 +151,12 @@ TEST(TestServerPropertiesTest, TheServerRunsWithWhatThePageSaved) {
   // the page edits that one in place.
   const std::string server_file = ReadFile(run.File("server.properties"));
   ASSERT_NE(server_file.find("#Minecraft server properties"), std::string::npos) << server_file;
+  // The page wrote only the port; the keys it left out run with the
+  // server's defaults, never as "false" or empty.
+  for (const char* line : {"\nonline-mode=true\n", "\npvp=true\n", "\ndifficulty=1\n", "\nmax-players=20\n",
+                           "\nspawn-monsters=true\n", "\ngamemode=0\n"}) {
+    EXPECT_NE(server_file.find(line), std::string::npos) << line << server_file;
+  }
   page.Load();
   EXPECT_EQ(ui.Text("编辑框_端口"), std::to_string(first_port));
   const int second_port = FreeLoopbackPort();
@@ -158,10 +164,16 @@ TEST(TestServerPropertiesTest, TheServerRunsWithWhatThePageSaved) {
   ui.SetText("编辑框_端口", std::to_string(second_port));
   ui.SetCurrentIndex("组合框_服务器模式", 1);  // 创造
   page.Save();
+  // The server's own file with the two values changed, every other byte kept.
+  std::string expected = server_file;
+  for (auto [from, to] : {std::pair{"server-port=" + std::to_string(first_port), "server-port=" + std::to_string(second_port)},
+                          {std::string("gamemode=0"), std::string("gamemode=1")}}) {
+    const std::size_t at = expected.find("\n" + from + "\n");
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at + 1, from.size(), to);
+  }
   const std::string saved = ReadFile(run.File("server.properties"));
-  EXPECT_NE(saved.find("\nforce-gamemode=false\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("\nlevel-name=world\n"), std::string::npos) << saved;
-  EXPECT_EQ(saved.find("\r"), std::string::npos);
+  EXPECT_EQ(saved, expected);
   {
     RunningServer server(run.Path());
     ASSERT_TRUE(server.Started());

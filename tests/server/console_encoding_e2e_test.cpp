@@ -43,7 +43,10 @@ class ConsoleEncodingEndToEnd : public ::testing::Test {
                 PlayerList::Hooks{.send = [this](std::string_view t) { SendConsoleCommand(console, t); },
                                   .append_console = [this](std::string_view t) { text.Append(t); },
                                   .refresh_monitor = nullptr,
-                                  .server_started = [this] { return control.StatusRunning(); }}) {}
+                                  .server_started = [this] { return control.StatusRunning(); },
+                                  .post = [this](std::function<void()> t) { poster.Post(std::move(t)); }}) {
+    control.FilterLines(players.LineFilter());
+  }
 
   void SetUp() override {
     if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built (no JDK)";

@@ -236,6 +236,50 @@ TEST_F(ServerControlTest, EachLaunchReadsTheEncodingsAndStartsAFreshRun) {
   ASSERT_TRUE(WaitStopped());
 }
 
+TEST_F(ServerControlTest, AServerThatRefusesItsJavaNamesTheReleaseItNeeds) {
+  const std::string refusal =
+      "Exception in thread main java.lang.UnsupportedClassVersionError: net/minecraft/bundler/Main has been compiled "
+      "by a more recent version of the Java Runtime (class file version 65.0), this version of the Java Runtime "
+      "only recognizes class file versions up to 52.0";
+  // Twice, as a launcher and the server it starts both may say it: one notice.
+  UseCustomLine("args \"" + refusal + "\" \"" + refusal + "\"");
+  control.Launch();
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  poster.Drain();
+  const std::string notice = "此服务端需要 Java 21 或更新版本，当前使用的 Java 为：" + kChild;
+  EXPECT_EQ(ui.notices, std::vector<std::string>{notice});
+  EXPECT_NE(text.Snapshot().find("\r\n[开服器信息] " + notice + "\r\n"), std::string::npos) << text.Snapshot();
+  EXPECT_NE(text.Snapshot().find("class file version 65.0"), std::string::npos) << "the server's own line stays";
+}
+
+TEST_F(ServerControlTest, TheLineFilterSeesEachLineAndDropsWhatItRefuses) {
+  int runs = 0;
+  std::vector<std::string> seen;
+  std::mutex mutex;
+  control.FilterLines({.new_run = [&] { ++runs; },
+                       .keep = [&](std::string_view line) {
+                         std::lock_guard<std::mutex> lock(mutex);
+                         seen.emplace_back(line);
+                         return line.find("drop") == std::string_view::npos;
+                       }});
+  UseCustomLine("args first drop-me last");
+  control.Launch();
+  EXPECT_EQ(runs, 1);
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  std::lock_guard<std::mutex> lock(mutex);
+  // Each with its line end, as the child wrote it.
+  for (std::string& line : seen) {
+    EXPECT_TRUE(line.ends_with("\n")) << line;
+    line.erase(line.find_last_not_of("\r\n") + 1);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"[first]", "[drop-me]", "[last]"}));
+  EXPECT_NE(text.Snapshot().find("[first]"), std::string::npos);
+  EXPECT_EQ(text.Snapshot().find("[drop-me]"), std::string::npos);
+  EXPECT_NE(text.Snapshot().find("[last]"), std::string::npos);
+}
+
 TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {
   const std::string in = dir.File("stdin.txt");
   UseCustomLine("echo \"" + in + "\"");

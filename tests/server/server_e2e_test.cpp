@@ -31,10 +31,11 @@ class ServerEndToEnd : public ::testing::Test {
         control(run_dir, settings, console, text, ui, poster, SystemClock(),
                 ServerControl::Timers{.player_list = player_list_timer, .crash_watchdog = crash}, players::CompanionPluginArchive()),
         players(run_dir, settings, ui, player_list_timer,
-                PlayerList::Hooks{.send = [this](std::string_view t) { SendConsoleCommand(console, t); },
+                PlayerList::Hooks{.send = [this](std::string_view t) { control.Send(t); },
                                   .append_console = [this](std::string_view t) { text.Append(t); },
                                   .refresh_monitor = nullptr,
-                                  .server_started = [this] { return control.StatusRunning(); }}),
+                                  .server_started = [this] { return control.StatusRunning(); },
+                                  .post = [this](std::function<void()> t) { poster.Post(std::move(t)); }}),
         dogs(ui, settings, timers, crash, alarm, restart_once,
              Watchdogs::Hooks{.is_running = [this] { return console.IsRunning(); },
                               .launch = [this] { control.Launch(); },
@@ -48,6 +49,7 @@ class ServerEndToEnd : public ::testing::Test {
       restart_once.Stop();
       dogs.AutomaticLaunch();
     });
+    control.FilterLines(players.LineFilter());
   }
 
   void SetUp() override {
@@ -202,6 +204,57 @@ TEST_F(ServerEndToEnd, PlayerListFollowsJoinsAndKick) {
   EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:1)");
   control.Stop();
   ASSERT_TRUE(Stopped());
+}
+
+// Servers with the plugin (both forms of its API) are asked through it;
+// servers without it (both forms of the list reply) with their own "list".
+// The replies to the manager's queries never show; the user's own "list" does.
+TEST_F(ServerEndToEnd, PlayerListOfServersWithAndWithoutThePlugin) {
+  struct Case {
+    const char* options;
+    bool server_list;
+    const char* unknown_reply;  // as the console shows it
+  };
+  for (const Case& c : {Case{"--online-players=array", false, "您输入的指令错误"},
+                        Case{"--online-players=collection", false, "您输入的指令错误"},
+                        Case{"--vanilla=1.7", true, "Unknown command"},
+                        Case{"--vanilla=1.13", true, "Unknown or incomplete command"}}) {
+    SCOPED_TRACE(c.options);
+    UseServer();
+    WriteFile(dir.File("testserver.options"), std::string(c.options) + "\n");
+    text.Set("");
+    control.Launch();
+    ASSERT_TRUE(Started()) << text.Snapshot();
+    ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
+    Type("test-join Alice");
+    Type("test-join Bob");
+    Type("say joined");
+    ASSERT_TRUE(ConsoleShows("【服务器】 joined"));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+          player_list_timer.Tick();
+          return ui.Items("列表框1") == std::vector<std::string>{"Alice", "Bob"};
+        },
+        60000))
+        << ui.Text("标签玩家") << text.Snapshot();
+    EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:2)");
+    EXPECT_EQ(players.UsesServerList(), c.server_list);
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      player_list_timer.Tick();
+    }
+    Type("say quiet");
+    ASSERT_TRUE(ConsoleShows("【服务器】 quiet"));
+    EXPECT_EQ(text.Snapshot().find(c.unknown_reply), std::string::npos) << text.Snapshot();
+    EXPECT_EQ(text.Snapshot().find("players online"), std::string::npos) << text.Snapshot();
+    Type("list");
+    EXPECT_TRUE(ConsoleShows("players online")) << text.Snapshot();
+    EXPECT_TRUE(ConsoleShows("Alice, Bob"));
+    control.Stop();
+    ASSERT_TRUE(Stopped());
+    control.JoinWorkers();
+  }
 }
 
 TEST_F(ServerEndToEnd, CrashedServerIsRelaunchedByTheArmedWatchdog) {

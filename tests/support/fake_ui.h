@@ -66,6 +66,16 @@ class FakeUi : public Ui {
   }
   void SetItems(ControlId c, const std::vector<std::string>& items) override { At(c).items = items; }
   std::vector<std::string> Items(ControlId c) const override { return Get(c).items; }
+  void SetSeries(ControlId c, const ChartSeries& s) override {
+    At(c);
+    series[std::string(c.name)] = s;
+    series_updates.push_back(std::string(c.name));
+  }
+  void SelectLineText(ControlId c, std::size_t line, std::size_t column, std::size_t length) override {
+    At(c);
+    selections.push_back({std::string(c.name), line, column, length});
+  }
+  void CopyToClipboard(const std::string& text) override { clipboard.push_back(text); }
   void SetOpacity(int alpha) override { opacity.push_back(alpha); }
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override {
     boxes.push_back({text, title, flags});
@@ -94,8 +104,12 @@ class FakeUi : public Ui {
     return c;
   }
   void ShowDialog(ControlId dialog) override {
-    if (!spec_.Find(dialog)) Unknown("dialog", dialog);
+    const ControlSpec* spec = spec_.Find(dialog);
+    if (!spec || spec->kind != ControlKind::kWindow) Unknown("dialog", dialog);
     dialogs.push_back(std::string(dialog.name));
+    // Modal: the dialog's events run here, then it is closed.
+    if (spec->on.shown) spec->on.shown();
+    if (on_dialog) on_dialog(std::string(dialog.name));
   }
   void CloseDialog(ControlId dialog) override { closed_dialogs.push_back(std::string(dialog.name)); }
   std::string ChooseFile(const std::string& title, const std::string& filter) override {
@@ -103,6 +117,20 @@ class FakeUi : public Ui {
     return chosen_file;
   }
   void EndProcess(int code) override { ended_with.push_back(code); }
+
+  // The description bound to the application, so that tests press controls
+  // through the events the front ends call.
+  void Describe(Application* app) { spec_ = DescribeWindow(app); }
+  const ControlEvents& On(std::string_view c) const {
+    const ControlSpec* spec = spec_.Find(ControlId{c});
+    if (!spec) Unknown("control", ControlId{c});
+    return spec->on;
+  }
+  void Click(std::string_view c) const { On(c).click(); }
+  void Select(std::string_view c, int row) {
+    SetCurrentIndex(ControlId{c}, row);
+    On(c).select(row);
+  }
 
   // Test-side access by name, as strict as the core's.
   std::string Text(std::string_view c) const { return Text(ControlId{c}); }
@@ -149,6 +177,16 @@ class FakeUi : public Ui {
   std::vector<std::string> dialogs;
   std::vector<std::string> closed_dialogs;
   std::string chosen_file;
+  std::function<void(const std::string&)> on_dialog;  // runs while the dialog is open
+  std::map<std::string, ChartSeries> series;
+  std::vector<std::string> series_updates;
+  struct Selection {
+    std::string control;
+    std::size_t line, column, length;
+    friend bool operator==(const Selection&, const Selection&) = default;
+  };
+  std::vector<Selection> selections;
+  std::vector<std::string> clipboard;
 
  private:
   // A name the description lacks is a programming error: the test ends here.

@@ -26,12 +26,26 @@ struct EditorFixture : TaskFixture {
   }
 };
 
-TEST(TaskEditorTest, ProposesOneAboveTheLastNumber) {
+TEST(TaskEditorTest, ProposesOneAboveTheLargestValidNumber) {
   struct Case {
     std::string file;  // empty: no file
     std::string proposal;
   };
-  const Case cases[] = {{"", "1"}, {"[ID]\nPro=0\n", "1"}, {"[ID]\nPro=5\n", "6"}, {"[ID]\nPro=x\n", "1"}};
+  const Case cases[] = {
+      {"", "1"},
+      {"[ID]\nPro=0\n", "1"},
+      {"[ID]\nPro=5\n", "6"},
+      {"[ID]\nPro=x\n", "1"},
+      // A listed number above the last one given.
+      {"[ID]\nPro=5\n" + TaskFixture::ListSection("7" + kSep + "2" + kSep), "8"},
+      // Full-width digits are the digits they are.
+      {"[ID]\nPro=１２\n", "13"},
+      // A number past the range no longer blocks new tasks.
+      {"[ID]\nPro=99999999999999999999\n" + TaskFixture::ListSection("3" + kSep), "4"},
+      {"[ID]\nPro=9223372036854775807\n", "1"},
+      // The top of the range is taken: the smallest free number.
+      {"[ID]\nPro=999999999\n" + TaskFixture::ListSection("1" + kSep + "2" + kSep + "4" + kSep), "3"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     EditorFixture f;
@@ -42,19 +56,112 @@ TEST(TaskEditorTest, ProposesOneAboveTheLastNumber) {
   }
 }
 
-TEST(TaskEditorTest, NumberNotAboveTheLastIsRefusedAndNothingWritten) {
-  for (const char* name : {"5", "3", "0", "", "abc", "-2"}) {
-    SCOPED_TRACE(name);
+TEST(TaskEditorTest, ABadOrListedNumberIsRefusedByNameAndNothingWritten) {
+  const std::string range = "任务序号必须是 1 到 999999999 之间的整数。";
+  const std::string duplicate = "十分抱歉，您的任务序号是重复的，请重新设置。";
+  struct Case {
+    std::string name, box;
+  };
+  const Case cases[] = {
+      {"5", duplicate},
+      {"０５", duplicate},
+      {" 5 ", duplicate},
+      {"", "任务序号没有填写。" + range},
+      {"0", "任务序号超出了范围。" + range},
+      {"1000000000", "任务序号超出了范围。" + range},
+      {"99999999999999999999", "任务序号超出了范围。" + range},
+      {"abc", "任务序号只能填写数字。" + range},
+      {"-2", "任务序号只能填写数字。" + range},
+      {"6]", "任务序号只能填写数字。" + range},
+      {"6" + kSep + "7", "任务序号只能填写数字。" + range},
+      {"6\n7", "任务序号只能填写数字。" + range},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     EditorFixture f;
     const std::string before = "[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep);
     f.SetFile(before);
-    f.Fill(name, 0, "say hi", 0, "3", "");
+    f.Fill(c.name, 0, "say hi", 0, "3", "");
     EXPECT_FALSE(f.editor.Save());
     ASSERT_EQ(f.ui.boxes.size(), 1u);
-    EXPECT_EQ(f.ui.boxes[0].text, "十分抱歉，您的任务序号是重复的，请重新设置。");
+    EXPECT_EQ(f.ui.boxes[0].text, c.box);
     EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
     EXPECT_EQ(f.FileText(), before);
     EXPECT_TRUE(f.ui.notices.empty());
+  }
+}
+
+// Minutes by kind: a periodic task needs at least one, a one-time one may
+// run at the next tick; what is stored is the plain number.
+TEST(TaskEditorTest, MinutesAreCheckedByKindAndStoredAsPlainDigits) {
+  const std::string periodic = "周期性任务的时间必须是 1 到 525600 之间的整数（分钟）。";
+  const std::string one_time = "一次性任务的时间必须是 0 到 525600 之间的整数（分钟）。";
+  struct Case {
+    int kind;
+    std::string minutes;
+    std::string stored;  // empty: refused with `box`
+    std::string box;
+  };
+  const Case cases[] = {
+      {1, "30", "30", ""},
+      {1, "３０", "30", ""},
+      {1, " 7 ", "7", ""},
+      {1, "1", "1", ""},
+      {1, "525600", "525600", ""},
+      {0, "0", "0", ""},
+      {0, "525600", "525600", ""},
+      {1, "0", "", "任务时间超出了范围。" + periodic},
+      {1, "", "", "任务时间没有填写。" + periodic},
+      {1, "　", "", "任务时间没有填写。" + periodic},
+      {1, "abc", "", "任务时间只能填写数字。" + periodic},
+      {1, "3 0", "", "任务时间只能填写数字。" + periodic},
+      {1, "525601", "", "任务时间超出了范围。" + periodic},
+      {0, "-1", "", "任务时间只能填写数字。" + one_time},
+      {0, "", "", "任务时间没有填写。" + one_time},
+      {0, "99999999999999999999", "", "任务时间超出了范围。" + one_time},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + "|" + c.minutes);
+    EditorFixture f;
+    const std::string before = "[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep);
+    f.SetFile(before);
+    f.Fill("6", 3, "NULL", c.kind, c.minutes, "");
+    const bool saved = f.editor.Save();
+    EXPECT_EQ(saved, !c.stored.empty());
+    if (saved) {
+      EXPECT_TRUE(f.ui.boxes.empty());
+      EXPECT_EQ(f.Key("6", "Time"), c.stored);
+      EXPECT_EQ(f.Key("6", "Time2"), c.stored);
+    } else {
+      ASSERT_EQ(f.ui.boxes.size(), 1u);
+      EXPECT_EQ(f.ui.boxes[0].text, c.box);
+      EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
+      EXPECT_EQ(f.FileText(), before);
+    }
+  }
+}
+
+TEST(TaskEditorTest, TheNumberIsStoredAsPlainDigitsAndTheLastOnlyGrows) {
+  struct Case {
+    std::string file, typed, name, last;
+  };
+  const Case cases[] = {
+      {"[ID]\nPro=5\n", "１２", "12", "12"},
+      {"[ID]\nPro=5\n", " 007 ", "7", "7"},
+      // A free number below the last is taken; the last stays.
+      {"[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep), "3", "3", "5"},
+      // A last number out of range is replaced.
+      {"[ID]\nPro=99999999999999999999\n", "4", "4", "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EditorFixture f;
+    f.SetFile(c.file);
+    f.Fill(c.typed, 2, "NULL", 0, "1", "");
+    ASSERT_TRUE(f.editor.Save());
+    EXPECT_EQ(tasks::ParseTaskNames(f.List()).back(), c.name);
+    EXPECT_EQ(f.Key(c.name, "GN"), "2");
+    EXPECT_EQ(f.store.Read("ID", "Pro"), c.last);
   }
 }
 
@@ -126,32 +233,26 @@ TEST(TaskEditorTest, KindSetsTheCaptionsOfTheTimeBox) {
   }
 }
 
-TEST(TaskEditorTest, LineBreaksAndBadNumbersAreRefusedWithTheFileKept) {
+TEST(TaskEditorTest, LineBreaksAreRefusedWithTheFileKept) {
   struct Case {
-    std::string name, command, minutes, remark, box;
+    std::string command, minutes, remark;
   };
-  const std::string lines = "命令、时间和备注都只能是一行文字，请去掉其中的换行后再保存。";
-  const std::string bad_name = "任务序号不能含有换行、首尾空格、“]”或“\\\\\\///”，请重新设置。";
   const Case cases[] = {
-      {"6", "say a\r\nstop", "1", "", lines},
-      {"6", "say a\nstop", "1", "", lines},
-      {"6", "say a", "1", "第一行\n第二行", lines},
-      {"6", "say a", "1\r", "", lines},
-      {"6", std::string("say a\0b", 7), "1", "", lines},
-      {"6" + kSep + "7", "say a", "1", "", bad_name},
-      {"6]", "say a", "1", "", bad_name},
-      {"6 ", "say a", "1", "", bad_name},
-      {" 6", "say a", "1", "", bad_name},
+      {"say a\r\nstop", "1", ""},
+      {"say a\nstop", "1", ""},
+      {"say a", "1", "第一行\n第二行"},
+      {"say a", "1\r", ""},
+      {std::string("say a\0b", 7), "1", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + "|" + c.command + "|" + c.minutes + "|" + c.remark);
+    SCOPED_TRACE(c.command + "|" + c.minutes + "|" + c.remark);
     EditorFixture f;
     const std::string before = "[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep);
     f.SetFile(before);
-    f.Fill(c.name, 0, c.command, 0, c.minutes, c.remark);
+    f.Fill("6", 0, c.command, 0, c.minutes, c.remark);
     EXPECT_FALSE(f.editor.Save());
     ASSERT_EQ(f.ui.boxes.size(), 1u);
-    EXPECT_EQ(f.ui.boxes[0].text, c.box);
+    EXPECT_EQ(f.ui.boxes[0].text, "命令、时间和备注都只能是一行文字，请去掉其中的换行后再保存。");
     EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
     EXPECT_EQ(f.FileText(), before);
   }
@@ -161,6 +262,7 @@ TEST(TaskEditorTest, NumberingStartsAgainAfterDeleteAll) {
   EditorFixture f;
   f.Fill("4", 0, "list", 0, "1", "");
   ASSERT_TRUE(f.editor.Save());
+  f.ui.answers = {mb::kIdYes};
   f.list.DeleteAllTasks();
   f.editor.OpenNew();
   EXPECT_EQ(f.ui.Text("任务名字"), "1");
@@ -189,6 +291,20 @@ TEST(TaskEditorTest, AFailedSaveIsReportedAndNothingChanges) {
   EXPECT_EQ(f.ui.boxes[0].text, tasks::kSaveFailedText);
   EXPECT_TRUE(f.ui.notices.empty());
   EXPECT_EQ(f.ui.CurrentIndex("主要"), 9);
+}
+
+// The task goes into the file in one replace: a write failing after the
+// first cannot leave a listed task without its keys.
+TEST(TaskEditorTest, ASaveIsOneWriteOfTheFile) {
+  EditorFixture f;
+  f.SetFile("[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep));
+  f.Fill("6", 0, "say hi", 1, "10", "备注");
+  platform::SetWriteFailureForTesting(f.Path(), 1);
+  const bool saved = f.editor.Save();
+  platform::SetWriteFailureForTesting("");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(f.FileText(), "[ID]\nPro=6\n" + TaskFixture::ListSection("5" + kSep + "6" + kSep) +
+                              TaskFixture::Task("6", "0", "1", "say hi", "10", "10", "备注"));
 }
 
 TEST(TaskEditorTest, CancelGoesBackToTheRefreshedList) {

@@ -142,18 +142,19 @@ TEST(TaskSchedulerTest, ListIsRefreshedOnlyWhileTheTaskPageShows) {
   }
 }
 
-TEST(TaskSchedulerTest, DamagedListFoundWhileRemovingWipesTheStore) {
+TEST(TaskSchedulerTest, DamagedListFoundWhileRemovingKeepsTheOtherTasks) {
   SchedulerFixture f;
   f.SetFile(TaskFixture::ListSection("1" + kSep + kSep + "2" + kSep) + TaskFixture::Task("1", "0", "0", "say x", "1", "1") +
             TaskFixture::Task("2", "0", "1", "say y", "1", "1"));
   f.scheduler.Tick();
-  // The tick goes on with its own copy of the names; with the file gone
-  // their keys read empty, so they send empty lines.
-  EXPECT_EQ(f.log, (std::vector<std::string>{"send say x", "send ", "send "}));
-  EXPECT_FALSE(f.FileExists());
-  ASSERT_FALSE(f.ui.boxes.empty());
-  EXPECT_EQ(f.ui.boxes[0].text, "异常：发现空内容任务队列，为保障数据安全已全部删除任务队列。十分抱歉。");
-  EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
+  // The empty entry runs nothing; the one-time task leaves, the periodic one
+  // stays with its keys.
+  EXPECT_EQ(f.log, (std::vector<std::string>{"send say x", "send say y"}));
+  EXPECT_EQ(f.List(), "2" + kSep);
+  EXPECT_EQ(f.Key("2", "CMD"), "say y");
+  ASSERT_EQ(f.ui.boxes.size(), 1u);
+  EXPECT_EQ(f.ui.boxes[0].text.rfind(std::string(tasks::kRepairedText), 0), 0u) << f.ui.boxes[0].text;
+  EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconWarning);
 }
 
 TEST(TaskSchedulerTest, AFailedCountdownWriteIsReportedOncePerTick) {

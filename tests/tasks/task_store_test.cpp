@@ -12,8 +12,18 @@ namespace {
 using testing::kSep;
 using testing::TaskFixture;
 
-constexpr char kDamagedOnDelete[] = "异常：发现空内容任务队列，为服务器保障数据安全已全部删除任务队列。十分抱歉。";
-constexpr char kDamagedOnRemove[] = "异常：发现空内容任务队列，为保障数据安全已全部删除任务队列。十分抱歉。";
+// The box after a damaged list was set aside begins with this; the path of
+// the copy follows.
+const std::string kRepaired(tasks::kRepairedText);
+
+// The copies of a damaged task file beside it: name and bytes.
+std::vector<std::pair<std::string, std::string>> SetAsideCopies(const TaskFixture& f) {
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (const std::string& name : platform::ListDirectory(f.dir.Path())) {
+    if (name.rfind("MCtime.cfg.bad-", 0) == 0) copies.emplace_back(name, testing::ReadFile(f.dir.File(name)));
+  }
+  return copies;
+}
 
 TEST(TaskListTest, ParsesNamesAtEverySeparator) {
   struct Case {
@@ -88,14 +98,15 @@ TEST(TaskListTest, DeleteAndRemoveCases) {
       {"delete without a selection", two, -1, "", true, "3" + kSep + "4" + kSep, {}, ""},
       {"delete a row past the end", two, 5, "", true, "3" + kSep + "4" + kSep, {}, ""},
       {"delete the only task", one, 0, "", false, "", {}, ""},
-      {"delete on a damaged list", damaged, 0, "", false, "", {}, kDamagedOnDelete},
+      // Row 0 goes; the empty entry is dropped and "4" survives.
+      {"delete on a damaged list", damaged, 0, "", true, "4" + kSep, {}, kRepaired},
       {"delete with no task", TaskFixture::ListSection(""), 0, "", false, "", {"数据异常。任务队列可能已经为空。"}, ""},
       {"delete with no file", "", -1, "", false, "", {"数据异常。任务队列可能已经为空。"}, ""},
       {"remove the first", two, -1, "3", true, "4" + kSep, {}, ""},
       {"remove the first of two equal names", dupes, -1, "3", true, "4" + kSep + "3" + kSep, {}, ""},
       {"remove a name not listed", two, -1, "7", true, "3" + kSep + "4" + kSep, {}, ""},
       {"remove the only task", one, -1, "3", false, "", {}, ""},
-      {"remove on a damaged list", damaged, -1, "4", false, "", {}, kDamagedOnRemove},
+      {"remove on a damaged list", damaged, -1, "4", true, "3" + kSep, {}, kRepaired},
       {"remove with no task", TaskFixture::ListSection(""), -1, "3", false, "", {"数据异常。强烈建议全部删除。"}, ""},
   };
   for (const Case& c : cases) {
@@ -114,10 +125,15 @@ TEST(TaskListTest, DeleteAndRemoveCases) {
     EXPECT_EQ(f.ui.notices, c.notices);
     if (c.box.empty()) {
       EXPECT_TRUE(f.ui.boxes.empty());
+      EXPECT_TRUE(SetAsideCopies(f).empty());
     } else {
+      // The damaged file as it was is kept beside it, and the box names the copy.
+      const auto copies = SetAsideCopies(f);
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_EQ(copies[0].second, c.file);
       ASSERT_EQ(f.ui.boxes.size(), 1u);
-      EXPECT_EQ(f.ui.boxes[0].text, c.box);
-      EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconError);
+      EXPECT_EQ(f.ui.boxes[0].text, c.box + f.dir.File(copies[0].first));
+      EXPECT_EQ(f.ui.boxes[0].flags, mb::kIconWarning);
     }
     if (c.file_stays) {
       // The removed task's own section stays; only its name left the list.
@@ -135,18 +151,61 @@ TEST(TaskListTest, DeleteAndRemoveCases) {
   }
 }
 
-TEST(TaskListTest, DeleteAllClearsTheViewAndDeletesTheFile) {
+TEST(TaskListTest, DeleteAllAsksFirstThenClearsTheViewAndDeletesTheFile) {
   for (bool with_file : {true, false}) {
     SCOPED_TRACE(with_file);
     TaskFixture f;
-    if (with_file) f.SetFile("[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep));
-    f.ui.SetItems("超级列表框1", {"5\tx\t1\t一次性任务\t"});
+    const std::string file = "[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep);
+    if (with_file) f.SetFile(file);
+    const std::vector<std::string> rows = {"5\tx\t1\t一次性任务\t"};
+    f.ui.SetItems("超级列表框1", rows);
+
+    f.ui.answers = {mb::kIdNo};
     f.list.DeleteAllTasks();
+    ASSERT_EQ(f.ui.boxes.size(), 1u);
+    EXPECT_EQ(f.ui.boxes[0].text, "确定要删除全部计划任务吗？删除后无法恢复。");
+    EXPECT_EQ(f.ui.boxes[0].flags, mb::kYesNo | mb::kIconQuestion);
+    EXPECT_EQ(f.FileExists(), with_file);
+    if (with_file) {
+      EXPECT_EQ(f.FileText(), file);
+    }
+    EXPECT_EQ(f.ui.Items("超级列表框1"), rows);
+
+    f.ui.answers = {mb::kIdYes};
+    f.list.DeleteAllTasks();
+    EXPECT_EQ(f.ui.boxes.size(), 2u);
     EXPECT_FALSE(f.FileExists());
     EXPECT_TRUE(f.ui.Items("超级列表框1").empty());
-    EXPECT_TRUE(f.ui.boxes.empty());
     EXPECT_TRUE(f.ui.notices.empty());
   }
+}
+
+// Setting a damaged list aside needs its copy first: without one nothing
+// is written.
+TEST(TaskListTest, ADamagedListIsRewrittenOnlyAfterItsCopyIsMade) {
+  TaskFixture f;
+  const std::string damaged = TaskFixture::ListSection(kSep + "3" + kSep + kSep) + TaskFixture::Task("3", "0", "0", "a", "5", "5");
+  f.SetFile(damaged);
+  platform::SetWriteFailureForTesting("MCtime.cfg.bad-");
+  f.list.RemoveTaskByName("9");
+  platform::SetWriteFailureForTesting("");
+  EXPECT_EQ(f.FileText(), damaged);
+  EXPECT_TRUE(SetAsideCopies(f).empty());
+  ASSERT_EQ(f.ui.boxes.size(), 1u);
+  EXPECT_EQ(f.ui.boxes[0].text, tasks::kWriteFailedText);
+
+  // Two repairs in the same second keep both copies.
+  f.list.RemoveTaskByName("9");
+  EXPECT_EQ(f.List(), "3" + kSep);
+  f.SetFile(damaged);
+  f.list.RemoveTaskByName("9");
+  EXPECT_EQ(f.List(), "3" + kSep);
+  EXPECT_EQ(f.Key("3", "CMD"), "a");
+  const auto copies = SetAsideCopies(f);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].second, damaged);
+  EXPECT_EQ(copies[1].second, damaged);
+  EXPECT_NE(copies[0].first, copies[1].first);
 }
 
 TEST(TaskListTest, AFailedWriteIsReportedAndTheListKept) {
@@ -180,7 +239,7 @@ TEST(TaskStoreTest, RewritesReportWhatHappenedToTheFile) {
   const Case cases[] = {
       {"written", {"4"}, false, W::kWritten, false, true},
       {"none left", {}, false, W::kDeleted, false, false},
-      {"damaged", {"3", ""}, false, W::kWiped, false, false},
+      {"damaged", {"3", ""}, false, W::kRepaired, false, true},
       {"write fails", {"4"}, true, W::kWritten, true, true},
   };
   for (const Case& c : cases) {
@@ -192,14 +251,15 @@ TEST(TaskStoreTest, RewritesReportWhatHappenedToTheFile) {
     platform::SetWriteFailureForTesting("");
     EXPECT_EQ(write.outcome, c.outcome);
     EXPECT_EQ(write.failed, c.failed);
-    EXPECT_EQ(write.Written(), c.outcome == W::kWritten && !c.failed);
+    EXPECT_EQ(write.Written(), c.outcome != W::kDeleted && !c.failed);
     EXPECT_EQ(f.FileExists(), c.file_stays);
     if (c.failed) {
       EXPECT_EQ(f.FileText(), two);
     }
     if (write.Written()) {
-      EXPECT_EQ(f.List(), "4" + kSep);
+      EXPECT_EQ(f.List(), (c.outcome == W::kRepaired ? "3" : "4") + kSep);
     }
+    EXPECT_EQ(write.backup.empty(), c.outcome != W::kRepaired);
     EXPECT_TRUE(f.ui.boxes.empty());
   }
 
@@ -259,6 +319,7 @@ TEST(TaskListTest, RightClickMenuRunsTheChosenEntry) {
   EXPECT_EQ(f.List(), "3" + kSep);
 
   f.ui.menu_choices = {2};
+  f.ui.answers = {mb::kIdYes};
   tasks.OnListRightClick();
   EXPECT_FALSE(f.FileExists());
 }

@@ -82,77 +82,65 @@ TEST_F(JavaRuntimeWindowsTest, NothingRegisteredGivesNothing) {
   EXPECT_EQ(info.binDir, "");
 }
 
-TEST_F(JavaRuntimeWindowsTest, RuntimeOf64BitViewIsFound) {
-  Register(View::k64, kJre, "1.8", "C:\\Program Files\\Java\\jre1.8.0_401");
-  JavaRuntimeInfo info = DetectJavaRuntime();
-  EXPECT_EQ(info.version, "1.8");
-  EXPECT_EQ(info.binDir, "C:\\Program Files\\Java\\jre1.8.0_401\\bin\\");
-}
+struct Registration {
+  View view;
+  const char* key;
+  std::string version;
+  std::string home;
+};
 
-TEST_F(JavaRuntimeWindowsTest, With64And32BitRuntimesThe64BitOneWins) {
-  Register(View::k64, kJre, "1.8", "C:\\Program Files\\Java\\jre64");
-  Register(View::k32, kJre, "1.7", "C:\\Program Files (x86)\\Java\\jre32");
-  JavaRuntimeInfo info = DetectJavaRuntime();
-  EXPECT_EQ(info.version, "1.8");
-  EXPECT_EQ(info.binDir, "C:\\Program Files\\Java\\jre64\\bin\\");
-}
+struct RegistryCase {
+  const char* what;
+  std::vector<Registration> registered;
+  std::string version;  // what both builds find
+  std::string bin_dir;
+};
 
-TEST_F(JavaRuntimeWindowsTest, RuntimeOnlyIn32BitViewIsFoundByBothBuilds) {
-  Register(View::k32, kJre, "1.8", "C:\\Program Files (x86)\\Java\\jre32");
-  JavaRuntimeInfo info = DetectJavaRuntime();
-  EXPECT_EQ(info.version, "1.8");
-  EXPECT_EQ(info.binDir, "C:\\Program Files (x86)\\Java\\jre32\\bin\\");
-}
-
-TEST_F(JavaRuntimeWindowsTest, MissingJavaHomeLeavesJustBin) {
-  Register(View::k64, kJre, "1.8", "");
-  JavaRuntimeInfo info = DetectJavaRuntime();
-  EXPECT_EQ(info.version, "1.8");
-  EXPECT_EQ(info.binDir, "\\bin\\");
-}
-
-TEST_F(JavaRuntimeWindowsTest, BlankVersionCountsAsNone) {
-  Register(View::k64, kJre, "  ", "C:\\Java\\blank");
-  Register(View::k32, kJre, "1.8", "C:\\Java\\jre32");
-  JavaRuntimeInfo info = DetectJavaRuntime();
-  EXPECT_EQ(info.version, "1.8");
-  EXPECT_EQ(info.binDir, "C:\\Java\\jre32\\bin\\");
-}
-
-TEST_F(JavaRuntimeWindowsTest, Java9AndLaterAreFoundUnderTheirKeys) {
-  for (const char* key : {kJdk, kJre9}) {
-    for (View view : {View::k64, View::k32}) {
-      SCOPED_TRACE(std::string(key) + (view == View::k64 ? " 64-bit view" : " 32-bit view"));
-      ClearJavaSoft();
-      Register(view, key, "17", "C:\\Program Files\\Java\\jdk-17");
-      JavaRuntimeInfo info = DetectJavaRuntime();
-      EXPECT_EQ(info.version, "17");
-      EXPECT_EQ(info.binDir, "C:\\Program Files\\Java\\jdk-17\\bin\\");
-    }
+TEST_F(JavaRuntimeWindowsTest, RegisteredRuntimesAndTheOneFound) {
+  using V = View;
+  const RegistryCase cases[] = {
+      {"a runtime of the 64-bit view", {{V::k64, kJre, "1.8", "C:\\Program Files\\Java\\jre1.8.0_401"}}, "1.8",
+       "C:\\Program Files\\Java\\jre1.8.0_401\\bin\\"},
+      {"64- and 32-bit runtimes: the 64-bit one",
+       {{V::k64, kJre, "1.8", "C:\\Program Files\\Java\\jre64"},
+        {V::k32, kJre, "1.7", "C:\\Program Files (x86)\\Java\\jre32"}},
+       "1.8", "C:\\Program Files\\Java\\jre64\\bin\\"},
+      {"only in the 32-bit view", {{V::k32, kJre, "1.8", "C:\\Program Files (x86)\\Java\\jre32"}}, "1.8",
+       "C:\\Program Files (x86)\\Java\\jre32\\bin\\"},
+      {"no JavaHome leaves just bin", {{V::k64, kJre, "1.8", ""}}, "1.8", "\\bin\\"},
+      {"a blank version counts as none",
+       {{V::k64, kJre, "  ", "C:\\Java\\blank"}, {V::k32, kJre, "1.8", "C:\\Java\\jre32"}}, "1.8",
+       "C:\\Java\\jre32\\bin\\"},
+      {"JDK 9+ key, 64-bit view", {{V::k64, kJdk, "17", "C:\\Program Files\\Java\\jdk-17"}}, "17",
+       "C:\\Program Files\\Java\\jdk-17\\bin\\"},
+      {"JDK 9+ key, 32-bit view", {{V::k32, kJdk, "17", "C:\\Program Files\\Java\\jdk-17"}}, "17",
+       "C:\\Program Files\\Java\\jdk-17\\bin\\"},
+      {"JRE 9+ key, 64-bit view", {{V::k64, kJre9, "17", "C:\\Program Files\\Java\\jdk-17"}}, "17",
+       "C:\\Program Files\\Java\\jdk-17\\bin\\"},
+      {"JRE 9+ key, 32-bit view", {{V::k32, kJre9, "17", "C:\\Program Files\\Java\\jdk-17"}}, "17",
+       "C:\\Program Files\\Java\\jdk-17\\bin\\"},
+      {"the newest of one bitness",
+       {{V::k64, kJre, "1.8", "C:\\Java\\jre8"},
+        {V::k64, kJdk, "21", "C:\\Java\\jdk21"},
+        {V::k64, kJre9, "11", "C:\\Java\\jre11"}},
+       "21", "C:\\Java\\jdk21\\bin\\"},
+      {"a 64-bit JDK 17 and a leftover 32-bit JRE 8",
+       {{V::k64, kJdk, "17", "C:\\Program Files\\Java\\jdk-17"},
+        {V::k32, kJre, "1.8", "C:\\Program Files (x86)\\Java\\jre8"}},
+       "17", "C:\\Program Files\\Java\\jdk-17\\bin\\"},
+      {"a 64-bit runtime beats a newer 32-bit one",
+       {{V::k64, kJre, "1.8", "C:\\Program Files\\Java\\jre8"},
+        {V::k32, kJdk, "21", "C:\\Program Files (x86)\\Java\\jdk-21"}},
+       "1.8", "C:\\Program Files\\Java\\jre8\\bin\\"},
+  };
+  for (const RegistryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearJavaSoft();
+    for (const Registration& r : c.registered) Register(r.view, r.key, r.version, r.home);
+    const JavaRuntimeInfo info = DetectJavaRuntime();
+    EXPECT_EQ(info.version, c.version);
+    EXPECT_EQ(info.binDir, c.bin_dir);
   }
-}
-
-TEST_F(JavaRuntimeWindowsTest, NewestRuntimeOfOneBitnessWins) {
-  Register(View::k64, kJre, "1.8", "C:\\Java\\jre8");
-  Register(View::k64, kJdk, "21", "C:\\Java\\jdk21");
-  Register(View::k64, kJre9, "11", "C:\\Java\\jre11");
-  JavaRuntimeInfo info = DetectJavaRuntime();
-  EXPECT_EQ(info.version, "21");
-  EXPECT_EQ(info.binDir, "C:\\Java\\jdk21\\bin\\");
-}
-
-TEST_F(JavaRuntimeWindowsTest, A64BitJdkAndALeftover32BitJreGiveTheJdkInBothBuilds) {
-  Register(View::k64, kJdk, "17", "C:\\Program Files\\Java\\jdk-17");
-  Register(View::k32, kJre, "1.8", "C:\\Program Files (x86)\\Java\\jre8");
-  JavaRuntimeInfo info = DetectJavaRuntime();
-  EXPECT_EQ(info.version, "17");
-  EXPECT_EQ(info.binDir, "C:\\Program Files\\Java\\jdk-17\\bin\\");
-}
-
-TEST_F(JavaRuntimeWindowsTest, A64BitRuntimeBeatsANewer32BitOne) {
-  Register(View::k64, kJre, "1.8", "C:\\Program Files\\Java\\jre8");
-  Register(View::k32, kJdk, "21", "C:\\Program Files (x86)\\Java\\jdk-21");
-  EXPECT_EQ(DetectJavaRuntime().binDir, "C:\\Program Files\\Java\\jre8\\bin\\");
 }
 
 TEST_F(JavaRuntimeWindowsTest, ReadersMapRootNamesAndViews) {

@@ -2,8 +2,10 @@
 // messages only: finds the window and its controls by their names (the
 // "VestrantName" property), clicks, types and selects, and checks what the
 // manager shows and writes. Screenshots of every page (pageN.bmp), the about
-// window and both popup menus go to --shots.
+// window, both popup menus, the file dialog, the connection window and the
+// log viewer go to --shots.
 //   gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR
+#include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -241,6 +243,17 @@ RECT WindowRect(HWND h) {
   return r;
 }
 
+// The inside of a dialog: without a window manager on the virtual display
+// its frame is not drawn, and the frame's place shows what lies below.
+RECT ClientRect(HWND h) {
+  RECT r{};
+  ::GetClientRect(h, &r);
+  POINT top_left{r.left, r.top}, bottom_right{r.right, r.bottom};
+  ::ClientToScreen(h, &top_left);
+  ::ClientToScreen(h, &bottom_right);
+  return RECT{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+}
+
 // The main window as it is on the screen.
 void Screenshot(const std::string& file) { ScreenshotRect(file, WindowRect(g_main)); }
 
@@ -398,6 +411,37 @@ void TestStartUp() {
   Screenshot("page0.bmp");
 }
 
+// The edit box shows LF as CR LF: a file with LF line ends keeps them, an
+// unedited one is not written, and 按钮18 removes it again.
+void TestArgumentsKeepTheirBytes() {
+  const std::string path = g_opt.run_dir + "\\VestrantRun.txt";
+  const std::string file = "-Xmx1G\nnogui\n";
+  Check(WriteFileText(path, file), "a custom-argument file with LF line ends");
+  auto open_page = [] {
+    Click(Find("按19"));
+    return WaitFor([] { return PageShowing("自定义参数页") && Contains(TextOf("参数"), "nogui"); }, kWaitMs,
+                   "the custom-argument page with the file");
+  };
+  auto confirm = [] {
+    Click(Find("按钮15"));
+    return WaitFor([] { return PageShowing("系统设置页"); }, kWaitMs, "the settings page after 确定");
+  };
+  Check(open_page() && confirm() && ReadFileText(path) == file, "an unedited file keeps its bytes");
+  // A line typed at the end, as the box holds it then (EM_REPLACESEL is not
+  // carried across processes).
+  if (open_page()) {
+    Check(TextOf("参数") == "-Xmx1G\r\nnogui\r\n", "the box shows the file's lines with CR LF");
+    SetText(Find("参数"), "-Xmx1G\r\nnogui\r\n--port 1\r\n");
+  }
+  Check(confirm() && ReadFileText(path) == file + "--port 1\n",
+        "an edit keeps the file's LF line ends: " + ReadFileText(path));
+  Click(Find("按19"));
+  Click(Find("按钮18"));
+  Check(WaitFor([&] { return ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && PageShowing("系统设置页"); },
+                kWaitMs, "the file removed"),
+        "按钮18 removes the custom-argument file");
+}
+
 void TestSettingsSave() {
   Navigate("系统设置", "系统设置页");
   Check(Fill("系统设置") == RGB(2, 158, 229) && Fill("首页") == RGB(255, 255, 255),
@@ -406,6 +450,8 @@ void TestSettingsSave() {
   SetText(Find("编辑d"), "server.jar");
   SetText(Find("最大内存"), "256");
   SetText(Find("最小内存"), "128");
+  Select(Find("输出编码组合框"), 1);
+  Select(Find("输入编码组合框"), 2);
   Click(Find("按钮7"));
   // The file is read once the save is over: an open reader would stand in the
   // way of the atomic replace.
@@ -417,7 +463,18 @@ void TestSettingsSave() {
   Check(Contains(saved, "server.jar") && Contains(saved, g_opt.java) && Contains(saved, "256") &&
             Contains(saved, "128"),
         "settings page saved to vestrant.cfg: jar, java path and both memory sizes");
+  Check(Contains(saved, "OutEncoding=UTF-8") && Contains(saved, "InEncoding=ANSI"),
+        "the encoding boxes are saved with the page: " + saved);
   Screenshot("page3.bmp");
+  // Back to 自动 for the console tests.
+  Select(Find("输出编码组合框"), 0);
+  Select(Find("输入编码组合框"), 0);
+  Click(Find("按钮7"));
+  Check(WaitFor([] {
+          const std::string cfg = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
+          return Contains(cfg, "OutEncoding=auto") && Contains(cfg, "InEncoding=auto");
+        }, kWaitMs, "the encodings back to auto"),
+        "自动 is saved as auto");
 
   // The guard settings as the user sets them: typed threshold, chosen action, the box clicked on.
   SetText(Find("警报抵制内存"), "777");
@@ -432,6 +489,8 @@ void TestSettingsSave() {
   Check(WaitFor([] { return Contains(ReadFileText(g_opt.run_dir + "\\vestrant.cfg"), "Nei=F"); }, kWaitMs,
                 "the memory alarm off"),
         "内存警报 switched off is stored");
+
+  TestArgumentsKeepTheirBytes();
 
   Click(Find("按19"));
   Check(WaitFor([] { return PageShowing("自定义参数页"); }, kWaitMs, "the custom-argument page"),
@@ -450,7 +509,7 @@ void TestAbout() {
   if (!about) return;
   Check(!::IsWindowEnabled(g_main), "the about window is modal: the main window takes no input");
   Check(Text(about) == "关于程序" && TextOf("关于确定") == "确定", "the about window's title and button");
-  ScreenshotRect("about.bmp", WindowRect(about));
+  ScreenshotRect("about.bmp", ClientRect(about));
   Click(Find("关于确定"));
   Check(WaitFor([] { return Find("关于窗口") == nullptr && ::IsWindowEnabled(g_main); }, kWaitMs,
                 "the about window to close"),
@@ -530,6 +589,166 @@ void TestPlayerMenu() {
   Check(!Contains(ReadFileText(log), "kick alice"), "the player selected before is left alone");
 }
 
+// A page on 127.0.0.1 that tells every asker the same public address.
+constexpr char kPublicAddress[] = "203.0.113.7";
+SOCKET g_ip_page = INVALID_SOCKET;
+
+DWORD WINAPI ServeIpPage(LPVOID) {
+  const std::string body = std::string("您的IP是：") + kPublicAddress;
+  const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  for (;;) {
+    SOCKET client = ::accept(g_ip_page, nullptr, nullptr);
+    if (client == INVALID_SOCKET) return 0;
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const int got = ::recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      request.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::send(client, response.data(), static_cast<int>(response.size()), 0);
+    ::shutdown(client, SD_SEND);
+    ::closesocket(client);
+  }
+}
+
+// The page's address, or empty when no socket could listen.
+std::string StartIpPage() {
+  WSADATA wsa{};
+  if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return {};
+  g_ip_page = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int len = sizeof addr;
+  if (g_ip_page == INVALID_SOCKET || ::bind(g_ip_page, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(g_ip_page, 8) != 0 || ::getsockname(g_ip_page, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    return {};
+  }
+  ::CreateThread(nullptr, 0, ServeIpPage, nullptr, 0, nullptr);
+  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/ip";
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    if (const char* at = static_cast<const char*>(::GlobalLock(data))) {
+      text = at;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+// A dialog of the manager, once it is shown.
+HWND WaitForDialog(const std::string& name) {
+  HWND dialog = nullptr;
+  Check(WaitFor([&] { return (dialog = Find(name)) != nullptr && ::IsWindowVisible(dialog); }, kWaitMs, name),
+        name + " opens");
+  return dialog;
+}
+
+void WaitClosed(const std::string& name) {
+  Check(WaitFor([&] { return Find(name) == nullptr && ::IsWindowEnabled(g_main); }, kWaitMs, name + " to close"),
+        name + " closes; the main window takes input again");
+}
+
+// The common file dialog of 浏览 on the settings page.
+void TestFileDialog() {
+  Navigate("系统设置", "系统设置页");
+  Click(Find("按钮4"));
+  HWND dialog = nullptr;
+  // Its window class is the message boxes' one: the wait must not answer it.
+  const bool shown = WaitFor(
+      [&] {
+        for (HWND top : TopWindows()) {
+          if (ClassOf(top) == "#32770" && ::IsWindowVisible(top) && Text(top) == "选择java路径") dialog = top;
+        }
+        return dialog != nullptr;
+      },
+      kWaitMs, "the file dialog's message box window");
+  Check(shown, "按钮4 opens the file dialog titled 选择java路径");
+  if (!dialog) return;
+  ::Sleep(700);  // its folder view fills after it shows
+  ScreenshotRect("file-dialog.bmp", ClientRect(dialog));
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  Check(WaitFor([&] { return !::IsWindow(dialog) && ::IsWindowEnabled(g_main); }, kWaitMs, "the file dialog's message box window to close"),
+        "cancel closes the file dialog");
+}
+
+// The monitor page's charts, public-IP button and connection window; the
+// resources page's folder shortcuts and log viewer.
+void TestToolWindows() {
+  Navigate("操作控制", "监控控制页");
+  const bool sampled = WaitFor([] { return Contains(TextOf("剩余内存数值"), "MB"); }, kWaitMs, "the first sample");
+  Check(sampled, "剩余内存数值 shows the sampler's newest figure: " + TextOf("剩余内存数值"));
+  Check(TextOf("服务器CPU数值") == "服务器CPU：--", "服务器CPU数值 shows -- while no server runs");
+  Click(Find("公网IP"));
+  const bool looked_up = WaitFor([] { return TextOf("公网IP结果") == kPublicAddress; }, kWaitMs, "the public address");
+  Check(looked_up, "公网IP shows the page's address: " + TextOf("公网IP结果"));
+  ::Sleep(4500);  // a few more samples on the charts
+  Screenshot("page6.bmp");
+
+  Click(Find("连接信息"));
+  if (HWND dialog = WaitForDialog("连接信息窗口")) {
+    Check(WaitFor([] { return Enabled("复制公网地址"); }, kWaitMs, "the public endpoint"),
+          "the connection window finds the public address");
+    Check(TextOf("公网地址") == std::string(kPublicAddress) + ":25566", "公网地址 with the server's port: " + TextOf("公网地址"));
+    HWND lan = Find("局域网地址列表");
+    Check(lan && ListBoxCount(lan) > 0, "局域网地址列表 lists the LAN addresses (or why there are none)");
+    Click(Find("复制公网地址"));
+    Check(WaitFor([] { return ClipboardText() == std::string(kPublicAddress) + ":25566"; }, kWaitMs, "the clipboard"),
+          "复制 puts the public endpoint on the clipboard: " + ClipboardText());
+    ScreenshotRect("connection.bmp", ClientRect(dialog));
+    Click(Find("关闭连接信息"));
+    WaitClosed("连接信息窗口");
+  }
+
+  Navigate("资源下载", "资源下载页");
+  Click(Find("世界目录"));
+  HWND box = nullptr;
+  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the missing folder's message box"),
+        "世界目录 of a run directory without a world says so");
+  if (box) {
+    Check(Contains(BoxText(box), "文件夹不存在") && Contains(BoxText(box), "world"), "the box: " + BoxText(box));
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close");
+  }
+
+  Click(Find("服务器日志"));
+  if (HWND dialog = WaitForDialog("服务器日志窗口")) {
+    Check(WaitFor([] { return TextOf("日志状态").rfind("latest.log", 0) == 0; }, kWaitMs, "the log to load"),
+          "the newest log opens by itself: " + TextOf("日志状态"));
+    HWND files = Find("日志文件列表");
+    Check(files && ListBoxCount(files) == 1, "日志文件列表 lists logs/latest.log");
+    SetText(Find("日志查找框"), "ALICE");
+    Click(Find("下一个"));
+    Click(Find("下一个"));
+    HWND content = Find("日志内容");
+    Check(WaitFor([] { return Contains(TextOf("日志状态"), "48"); }, kWaitMs, "the second match"),
+          "下一个 twice finds the second match: " + TextOf("日志状态"));
+    // The answer holds both ends while the text is shorter than 64K characters.
+    const auto sel = static_cast<DWORD>(::SendMessageA(content, EM_GETSEL, 0, 0));
+    const DWORD from = LOWORD(sel), to = HIWORD(sel);
+    // Asked of the box itself: GetWindowText does not read another process's controls.
+    const auto length = static_cast<std::size_t>(::SendMessageW(content, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::SendMessageW(content, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()))));
+    const bool selected = to > from && to <= text.size() && text.substr(from, to - from) == L"alice";
+    const LRESULT line = ::SendMessageA(content, EM_LINEFROMCHAR, from, 0);
+    Check(selected && line == 47, "the match on line 48 is selected in 日志内容: characters " + std::to_string(from) +
+                                      ".." + std::to_string(to) + " of " + std::to_string(text.size()) + ", line " +
+                                      std::to_string(line + 1));
+    ScreenshotRect("log-viewer.bmp", ClientRect(dialog));
+    Click(Find("关闭日志"));
+    WaitClosed("服务器日志窗口");
+  }
+}
+
 // Every core lookup named a control of the description.
 void TestNoUnknownControls() {
   ::Sleep(300);
@@ -570,6 +789,14 @@ void TestConsole() {
   PostKey(box, VK_ESCAPE);
   Check(WaitFor([] { return TextOf("命令框").empty(); }, kWaitMs, "the command box to clear"), "Escape clears 命令框");
   TestPlayerMenu();
+
+  // The server's own figures on the monitor page while it runs.
+  Navigate("操作控制", "监控控制页");
+  const bool measured = WaitFor([] { return Contains(TextOf("服务器内存数值"), "MB"); }, kWaitMs, "the server's memory");
+  Check(measured, "服务器内存数值 shows the running server's memory: " + TextOf("服务器内存数值"));
+  ::Sleep(4500);
+  Screenshot("page6-server.bmp");
+  Navigate("控制台", "控制台页");
 
   Click(Find("关服"));
   Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops the server; 开服 enabled again");
@@ -717,10 +944,24 @@ int main(int argc, char** argv) {
   }
   ::QueryPerformanceFrequency(&g_freq);
   ::InitializeCriticalSection(&g_output_lock);
-  // Resource links the manager refuses to open, and a latency host on this machine.
-  if (!WriteFileText(g_opt.run_dir + "\\vestrant.cfg",
+  // Resource links the manager refuses to open, and a latency host and a
+  // public-IP page on this machine.
+  const std::string ip_page = StartIpPage();
+  if (ip_page.empty()) {
+    std::fprintf(stderr, "cannot serve the public-IP page on 127.0.0.1\n");
+    return 1;
+  }
+  std::string log;
+  for (int i = 0; i < 400; ++i) {
+    log += "[12:" + std::to_string(10 + i / 60) + ":" + std::to_string(10 + i % 50) + " INFO]: " +
+           (i % 40 == 7 ? std::string("玩家 alice 加入了游戏") : "Preparing spawn area: " + std::to_string(i % 100) + "%") +
+           "\r\n";
+  }
+  ::CreateDirectoryA((g_opt.run_dir + "\\logs").c_str(), nullptr);
+  if (!WriteFileText(g_opt.run_dir + "\\logs\\latest.log", log) ||
+      !WriteFileText(g_opt.run_dir + "\\vestrant.cfg",
                      "[VestrantTools]\r\nLinks=first|ftp://127.0.0.1/first;second|ftp://127.0.0.1/second\r\n"
-                     "PingHost=127.0.0.1\r\n")) {
+                     "PingHost=127.0.0.1\r\nIpPage=" + ip_page + "\r\n")) {
     std::fprintf(stderr, "cannot write vestrant.cfg in %s\n", g_opt.run_dir.c_str());
     return 1;
   }
@@ -735,7 +976,9 @@ int main(int argc, char** argv) {
   if (g_main) {
     TestAbout();
     TestSettingsSave();
+    TestFileDialog();
     TestOtherPages();
+    TestToolWindows();
     TestConsole();
     TestMissingJarWithCrashRestart();
     TestTaskEditor();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QClipboard>
 #include <QCursor>
 #include <QFileDialog>
 #include <QMenu>
@@ -14,12 +15,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/qt/chart_widget.h"
 #include "gui/qt/notice_window.h"
 
 namespace vestrant::qt {
@@ -217,6 +220,39 @@ std::vector<std::string> QtUi::Items(ControlId control) const {
   return out;
 }
 
+void QtUi::SetSeries(ControlId chart, const ChartSeries& series) {
+  if (auto* c = qobject_cast<ChartWidget*>(Find(chart))) c->SetSeries(series);
+}
+
+void QtUi::SelectLineText(ControlId control, std::size_t line, std::size_t byte_column, std::size_t byte_length) {
+  auto* e = qobject_cast<QPlainTextEdit*>(Find(control));
+  if (!e || line >= static_cast<std::size_t>(e->document()->blockCount())) return;
+  // A block is a line of the core's text: the bytes are counted within it alone.
+  const QTextBlock block = e->document()->findBlockByNumber(static_cast<int>(line));
+  if (!block.isValid()) return;
+  const QString text = block.text();
+  auto advance = [&text](qsizetype from, std::size_t bytes) {
+    qsizetype i = from;
+    std::size_t seen = 0;
+    while (i < text.size() && seen < bytes) {
+      const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+      seen += static_cast<std::size_t>(QStringView(text).mid(i, width).toLocal8Bit().size());
+      i += width;
+    }
+    return i;
+  };
+  const qsizetype start = advance(0, byte_column);
+  const qsizetype end = advance(start, byte_length);
+  QTextCursor cursor(block);
+  cursor.setPosition(block.position() + static_cast<int>(start));
+  cursor.setPosition(block.position() + static_cast<int>(end), QTextCursor::KeepAnchor);
+  e->setTextCursor(cursor);
+  // The match in the middle of the view, with lines around it.
+  e->centerCursor();
+}
+
+void QtUi::CopyToClipboard(const std::string& text) { QGuiApplication::clipboard()->setText(FromBytes(text)); }
+
 void QtUi::SetOpacity(int alpha) {
   window_->setWindowOpacity(qBound(0, alpha, 255) / 255.0);
 }
@@ -286,6 +322,7 @@ void QtUi::ShowDialog(ControlId dialog) {
   window.setFixedSize(spec->rect.w, spec->rect.h);
   Register(dialog, &window);
   if (build_children_) build_children_(dialog, &window);
+  if (spec->on.shown) spec->on.shown();
   window.exec();
 }
 

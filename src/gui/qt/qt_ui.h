@@ -38,6 +38,9 @@ class QtUi final : public Ui {
   void SetFillColor(ControlId control, Rgb colour) override;
   void SetItems(ControlId control, const std::vector<std::string>& items) override;
   std::vector<std::string> Items(ControlId control) const override;
+  void SetSeries(ControlId chart, const ChartSeries& series) override;
+  void SelectLineText(ControlId control, std::size_t line, std::size_t byte_column, std::size_t byte_length) override;
+  void CopyToClipboard(const std::string& text) override;
   void SetOpacity(int alpha) override;
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
   void ShowNotice(const std::string& text) override;

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "gui/qt/chart_widget.h"
 #include "gui/qt/qt_ui.h"
 
 namespace vestrant::qt {
@@ -201,6 +202,7 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
       auto* e = new QPlainTextEdit(caption, parent);
       e->setReadOnly(c.read_only);
       if (c.read_only) e->setUndoRedoEnabled(false);
+      if (c.unwrapped) e->setLineWrapMode(QPlainTextEdit::NoWrap);
       return e;
     }
     case ControlKind::kCheckBox: return new QCheckBox(caption, parent);
@@ -229,6 +231,7 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
       }
       return list;
     }
+    case ControlKind::kChart: return new ChartWidget(parent);
     case ControlKind::kWindow:
     case ControlKind::kMenu: break;
   }

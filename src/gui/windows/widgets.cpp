@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,107 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
   }
   return ::DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// The chart, drawn off screen first so that a redraw every 2 s does not flicker.
+void PaintChart(HWND hwnd, HDC target, const Control* c) {
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  const int w = r.right, h = r.bottom;
+  if (w <= 1 || h <= 1) return;
+  HDC dc = ::CreateCompatibleDC(target);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(target, w, h);
+  HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+  ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+
+  HPEN grid = ::CreatePen(PS_SOLID, 1, RGB(225, 230, 236));
+  HGDIOBJ old_pen = ::SelectObject(dc, grid);
+  constexpr int kGridLines = 4;
+  for (int i = 1; i < kGridLines; ++i) {
+    const int y = (h - 1) * i / kGridLines;
+    ::MoveToEx(dc, 0, y, nullptr);
+    ::LineTo(dc, w - 1, y);
+  }
+
+  if (c) {
+    const ChartSeries& s = c->chart;
+    const std::size_t capacity = std::max<std::size_t>(s.capacity, 2);
+    const double max = s.max > 0 ? s.max : 1;
+    const std::size_t n = std::min(s.values.size(), capacity);
+    const std::size_t skip = s.values.size() - n;
+    auto x_of = [&](std::size_t i) {
+      return static_cast<int>((w - 1) * static_cast<double>(capacity - n + i) / static_cast<double>(capacity - 1) + 0.5);
+    };
+    auto y_of = [&](double v) { return static_cast<int>((h - 1) * (1.0 - std::clamp(v / max, 0.0, 1.0)) + 0.5); };
+    HPEN line_pen = ::CreatePen(PS_SOLID, 2, RGB(2, 158, 229));
+    HBRUSH fill = ::CreateSolidBrush(RGB(214, 236, 250));
+    HPEN no_pen = static_cast<HPEN>(::GetStockObject(NULL_PEN));
+    // Each run of known values is one filled line; an unknown value breaks it.
+    std::size_t i = 0;
+    while (i < n) {
+      while (i < n && s.values[skip + i] < 0) ++i;
+      std::vector<POINT> line;
+      while (i < n && s.values[skip + i] >= 0) {
+        line.push_back(POINT{x_of(i), y_of(s.values[skip + i])});
+        ++i;
+      }
+      if (line.empty()) continue;
+      if (line.size() == 1) line.push_back(POINT{line[0].x + 1, line[0].y});
+      std::vector<POINT> under = line;
+      under.push_back(POINT{line.back().x, h - 1});
+      under.push_back(POINT{line.front().x, h - 1});
+      ::SelectObject(dc, no_pen);
+      HGDIOBJ old_brush = ::SelectObject(dc, fill);
+      ::Polygon(dc, under.data(), static_cast<int>(under.size()));
+      ::SelectObject(dc, old_brush);
+      ::SelectObject(dc, line_pen);
+      ::Polyline(dc, line.data(), static_cast<int>(line.size()));
+    }
+    ::SelectObject(dc, grid);
+    ::DeleteObject(line_pen);
+    ::DeleteObject(fill);
+    if (!s.scale_text.empty()) {
+      HGDIOBJ old_font = ::SelectObject(dc, GetFont(Font::kNormal));
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, kGrey);
+      RECT text = {4, 2, w - 4, h - 2};
+      ::DrawTextA(dc, s.scale_text.c_str(), static_cast<int>(s.scale_text.size()), &text,
+                  DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+      ::DrawTextA(dc, "0", 1, &text, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+      ::SelectObject(dc, old_font);
+    }
+  }
+
+  HPEN frame = ::CreatePen(PS_SOLID, 1, RGB(190, 198, 206));
+  ::SelectObject(dc, frame);
+  ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  ::Rectangle(dc, 0, 0, w, h);
+  ::SelectObject(dc, old_pen);
+  ::DeleteObject(frame);
+  ::DeleteObject(grid);
+  ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  ::SelectObject(dc, old_bitmap);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+}
+
+LRESULT CALLBACK ChartProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = ::BeginPaint(hwnd, &ps);
+      PaintChart(hwnd, dc, Lookup(hwnd));
+      ::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintChart(hwnd, reinterpret_cast<HDC>(wp), Lookup(hwnd));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return ::DefWindowProcA(hwnd, msg, wp, lp);
+  }
 }
 
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -353,9 +455,12 @@ WindowClass ClassFor(const ControlSpec& s) {
       return {WS_EX_CLIENTEDGE, "EDIT",
               static_cast<DWORD>(ES_AUTOHSCROLL | WS_TABSTOP | (s.read_only ? ES_READONLY : 0))};
     case ControlKind::kTextBox:
+      // A read-only box keeps showing what the core selected while another control has the focus.
       return {WS_EX_CLIENTEDGE, "EDIT",
               static_cast<DWORD>(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN | WS_TABSTOP |
-                                 (s.read_only ? ES_READONLY : 0))};
+                                 (s.read_only ? ES_READONLY | ES_NOHIDESEL : 0) |
+                                 (s.unwrapped ? ES_AUTOHSCROLL | WS_HSCROLL : 0))};
+    case ControlKind::kChart: return {0, kChartClass, 0};
     case ControlKind::kComboBox: return {0, "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
     case ControlKind::kListBox:
       return {WS_EX_CLIENTEDGE, "LISTBOX", LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | WS_TABSTOP};
@@ -559,6 +664,9 @@ void RegisterWindowClasses() {
   ::RegisterClassA(&wc);
   wc.lpfnWndProc = LabelProc;
   wc.lpszClassName = kLabelClass;
+  ::RegisterClassA(&wc);
+  wc.lpfnWndProc = ChartProc;
+  wc.lpszClassName = kChartClass;
   ::RegisterClassA(&wc);
 }
 

@@ -24,6 +24,8 @@ inline constexpr COLORREF kPageColour = RGB(236, 242, 247);
 inline constexpr char kPanelClass[] = "VestrantPanel";
 // Our painted label: fill colour, text colour, click, hover.
 inline constexpr char kLabelClass[] = "VestrantLabel";
+// A chart, drawn with GDI from its series.
+inline constexpr char kChartClass[] = "VestrantChart";
 // A dialog of the description.
 inline constexpr char kDialogClass[] = "VestrantDialog";
 

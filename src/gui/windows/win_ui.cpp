@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "gui/windows/notice_window.h"
 #include "gui/windows/widgets.h"
@@ -321,6 +322,59 @@ void WinUi::SetItems(ControlId control, const std::vector<std::string>& items) {
 std::vector<std::string> WinUi::Items(ControlId control) const {
   Control* c = Find(control);
   return c ? ReadItems(*c) : std::vector<std::string>{};
+}
+
+void WinUi::SetSeries(ControlId chart, const ChartSeries& series) {
+  Control* c = Find(chart);
+  if (!c || c->kind != ControlKind::kChart || c->chart == series) return;
+  c->chart = series;
+  ::InvalidateRect(c->hwnd, nullptr, FALSE);
+}
+
+void WinUi::SelectLineText(ControlId control, std::size_t line, std::size_t byte_column, std::size_t byte_length) {
+  Control* c = Find(control);
+  if (!c || c->kind != ControlKind::kTextBox) return;
+  HWND h = c->hwnd;
+  // Every line break of the box is one the core counts (ToEditLineBreaks), and
+  // the box does not wrap: its line `line` is the core's. Bytes are turned into
+  // the box's character positions within that line only.
+  const LRESULT lines = ::SendMessageA(h, EM_GETLINECOUNT, 0, 0);
+  if (line >= static_cast<std::size_t>(lines)) return;
+  const LRESULT start = ::SendMessageA(h, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+  if (start < 0) return;
+  const LRESULT chars = ::SendMessageA(h, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+  // A character is at most 4 bytes of the code page; EM_GETLINE reads the size from the first WORD.
+  std::string bytes(static_cast<std::size_t>(std::max<LRESULT>(chars, 0)) * 4 + sizeof(WORD), '\0');
+  const WORD room = static_cast<WORD>(std::min<std::size_t>(bytes.size(), 0xFFFF));
+  std::memcpy(bytes.data(), &room, sizeof room);
+  const LRESULT got = ::SendMessageA(h, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(bytes.data()));
+  bytes.resize(static_cast<std::size_t>(std::max<LRESULT>(got, 0)));
+  const std::size_t column = std::min(byte_column, bytes.size());
+  const std::size_t length = std::min(byte_length, bytes.size() - column);
+  auto wide = [&bytes](std::size_t from, std::size_t n) {
+    return n == 0 ? 0
+                  : ::MultiByteToWideChar(CP_ACP, 0, bytes.data() + from, static_cast<int>(n), nullptr, 0);
+  };
+  const int first = static_cast<int>(start) + wide(0, column);
+  const int last = first + wide(column, length);
+  ::SendMessageA(h, EM_SETSEL, static_cast<WPARAM>(first), last);
+  ::SendMessageA(h, EM_SCROLLCARET, 0, 0);
+}
+
+void WinUi::CopyToClipboard(const std::string& text) {
+  // CF_TEXT: the code page's bytes; Windows offers them as Unicode too.
+  if (!::OpenClipboard(main_)) return;
+  ::EmptyClipboard();
+  if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* at = ::GlobalLock(memory)) {
+      std::memcpy(at, text.c_str(), text.size() + 1);
+      ::GlobalUnlock(memory);
+      if (!::SetClipboardData(CF_TEXT, memory)) ::GlobalFree(memory);
+    } else {
+      ::GlobalFree(memory);
+    }
+  }
+  ::CloseClipboard();
 }
 
 void WinUi::SetOpacity(int alpha) {

@@ -47,6 +47,7 @@ struct Control {
   // Above zero while the core writes the text: that EN_CHANGE is not the user's.
   int core_writes = 0;
   bool left_pressed = false;  // a list box press waiting for its release
+  ChartSeries chart;          // what a chart draws
 
   const ControlEvents& On() const;
   bool HandCursor() const { return spec && spec->hand_cursor; }
@@ -112,6 +113,9 @@ class WinUi final : public Ui {
   void SetFillColor(ControlId control, Rgb colour) override;
   void SetItems(ControlId control, const std::vector<std::string>& items) override;
   std::vector<std::string> Items(ControlId control) const override;
+  void SetSeries(ControlId chart, const ChartSeries& series) override;
+  void SelectLineText(ControlId control, std::size_t line, std::size_t byte_column, std::size_t byte_length) override;
+  void CopyToClipboard(const std::string& text) override;
   void SetOpacity(int alpha) override;
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
   void ShowNotice(const std::string& text) override;

@@ -136,6 +136,7 @@ void RunDialog(const WindowSpec& spec, Controls& controls, const ControlSpec& di
   ::EnableWindow(owner, FALSE);
   ::ShowWindow(hwnd, SW_SHOW);
   if (default_button) ::SetFocus(default_button);
+  if (dialog.on.shown) dialog.on.shown();
   RunModalLoop(hwnd);
   controls.ForgetDead();
   if (owner_was_enabled) ::EnableWindow(owner, TRUE);

@@ -1,0 +1,222 @@
+// The monitor charts, the log viewer and the folder shortcuts as the
+// application wires them, pressed through the window description's events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/application.h"
+#include "platform/fs.h"
+#include "support/fake_clock.h"
+#include "support/fake_ui.h"
+#include "support/inline_poster.h"
+#include "support/temp_dir.h"
+
+namespace vestrant {
+namespace {
+
+class ToolsWiringTest : public ::testing::Test {
+ protected:
+  ToolsWiringTest() {
+    // Never a lookup outside this machine, whatever a test presses.
+    testing::WriteFile(dir_.File("vestrant.cfg"),
+                       "[VestrantTools]\nPingHost=127.0.0.1\nIpPage=http://127.0.0.1:9/\n");
+    app_ = std::make_unique<Application>(RunDir(dir_.Path()), ui_, poster_, clock_);
+    ui_.Describe(app_.get());
+  }
+
+  template <typename Done>
+  bool DrainUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      const int ran = poster_.Drain();
+      if (app_->LogFeedTimer().Running()) app_->LogFeedTimer().Tick();
+      if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+  // The log read and all of it in the box.
+  bool LogShown() { return !app_->Logs().Loading() && app_->LogDialog().Shown() == app_->Logs().Text().size(); }
+
+  testing::TempDir dir_;
+  testing::FakeUi ui_;
+  testing::QueuePoster poster_;
+  testing::FakeClock clock_;
+  std::unique_ptr<Application> app_;
+};
+
+TEST_F(ToolsWiringTest, ChartsFollowTheSamplerThroughTheirTimer) {
+  const std::vector<TickTimer*> timers = app_->Timers();
+  ASSERT_NE(std::find(timers.begin(), timers.end(), &app_->ChartTimer()), timers.end());
+  EXPECT_EQ(app_->ChartTimer().Interval(), monitor::kChartTickMs);
+  // The sampler's thread takes its first sample at once.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (app_->Sampler().SampleCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GT(app_->Sampler().SampleCount(), 0u);
+  app_->ChartTimer().Tick();
+  for (const char* chart : {"剩余内存图表", "服务器CPU图表", "服务器内存图表"}) {
+    ASSERT_EQ(ui_.series.count(chart), 1u) << chart;
+    EXPECT_EQ(ui_.series[chart].capacity, sampler::kCapacity) << chart;
+    EXPECT_FALSE(ui_.series[chart].values.empty()) << chart;
+  }
+  EXPECT_EQ(ui_.Text("服务器CPU数值"), "服务器CPU：--") << "no server runs";
+  EXPECT_EQ(ui_.Text("服务器内存数值"), "服务器内存：--");
+}
+
+TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
+  ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
+  const std::string latest =
+      "[12:00:00 INFO]: Starting minecraft server\r\n"
+      "[12:00:01 INFO]: 玩家 alice 加入了游戏\r\n"
+      "[12:00:02 WARN]: Can't keep up!\n"
+      "[12:00:03 INFO]: 玩家 bob 加入了游戏，alice 说：你好\n";
+  testing::WriteFile(dir_.File("logs/latest.log"), latest);
+  testing::WriteFile(dir_.File("server.log"), "old server log\n");
+  namespace fs = std::filesystem;
+  fs::last_write_time(fs::path(dir_.File("server.log")), fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  bool ran = false;
+  ui_.on_dialog = [&](const std::string& dialog) {
+    ASSERT_EQ(dialog, "服务器日志窗口");
+    ran = true;
+    const std::vector<std::string> rows = ui_.Items("日志文件列表");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].starts_with("latest.log")) << rows[0];
+    EXPECT_TRUE(rows[1].starts_with("server.log")) << rows[1];
+    // The newest opens by itself, on a worker.
+    EXPECT_EQ(ui_.CurrentIndex("日志文件列表"), 0);
+    ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
+    EXPECT_EQ(ui_.Text("日志内容"), latest);
+    EXPECT_TRUE(ui_.Text("日志状态").starts_with("latest.log")) << ui_.Text("日志状态");
+
+    // Each "下一个" selects the next match by line and byte column, then wraps.
+    ui_.SetText("日志查找框", "ALICE");
+    const std::size_t alice = std::string_view("[12:00:01 INFO]: 玩家 ").size();
+    const std::size_t alice2 = std::string_view("[12:00:03 INFO]: 玩家 bob 加入了游戏，").size();
+    ui_.Click("下一个");
+    ui_.Click("下一个");
+    ui_.Click("下一个");
+    using S = testing::FakeUi::Selection;
+    EXPECT_EQ(ui_.selections,
+              (std::vector<S>{{"日志内容", 1, alice, 5}, {"日志内容", 3, alice2, 5}, {"日志内容", 1, alice, 5}}));
+    EXPECT_EQ(ui_.Text("日志状态"), "找到：第 2 行（已从头开始查找）");
+    // Enter in the search box does the same.
+    ui_.SetText("日志查找框", "你好");
+    ui_.On("日志查找框").enter();
+    ASSERT_EQ(ui_.selections.size(), 4u);
+    const std::string last_line = "[12:00:03 INFO]: 玩家 bob 加入了游戏，alice 说：";
+    EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 3, last_line.size(), std::string("你好").size()}));
+    EXPECT_EQ(ui_.Text("日志状态"), "找到：第 4 行");
+
+    ui_.SetText("日志查找框", "creeper");
+    const int beeps = ui_.beeps;
+    ui_.Click("下一个");
+    EXPECT_EQ(ui_.Text("日志状态"), "找不到：creeper");
+    EXPECT_EQ(ui_.beeps, beeps + 1);
+    EXPECT_EQ(ui_.selections.size(), 4u);
+
+    // Another file replaces the text.
+    ui_.Select("日志文件列表", 1);
+    ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
+    EXPECT_EQ(ui_.Text("日志内容"), "old server log\n");
+    ui_.SetText("日志查找框", "server");
+    ui_.Click("下一个");
+    EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 0, 4, 6}));
+  };
+  ui_.Click("服务器日志");
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ui_.dialogs, std::vector<std::string>{"服务器日志窗口"});
+  // Closed: nothing is kept.
+  EXPECT_EQ(app_->Logs().Text(), "");
+  EXPECT_FALSE(app_->Logs().Loading());
+}
+
+TEST_F(ToolsWiringTest, ALargeLogReachesTheBoxInPiecesAndAMatchAheadOfItIsShownFirst) {
+  ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
+  std::string log;
+  for (int i = 0; log.size() < 3 * logview::kFeedBytes; ++i) log += "[12:00:00 INFO]: line " + std::to_string(i) + "\r\n";
+  const std::size_t needle_line = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  log += "[12:00:01 INFO]: the needle\r\nafter it\r\n";
+  testing::WriteFile(dir_.File("logs/latest.log"), log);
+  ui_.on_dialog = [&](const std::string&) {
+    // Read, but not yet shown: the feed has not ticked.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (app_->Logs().Loading() && std::chrono::steady_clock::now() < deadline) {
+      if (poster_.Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(app_->Logs().Text(), log);
+    EXPECT_TRUE(app_->LogFeedTimer().Running());
+    EXPECT_EQ(ui_.Text("日志内容"), "");
+    EXPECT_TRUE(ui_.Text("日志状态").starts_with("正在读取：latest.log")) << ui_.Text("日志状态");
+
+    // One tick, one piece of whole lines.
+    app_->LogFeedTimer().Tick();
+    const std::string first = ui_.Text("日志内容");
+    EXPECT_GE(first.size(), logview::kFeedBytes);
+    EXPECT_LT(first.size(), logview::kFeedBytes + 64);
+    EXPECT_TRUE(first.ends_with("\r\n"));
+    EXPECT_EQ(log.substr(0, first.size()), first);
+
+    ui_.SetText("日志查找框", "needle");
+    ui_.Click("下一个");
+    ASSERT_EQ(ui_.selections.size(), 1u);
+    EXPECT_EQ(ui_.selections[0], (testing::FakeUi::Selection{"日志内容", needle_line, 21, 6}));
+    EXPECT_TRUE(ui_.Text("日志内容").ends_with("the needle\r\n")) << "the box holds the line selected";
+
+    ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
+    EXPECT_EQ(ui_.Text("日志内容"), log);
+    EXPECT_FALSE(app_->LogFeedTimer().Running());
+    EXPECT_TRUE(ui_.Text("日志状态").starts_with("latest.log")) << ui_.Text("日志状态");
+  };
+  ui_.Click("服务器日志");
+}
+
+TEST_F(ToolsWiringTest, LogViewerWithoutLogsSaysSo) {
+  ui_.on_dialog = [&](const std::string&) {
+    EXPECT_TRUE(ui_.Items("日志文件列表").empty());
+    EXPECT_EQ(ui_.Text("日志状态"), "没有找到日志文件（logs 文件夹与 server.log）。");
+    ui_.SetText("日志查找框", "x");
+    ui_.Click("下一个");
+    EXPECT_EQ(ui_.Text("日志状态"), "找不到：x");
+    EXPECT_TRUE(ui_.selections.empty());
+  };
+  ui_.Click("服务器日志");
+  EXPECT_EQ(ui_.dialogs.size(), 1u);
+}
+
+TEST_F(ToolsWiringTest, FolderShortcutsOpenWhatExistsAndSayWhatIsMissing) {
+  std::vector<std::string> opened;
+  bool open_works = true;
+  app_->SetFolderOpener([&](const std::string& path) {
+    opened.push_back(path);
+    return open_works;
+  });
+  testing::WriteFile(dir_.File("server.properties"), "level-name=\\u4E16\\u754C\n");
+  ASSERT_TRUE(platform::MakeDirectory(dir_.File("plugins")));
+
+  ui_.Click("打开服务器目录");
+  ui_.Click("插件目录");
+  const RunDir run_dir(dir_.Path());
+  EXPECT_EQ(opened, (std::vector<std::string>{run_dir.Path(), run_dir.File("plugins")}));
+  EXPECT_TRUE(ui_.boxes.empty());
+
+  ui_.Click("日志目录");
+  ui_.Click("世界目录");
+  ASSERT_EQ(ui_.boxes.size(), 2u);
+  EXPECT_EQ(ui_.boxes[0].text, "文件夹不存在：" + run_dir.File("logs"));
+  EXPECT_EQ(ui_.boxes[1].text, "文件夹不存在：" + run_dir.File("世界"));
+  EXPECT_EQ(ui_.boxes[1].flags, mb::kOk | mb::kIconWarning);
+  EXPECT_EQ(opened.size(), 2u) << "a missing folder is not handed to the file manager";
+
+  open_works = false;
+  ui_.Click("插件目录");
+  ASSERT_EQ(ui_.boxes.size(), 3u);
+  EXPECT_EQ(ui_.boxes[2].text, "无法打开文件夹：" + run_dir.File("plugins"));
+}
+
+}  // namespace
+}  // namespace vestrant
