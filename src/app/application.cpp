@@ -137,6 +137,7 @@ void Application::OnCreated() {
   properties_page_->ShowInitialValues();
   resources_->Show();
   tasks_->Scheduler().Start();
+  charts_->Start();
   // Ends with the auto-start or the fade-in.
   startup_->OnMainWindowCreated();
 }

@@ -64,9 +64,9 @@ ChartSeries ServerMemorySeries(const std::vector<ResourceSample>& samples) {
 
 }  // namespace monitor
 
-MonitorCharts::MonitorCharts(const ProcessSampler& sampler, Ui& ui, TickTimer& timer) : sampler_(sampler), ui_(ui) {
-  timer.SetHandler([this] { Update(); });
-  timer.Start();
+MonitorCharts::MonitorCharts(const ProcessSampler& sampler, Ui& ui, TickTimer& timer)
+    : sampler_(sampler), ui_(ui), timer_(timer) {
+  timer_.SetHandler([this] { Update(); });
 }
 
 void MonitorCharts::Update() {

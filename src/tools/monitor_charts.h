@@ -40,8 +40,10 @@ ChartSeries ServerMemorySeries(const std::vector<ResourceSample>& samples);
 
 class MonitorCharts {
  public:
-  // Takes over `timer`: it ticks every kChartTickMs.
+  // Takes over `timer`: it ticks every kChartTickMs once started.
   MonitorCharts(const ProcessSampler& sampler, Ui& ui, TickTimer& timer);
+  // With the window: the charts follow the samples from now on.
+  void Start() { timer_.Start(); }
   MonitorCharts(const MonitorCharts&) = delete;
   MonitorCharts& operator=(const MonitorCharts&) = delete;
 
@@ -52,6 +54,7 @@ class MonitorCharts {
  private:
   const ProcessSampler& sampler_;
   Ui& ui_;
+  TickTimer& timer_;
   std::uint64_t shown_count_ = 0;
 };
 

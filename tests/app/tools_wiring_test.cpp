@@ -50,6 +50,7 @@ class ToolsWiringTest : public ::testing::Test {
 TEST_F(ToolsWiringTest, ChartsFollowTheSamplerThroughTheirTimer) {
   const std::vector<TickTimer*> timers = app_->Timers();
   ASSERT_NE(std::find(timers.begin(), timers.end(), &app_->ChartTimer()), timers.end());
+  app_->OnCreated();
   EXPECT_EQ(app_->ChartTimer().Interval(), monitor::kChartTickMs);
   // The sampler's thread takes its first sample at once.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

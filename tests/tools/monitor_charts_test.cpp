@@ -55,6 +55,8 @@ TEST(MonitorChartsTest, ChartsAndTextsAreRedrawnOnlyWhenASampleCame) {
   ProcessSampler sampler(sources, clock, 0);
   TickTimer timer("监控图表时钟", monitor::kChartTickMs);
   MonitorCharts charts(sampler, ui, timer);
+  EXPECT_FALSE(timer.Running());
+  charts.Start();
   EXPECT_EQ(timer.Interval(), monitor::kChartTickMs);
 
   timer.Tick();
