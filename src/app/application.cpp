@@ -117,6 +117,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
             }
           },
       .server_running = [this] { return console_.IsRunning(); },
+      .backup_running = [this] { return backup_->IsRunning(); },
       .end_server =
           [this] {
             if (auto child = console_.Current()) child->Terminate();

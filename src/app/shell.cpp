@@ -113,25 +113,50 @@ void Shell::Exit(int stops) {
   exiting_ = true;
   if (exit_hooks_.begin) exit_hooks_.begin();
   ui_.SetEnabled(kMainWindow, false);
-  for (int i = 0; i < stops; ++i) send_command_("stop");
+  pending_stops_ = stops;
+  exit_wait_started_ = clock_.NowMs();
+  if (exit_hooks_.backup_running && exit_hooks_.backup_running()) {
+    // A stop now would end the server before the backup turns saving back on.
+    waiting_for_backup_ = true;
+    ShowWaitNotice("正在等待世界备份完成，已等待", 0);
+    exit_wait_timer_.Start();
+    return;
+  }
+  SendStopsAndWait();
+}
+
+void Shell::SendStopsAndWait() {
+  for (int i = 0; i < pending_stops_; ++i) send_command_("stop");
   if (!exit_hooks_.server_running || !exit_hooks_.server_running()) {
+    exit_wait_timer_.Stop();
     Leave();
     return;
   }
   // The server saves its world now; the window stays responsive meanwhile.
   exit_wait_started_ = clock_.NowMs();
-  ShowWaitNotice(0);
-  exit_wait_timer_.Start();
+  shown_seconds_ = -1;
+  ShowWaitNotice("正在等待服务器关闭，已等待", 0);
+  if (!exit_wait_timer_.Running()) exit_wait_timer_.Start();
 }
 
-void Shell::ShowWaitNotice(std::int64_t waited_ms) {
+void Shell::ShowWaitNotice(const char* what, std::int64_t waited_ms) {
   const std::int64_t seconds = waited_ms / 1000;
   if (seconds == shown_seconds_) return;
   shown_seconds_ = seconds;
-  ui_.ShowNotice("正在等待服务器关闭，已等待" + std::to_string(seconds) + "秒……");
+  ui_.ShowNotice(what + std::to_string(seconds) + "秒……");
 }
 
 void Shell::ExitWaitTick() {
+  if (waiting_for_backup_) {
+    // No limit: cutting a backup short would leave the server with saving off.
+    if (exit_hooks_.backup_running && exit_hooks_.backup_running()) {
+      ShowWaitNotice("正在等待世界备份完成，已等待", clock_.NowMs() - exit_wait_started_);
+      return;
+    }
+    waiting_for_backup_ = false;
+    SendStopsAndWait();
+    return;
+  }
   if (!exit_hooks_.server_running || !exit_hooks_.server_running()) {
     exit_wait_timer_.Stop();
     Leave();
@@ -139,7 +164,7 @@ void Shell::ExitWaitTick() {
   }
   const std::int64_t waited = clock_.NowMs() - exit_wait_started_;
   if (waited < kExitWaitMs) {
-    ShowWaitNotice(waited);
+    ShowWaitNotice("正在等待服务器关闭，已等待", waited);
     return;
   }
   exit_wait_timer_.Stop();

@@ -58,6 +58,8 @@ class Shell {
     // From now on nothing launches the server or acts on it by itself.
     std::function<void()> begin;
     std::function<bool()> server_running;
+    // A world backup still writing: the server is stopped only after it.
+    std::function<bool()> backup_running;
     // Ends the manager's own server at once.
     std::function<void()> end_server;
   };
@@ -109,10 +111,11 @@ class Shell {
   void ClearHover(bool force);
   void FadeOut();
   bool ConfirmExit(const char* text);
-  // Sends `stops` times "stop", waits for the server (at most kExitWaitMs)
-  // without blocking the window, then leaves.
+  // Waits for a running world backup, sends `stops` times "stop", waits for
+  // the server (at most kExitWaitMs) without blocking the window, then leaves.
   void Exit(int stops);
-  void ShowWaitNotice(std::int64_t waited_ms);
+  void SendStopsAndWait();
+  void ShowWaitNotice(const char* what, std::int64_t waited_ms);
   void Leave();
   int IndexOf(ControlId label) const;
 
@@ -125,6 +128,8 @@ class Shell {
   ExitHooks exit_hooks_;
   bool exiting_ = false;
   bool ended_ = false;
+  bool waiting_for_backup_ = false;
+  int pending_stops_ = 0;
   std::int64_t exit_wait_started_ = 0;
   std::int64_t shown_seconds_ = -1;
   int fade_level_ = 0;

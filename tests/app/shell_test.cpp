@@ -148,6 +148,7 @@ class ShellExitTest : public ShellTest {
   ShellExitTest() {
     shell.SetExitHooks(Shell::ExitHooks{.begin = [this] { ++begun; },
                                         .server_running = [this] { return running; },
+                                        .backup_running = [this] { return backing_up; },
                                         .end_server = [this] {
                                           ++ended_server;
                                           running = false;
@@ -160,6 +161,7 @@ class ShellExitTest : public ShellTest {
   }
 
   bool running = true;
+  bool backing_up = false;
   int begun = 0;
   int ended_server = 0;
 };
@@ -194,6 +196,48 @@ TEST_F(ShellExitTest, WaitsWithoutBlockingCountingSecondsUntilTheServerHasEnded)
   EXPECT_EQ(ui.boxes.size(), 1u) << "no question for a server that ended";
 }
 
+TEST_F(ShellExitTest, ARunningBackupIsWaitedForWithoutLimitBeforeTheServerIsStopped) {
+  backing_up = true;
+  EXPECT_FALSE(shell.OnCloseQuery());
+  EXPECT_EQ(begun, 1);
+  EXPECT_TRUE(sent.empty()) << "no stop while the backup has saving turned off";
+  ASSERT_EQ(ui.notices.size(), 1u);
+  EXPECT_EQ(ui.notices[0], "正在等待世界备份完成，已等待0秒……");
+  // Far past the server's limit: a backup is never cut short or asked about.
+  for (int waited = 0; waited < 2 * Shell::kExitWaitMs; waited += Shell::kExitPollMs) Poll();
+  EXPECT_EQ(ui.notices.back(), "正在等待世界备份完成，已等待120秒……");
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_TRUE(ui.ended_with.empty());
+
+  backing_up = false;
+  Poll();
+  EXPECT_EQ(sent, std::vector<std::string>(5, "stop"));
+  EXPECT_EQ(ui.notices.back(), "正在等待服务器关闭，已等待0秒……") << "the server's wait starts afresh";
+  EXPECT_TRUE(shell.ExitWaitTimer().Running());
+  for (int i = 0; i < 10; ++i) Poll();
+  EXPECT_EQ(ui.notices.back(), "正在等待服务器关闭，已等待2秒……");
+  running = false;
+  Poll();
+  EXPECT_FALSE(shell.ExitWaitTimer().Running());
+  EXPECT_EQ(ui.ended_with, std::vector<int>{0});
+  EXPECT_EQ(ended_server, 0);
+}
+
+TEST_F(ShellExitTest, ABackupWithNoServerRunningEndsTheManagerOnceItIsDone) {
+  backing_up = true;
+  running = false;
+  shell.OnQuitRequest();
+  EXPECT_TRUE(ui.ended_with.empty());
+  Poll();
+  EXPECT_TRUE(ui.ended_with.empty());
+  backing_up = false;
+  Poll();
+  EXPECT_EQ(sent, std::vector<std::string>(5, "stop"));
+  EXPECT_FALSE(shell.ExitWaitTimer().Running());
+  EXPECT_EQ(ui.ended_with, std::vector<int>{0});
+}
+
 TEST_F(ShellExitTest, AfterSixtySecondsAsksWhetherToEndTheServer) {
   for (int answer : {mb::kIdYes, mb::kIdNo}) {
     SCOPED_TRACE(answer == mb::kIdYes ? "yes" : "no");
@@ -205,6 +249,7 @@ TEST_F(ShellExitTest, AfterSixtySecondsAsksWhetherToEndTheServer) {
     Shell fresh(ui, pages, clock, fresh_timers, [this](std::string_view s) { sent.emplace_back(s); });
     fresh.SetExitHooks(Shell::ExitHooks{.begin = nullptr,
                                         .server_running = [this] { return running; },
+                                        .backup_running = nullptr,
                                         .end_server = [this] {
                                           ++ended_server;
                                           running = false;
