@@ -837,8 +837,7 @@ void TestMissingJarWithCrashRestart() {
     most = (std::max)(most, OpenMessageBoxes());
     ::Sleep(100);
   }
-  std::printf("figure: message boxes open at once in 30 s: %d
-", most);
+  std::printf("figure: message boxes open at once in 30 s: %d\n", most);
   Check(most == 1, "30 s with the box open: one box, none inside it");
   // The jar is back before the box closes: the relaunch held back runs once, and succeeds.
   ::WritePrivateProfileStringA("Vestrant", "name", "server.jar", cfg.c_str());
