@@ -72,11 +72,33 @@ bool Occurs(std::string_view text, std::string_view english) {
   return false;
 }
 
+// The line break after the line reader's prompt. A prompt is printed when a
+// line has ended, so it is a ">" (or a run of them) at the start of a line;
+// a ">" inside a message ("<Steve> hi", "A -> B") is the message's own.
+std::string BreakPrompts(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  bool line_start = true;
+  for (char c : text) {
+    if (c == '>' && line_start) {
+      out += ">\r\n";
+      continue;
+    }
+    out += c;
+    line_start = c == '\n';
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string TranslateChunk(std::string_view chunk) {
   std::string text(chunk);
   for (const TranslationRule& rule : kTranslationRules) {
+    if (rule.english == ">") {
+      if (text.find('>') != std::string::npos) text = BreakPrompts(text);
+      continue;
+    }
     if (!Occurs(text, rule.english)) continue;
     text = ReplaceAll(text, rule.english, rule.chinese);
   }

@@ -13,7 +13,8 @@ struct TranslationRule {
 };
 
 // Applied in this order, every rule to every chunk; a later rule sees the
-// output of the earlier ones.
+// output of the earlier ones. The prompt rule (">") applies to a prompt only:
+// a ">" at the start of a line.
 extern const std::array<TranslationRule, 47> kTranslationRules;
 
 std::string TranslateChunk(std::string_view chunk);

@@ -1,6 +1,7 @@
 // The console interpretation of arbitrary output. What must hold, for each
 // chunk: a chunk is shown unless it is empty or holds a backspace; the shown
-// text is the 47 substitutions done one after another, plus "\r\n" when no
+// text is the 47 substitutions done one after another (the prompt's only at
+// the start of a line), plus "\r\n" when no
 // line end is left, and never longer than those rules allow; the flags follow
 // the untranslated chunk. For the console box fed chunk by chunk: it only
 // ever shows a prefix of the console text, and all of it once a line ends.
@@ -43,12 +44,34 @@ std::size_t GrowthBound(std::size_t n) {
   return n + 2;
 }
 
+// The prompt rule as it is described: each ">" that begins a line, or
+// follows such a one, gets a line break after it.
+std::string BreakLeadingPrompts(std::string_view text, std::string_view to) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::size_t at = start;
+    while (at < end && text[at] == '>') {
+      out.append(to);
+      ++at;
+    }
+    out.append(text.substr(at, end - at));
+    start = end;
+  }
+  return out;
+}
+
 // Checks one chunk as both systems' readers see it; the result for "\n".
 ChunkResult CheckChunk(std::string_view chunk) {
   const bool shown = !chunk.empty() && chunk.find('\b') == std::string_view::npos;
   std::string translated(chunk);
   if (shown) {
-    for (const TranslationRule& rule : kTranslationRules) translated = Substitute(translated, rule.english, rule.chinese);
+    for (const TranslationRule& rule : kTranslationRules) {
+      translated = rule.english == ">" ? BreakLeadingPrompts(translated, rule.chinese)
+                                       : Substitute(translated, rule.english, rule.chinese);
+    }
     FUZZ_CHECK(TranslateChunk(chunk) == translated);
   }
   ChunkResult posix;

@@ -26,7 +26,7 @@ using namespace vestrant::testing;
 
 const std::string kNiHao = "\xE4\xBD\xA0\xE5\xA5\xBD";  // 你好, UTF-8
 const std::string kMing = "\xE5\xB0\x8F\xE6\x98\x8E";   // 小明
-// <小明> 你好，世界; the console shows it translated (a line break after ">").
+// <小明> 你好，世界; the console shows it translated, the chat line whole.
 const std::string kChat = "<" + kMing + "> " + kNiHao + "\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C";
 constexpr const char* kJournal = "testserver-input.bin";
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -47,6 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"windows looks for CR LF", "a\nb", "\r\n", "a\nb\r\n"},
         LineCase{"windows line kept", "a\r\n", "\r\n", "a\r\n"},
         LineCase{"prompt starts a new line", ">[10:00:00 INFO]: x", "\n", ">\r\n[10:00:00 信息]: x"},
+        LineCase{"each prompt of a run, on any line", "a\n>>[1 INFO]: <Steve> hi\n", "\n",
+                 "a\n>\r\n>\r\n[1 信息]: <Steve> hi\n"},
+        LineCase{"a chat line stays whole", "[1 INFO]: <Steve> Hello Alex!", "\n",
+                 "[1 信息]: <Steve> Hello Alex!\r\n"},
+        LineCase{"an arrow inside a message is no prompt", "[1 INFO]: Teleported Steve -> Alex\n", "\n",
+                 "[1 信息]: Teleported Steve -> Alex\n"},
+        LineCase{"the give usage line is translated whole", "[1 INFO]: Usage: /give <player> <item>", "\n",
+                 "[1 信息]:指令错误，给予玩家一个物品  <item>\r\n"},
         LineCase{"console rules run before the general one", "[1 INFO]: CONSOLE: Opped Steve", "\n",
                  "[1 信息]:已给予OP玩家为： Steve\r\n"},
         LineCase{"set time before CONSOLE", "CONSOLE: Set time to 0", "\n", "提示：设置时间为： 0\r\n"},
@@ -151,9 +160,24 @@ constexpr bool NumberedInOrder() {
 static_assert(std::size(kExpectedRules) == 47 && NumberedInOrder());
 
 // What the rules make of a text: each in turn, in order, replaces every
-// occurrence of its English text, and a later one sees the earlier ones' work.
+// occurrence of its English text, and a later one sees the earlier ones' work;
+// the prompt rule replaces the ">" that begin a line.
 std::string ApplyExpectedRules(std::string text) {
   for (const ExpectedRule& rule : kExpectedRules) {
+    if (rule.number == 2) {
+      std::string broken;
+      for (std::string_view rest = text; !rest.empty();) {
+        std::string_view line = rest.substr(0, std::min(rest.find('\n'), rest.size() - 1) + 1);
+        rest.remove_prefix(line.size());
+        while (!line.empty() && line.front() == '>') {
+          broken += rule.chinese;
+          line.remove_prefix(1);
+        }
+        broken += line;
+      }
+      text = broken;
+      continue;
+    }
     for (std::size_t at = text.find(rule.english); at != std::string::npos;
          at = text.find(rule.english, at + rule.chinese.size())) {
       text.replace(at, rule.english.size(), rule.chinese);
@@ -180,7 +204,9 @@ TEST_P(TranslationRules, AreTheListedOnesByteForByteAndTranslateTheirLine) {
   // A server line holding the English text twice: both go, and what the
   // line becomes is what the whole list in order makes of it.
   const std::string english(want.english);
-  const std::string line = "[12:00:00 INFO]:" + english + "|" + english + "\n";
+  // A prompt is one where it begins a line.
+  const std::string line = want.number == 2 ? english + english + "[12:00:00 INFO]: <Steve> hi\n"
+                                            : "[12:00:00 INFO]:" + english + "|" + english + "\n";
   const std::string shown = TranslateChunk(line);
   EXPECT_EQ(shown, ApplyExpectedRules(line));
   EXPECT_GE(Occurrences(shown, want.chinese), 2) << shown;
