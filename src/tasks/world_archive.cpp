@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
+#include "platform/thread_priority.h"
 
 namespace vestrant {
 
@@ -108,7 +109,12 @@ class ZipWriter {
   void Run() {
     const int workers = std::max(1, options_.workers);
     std::vector<std::thread> threads;
-    for (int i = 1; i < workers; ++i) threads.emplace_back([this] { Work(); });
+    for (int i = 1; i < workers; ++i) {
+      threads.emplace_back([this] {
+        platform::LowerThisThreadPriority();
+        Work();
+      });
+    }
     Work();
     for (std::thread& t : threads) t.join();
   }
@@ -576,7 +582,12 @@ std::string CheckZip(const std::string& path, const std::vector<WrittenEntry>& e
     }
   };
   std::vector<std::thread> threads;
-  for (int p = 1; p < parts; ++p) threads.emplace_back(check_part, p);
+  for (int p = 1; p < parts; ++p) {
+    threads.emplace_back([&check_part, p] {
+      platform::LowerThisThreadPriority();
+      check_part(p);
+    });
+  }
   check_part(0);
   for (std::thread& t : threads) t.join();
   for (const std::string& p : problems) {

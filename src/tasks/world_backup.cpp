@@ -9,6 +9,7 @@
 #include "base/bytes.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
+#include "platform/thread_priority.h"
 #include "properties/properties_file.h"
 #include "tasks/world_archive.h"
 
@@ -279,7 +280,10 @@ bool WorldBackup::Start() {
     Report(std::string(kRefusedText));
     return false;
   }
-  worker_.Spawn([this] { Release(Run()); });
+  worker_.Spawn([this] {
+    platform::LowerThisThreadPriority();
+    Release(Run());
+  });
   return true;
 }
 
@@ -340,8 +344,10 @@ void WorldBackup::Report(const std::string& text) {
 
 int WorldBackup::Workers() const {
   if (options_.workers > 0) return options_.workers;
+  // Every core, up to four: the backup's threads run below the server's
+  // priority, so they take only the time the game leaves.
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores / 2, 1u, 4u));
+  return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
 bool WorldBackup::WaitForSave() {

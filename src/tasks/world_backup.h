@@ -50,7 +50,7 @@ struct BackupHooks {
 };
 
 struct BackupOptions {
-  // Threads that deflate; 0: a share of the processors, at most 4.
+  // Threads that deflate; 0: one a processor, at most 4 (all below normal priority).
   int workers = 0;
   int level = 6;
   int save_wait_ms = kSaveConfirmWaitMs;
