@@ -1,5 +1,7 @@
 #include "players/list_reply.h"
 
+#include <algorithm>
+
 #include "base/bytes.h"
 #include "players/player_list.h"
 
@@ -141,6 +143,18 @@ void ManagerQueryFilter::ListQuerySent() {
   ++list_pending_;
 }
 
+void ManagerQueryFilter::PromptOwed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  constexpr int kMostOwed = 2;
+  prompts_owed_ = std::min(prompts_owed_ + 1, kMostOwed);
+}
+
+void ManagerQueryFilter::NewRun() {
+  Reset();
+  std::lock_guard<std::mutex> lock(mutex_);
+  prompts_owed_ = 0;
+}
+
 void ManagerQueryFilter::Reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   reader_ = ListReplyReader{};
@@ -156,8 +170,20 @@ bool ManagerQueryFilter::Unanswered() const {
 
 ManagerQueryFilter::Verdict ManagerQueryFilter::Line(std::string_view line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ListReplyReader::Line l = reader_.Feed(line);
   Verdict v;
+  while (prompts_owed_ > 0 && v.skip < line.size() && line[v.skip] == '>') {
+    ++v.skip;
+    --prompts_owed_;
+  }
+  if (v.skip > 0) {
+    line.remove_prefix(v.skip);
+    // Only the prompts: nothing of the server's to show or to read.
+    if (line.empty() || line == "\n" || line == "\r\n") {
+      v.hide = true;
+      return v;
+    }
+  }
+  ListReplyReader::Line l = reader_.Feed(line);
   switch (l.kind) {
     case ListReplyReader::Kind::kOther:
       hiding_reply_ = false;

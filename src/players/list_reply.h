@@ -76,12 +76,21 @@ class ManagerQueryFilter {
   void PluginAnswered();
   // The manager sent "list".
   void ListQuerySent();
-  // A new run of the server: nothing is unanswered.
+  // The manager sent a query. A server whose line reader prompts after each
+  // command prints a ">" for it, glued to the front of the next line; such a
+  // prompt is not shown. At most two are owed, so a server without prompts
+  // never has a ">" of its own taken.
+  void PromptOwed();
+  // Nothing is unanswered any more; owed prompts stay owed.
   void Reset();
+  // A new run of the server: nothing is unanswered or owed.
+  void NewRun();
   bool Unanswered() const;
 
   struct Verdict {
     bool hide = false;
+    // Bytes at the front of a shown line that are the manager's prompts.
+    std::size_t skip = 0;
     // The server does not know the plugin's command (the manager's query).
     bool plugin_unknown = false;
     // A list reply to the manager's "list" is whole; `names` holds its names.
@@ -96,6 +105,7 @@ class ManagerQueryFilter {
   bool plugin_pending_ = false;
   int list_pending_ = 0;
   bool hiding_reply_ = false;  // the rest of a reply whose first line was hidden
+  int prompts_owed_ = 0;
 };
 
 }  // namespace vestrant

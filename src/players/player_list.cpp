@@ -77,6 +77,7 @@ void PlayerList::AskServer() {
 }
 
 void PlayerList::SendQuery(std::string_view command) {
+  shared_->filter.PromptOwed();
   if (hooks_.send_query) {
     hooks_.send_query(command);
   } else {
@@ -95,7 +96,7 @@ void PlayerList::NewRun() {
   plugin_answers_ = false;
   plugin_query_out_ = false;
   plugin_silent_ticks_ = 0;
-  shared_->filter.Reset();
+  shared_->filter.NewRun();
   shared_->server_ready.store(false);
   // A file of the last run answers no query of this one.
   platform::RemoveFile(run_dir_.File(kPlayerListFile));
@@ -106,7 +107,7 @@ ConsoleLineFilter PlayerList::LineFilter() {
   std::function<void(std::function<void()>)> post = hooks_.post;
   return ConsoleLineFilter{
       .new_run = [this] { NewRun(); },
-      .keep = [this, shared, post](std::string_view line) {
+      .shown = [this, shared, post](std::string_view line) -> std::string_view {
         if (!shared->server_ready.load() && StartsWith(ConsoleMessage(line), "Done (")) shared->server_ready.store(true);
         ManagerQueryFilter::Verdict v = shared->filter.Line(line);
         if ((v.plugin_unknown || v.list_done) && post) {
@@ -116,7 +117,7 @@ ConsoleLineFilter PlayerList::LineFilter() {
             if (done) ShowNames(names);
           });
         }
-        return !v.hide;
+        return v.hide ? std::string_view() : line.substr(v.skip);
       }};
 }
 

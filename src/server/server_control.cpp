@@ -393,7 +393,7 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
 void ServerControl::HandleText(std::string text, unsigned launch, bool& java_noted) {
   if (text.empty()) return;
   NoteJavaTooOld(text, launch, java_noted);
-  if (line_filter_.keep) text = FilteredText(text);
+  if (line_filter_.shown) text = FilteredText(text);
   ChunkResult r = InterpretChunk(text, platform::NativeLineEnd());
   // The box is the GUI thread's; reading goes on meanwhile, so a server
   // that runs on is never held up by a full pipe.
@@ -424,7 +424,7 @@ std::string ServerControl::FilteredText(std::string_view text) const {
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
     const std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
-    if (line_filter_.keep(line)) kept.append(line);
+    kept.append(line_filter_.shown(line));
     text.remove_prefix(line.size());
   }
   return kept;

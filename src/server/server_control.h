@@ -46,8 +46,9 @@ std::string CheckMemorySizes(const LaunchConfig& config);
 struct ConsoleLineFilter {
   // A launch: a new run of the server begins (GUI thread).
   std::function<void()> new_run;
-  // False: the line is not shown.
-  std::function<bool(std::string_view line)> keep;
+  // What of the line is shown: all of it, its end (a part of its front
+  // dropped), or nothing (an empty view).
+  std::function<std::string_view(std::string_view line)> shown;
 };
 
 class ServerControl {

@@ -46,7 +46,9 @@ class PlayerListTest : public ::testing::Test {
   std::vector<std::string> Shown(const std::vector<std::string>& lines) {
     std::vector<std::string> shown;
     for (const std::string& line : lines) {
-      if (filter.keep(line + "\n")) shown.push_back(line);
+      const std::string whole = line + "\n";
+      const std::string_view part = filter.shown(whole);
+      if (!part.empty()) shown.emplace_back(part.substr(0, part.size() - 1));
     }
     for (auto& task : posted) task();
     posted.clear();
@@ -182,6 +184,30 @@ TEST_F(PlayerListTest, OnceThePluginAnsweredUnknownCommandsAreTheUsers) {
   timer.Tick();
   EXPECT_EQ(Shown(typo), Names{});
   EXPECT_TRUE(list.UsesServerList());
+}
+
+TEST_F(PlayerListTest, ThePromptThatFollowsTheManagersOwnQueryIsNotShown) {
+  auto ask = [&] {
+    PlayersFile("Steve||||");
+    timer.Tick();
+  };
+  ask();
+  ASSERT_EQ(sent.size(), 1u);
+  // The prompt alone, as the reader shows it once the server is quiet.
+  EXPECT_EQ(Shown({">"}), Names{});
+  EXPECT_EQ(Shown({">"}), Names{">"}) << "the next one is the user's";
+  ask();
+  // Glued to the next message: only the manager's prompt goes.
+  EXPECT_EQ(Shown({">>[12:00:05 INFO]: Steve joined the game"}), Names{">[12:00:05 INFO]: Steve joined the game"});
+  EXPECT_EQ(Shown({"[12:00:06 INFO]: <Steve> > hi"}), Names{"[12:00:06 INFO]: <Steve> > hi"});
+  // A server that never prompts: however many queries, at most two are owed.
+  for (int i = 0; i < 5; ++i) ask();
+  ASSERT_EQ(sent.size(), 7u);
+  EXPECT_EQ(Shown({">>>x"}), Names{">x"});
+  // A new run owes nothing.
+  ask();
+  filter.new_run();
+  EXPECT_EQ(Shown({">"}), Names{">"});
 }
 
 TEST_F(PlayerListTest, StoppedServerNeverClearsTheList) {

@@ -258,10 +258,12 @@ TEST_F(ServerControlTest, TheLineFilterSeesEachLineAndDropsWhatItRefuses) {
   std::vector<std::string> seen;
   std::mutex mutex;
   control.FilterLines({.new_run = [&] { ++runs; },
-                       .keep = [&](std::string_view line) {
+                       .shown = [&](std::string_view line) {
                          std::lock_guard<std::mutex> lock(mutex);
                          seen.emplace_back(line);
-                         return line.find("drop") == std::string_view::npos;
+                         if (line.find("drop") != std::string_view::npos) return std::string_view();
+                         // The front of a line can be left out too.
+                         return line.starts_with("[last") ? line.substr(1) : line;
                        }});
   UseCustomLine("args first drop-me last");
   control.Launch();
@@ -277,7 +279,8 @@ TEST_F(ServerControlTest, TheLineFilterSeesEachLineAndDropsWhatItRefuses) {
   EXPECT_EQ(seen, (std::vector<std::string>{"[first]", "[drop-me]", "[last]"}));
   EXPECT_NE(text.Snapshot().find("[first]"), std::string::npos);
   EXPECT_EQ(text.Snapshot().find("[drop-me]"), std::string::npos);
-  EXPECT_NE(text.Snapshot().find("[last]"), std::string::npos);
+  EXPECT_NE(text.Snapshot().find("last]"), std::string::npos);
+  EXPECT_EQ(text.Snapshot().find("[last]"), std::string::npos);
 }
 
 TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {

@@ -246,6 +246,12 @@ TEST_F(ServerEndToEnd, PlayerListOfServersWithAndWithoutThePlugin) {
     }
     Type("say quiet");
     ASSERT_TRUE(ConsoleShows("【服务器】 quiet"));
+    // A prompt for each command typed and the one after start-up, none for
+    // the manager's own queries.
+    const std::string shown = text.Snapshot();
+    std::size_t prompts = 0;
+    for (std::size_t at = shown.find(">\r\n"); at != std::string::npos; at = shown.find(">\r\n", at + 1)) ++prompts;
+    EXPECT_LE(prompts, 5u) << shown;
     EXPECT_EQ(text.Snapshot().find(c.unknown_reply), std::string::npos) << text.Snapshot();
     EXPECT_EQ(text.Snapshot().find("players online"), std::string::npos) << text.Snapshot();
     Type("list");
