@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "bench/bench_support.h"
 #include "base/poster.h"
 #include "platform/run_dir.h"
 #include "config/settings.h"
@@ -123,15 +124,6 @@ std::uint64_t MakeWorld(const std::string& run, std::uint64_t total) {
   return made;
 }
 
-long ProcStatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
-  }
-  return -1;
-}
-
 int Run(const std::string& dir, const std::vector<std::string>& args) {
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -183,11 +175,11 @@ int main(int argc, char** argv) {
   options.workers = workers;
   vestrant::WorldBackup backup(run_dir, settings, poster, vestrant::SystemClock(), hooks, options);
   std::ofstream("/proc/self/clear_refs") << "5";  // peak resident memory starts again from here
-  const long rss_before = ProcStatusKb("VmHWM:");
+  const long rss_before = vestrant::bench::ProcStatusKb("VmHWM:");
   const auto ours_start = Clock::now();
   vestrant::BackupOutcome outcome = backup.RunHere();
   const double ours = Seconds(Clock::now() - ours_start);
-  const long rss_peak = ProcStatusKb("VmHWM:");
+  const long rss_peak = vestrant::bench::ProcStatusKb("VmHWM:");
   if (!outcome.ok) {
     std::fprintf(stderr, "backup failed: %s\n", outcome.failure.c_str());
     return 1;

@@ -1,9 +1,12 @@
 #pragma once
 // Small pieces shared by the benchmark drivers.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -62,7 +65,18 @@ class NullUi : public Ui {
   std::map<std::string, std::string> texts_;
 };
 
-// Runs posted closures on a thread of its own, standing in for the GUI thread.
+// A figure of /proc/self/status in kB ("VmRSS:", "VmHWM:" …); -1 when missing.
+inline long ProcStatusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
+  }
+  return -1;
+}
+
+// Runs posted closures on a thread of its own, standing in for the GUI thread,
+// and keeps the longest a closure took and the longest the queue grew.
 class ThreadPoster : public Poster {
  public:
   ThreadPoster() : thread_([this] { Run(); }) {}
@@ -78,8 +92,17 @@ class ThreadPoster : public Poster {
     {
       std::lock_guard<std::mutex> l(m_);
       tasks_.push_back(std::move(task));
+      longest_queue_ = std::max(longest_queue_, tasks_.size());
     }
     cv_.notify_one();
+  }
+  double LongestMs() {
+    std::lock_guard<std::mutex> l(m_);
+    return longest_ms_;
+  }
+  std::size_t LongestQueue() {
+    std::lock_guard<std::mutex> l(m_);
+    return longest_queue_;
   }
   // Returns once everything posted so far has run.
   void Flush() {
@@ -98,14 +121,19 @@ class ThreadPoster : public Poster {
       auto task = std::move(tasks_.front());
       tasks_.pop_front();
       l.unlock();
+      const auto started = std::chrono::steady_clock::now();
       task();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       l.lock();
+      longest_ms_ = std::max(longest_ms_, ms);
     }
   }
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> tasks_;
   bool stop_ = false;
+  double longest_ms_ = 0;
+  std::size_t longest_queue_ = 0;
   std::thread thread_;
 };
 

@@ -15,22 +15,6 @@
 
 using namespace vestrant;
 
-namespace {
-long RssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> value;
-      return value;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s JAVA TESTSERVER_JAR [MB]\n", argv[0]);
@@ -62,7 +46,7 @@ int main(int argc, char** argv) {
     // Settle: the fade-in and the start-up output are done.
     deadline.restart();
     while (deadline.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    const long rss_before = RssKb();
+    const long rss_before = bench::ProcStatusKb("VmRSS:");
 
     qint64 longest = 0;
     QElapsedTimer gap;
@@ -81,7 +65,7 @@ int main(int argc, char** argv) {
       QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     probe.stop();
-    const long rss_after = RssKb();
+    const long rss_after = bench::ProcStatusKb("VmRSS:");
     if (!watch.Done()) {
       std::fprintf(stderr, "the flood did not finish\n");
       code = 1;

@@ -14,7 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "base/poster.h"
+#include "bench/bench_support.h"
+#include "platform/codepage.h"
 #include "platform/run_dir.h"
 #include "platform/fs.h"
 #include "tools/log_files.h"
@@ -29,92 +30,10 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Runs posted closures on its own thread and times each one.
-class TimedPoster : public vestrant::Poster {
- public:
-  TimedPoster() : thread_([this] { Loop(); }) {}
-  ~TimedPoster() override {
-    {
-      std::lock_guard<std::mutex> l(m_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-  void Post(std::function<void()> task) override {
-    {
-      std::lock_guard<std::mutex> l(m_);
-      tasks_.push_back(std::move(task));
-      longest_queue_ = std::max(longest_queue_, tasks_.size());
-    }
-    cv_.notify_one();
-  }
-  double LongestMs() {
-    std::lock_guard<std::mutex> l(m_);
-    return longest_ms_;
-  }
-  std::size_t LongestQueue() {
-    std::lock_guard<std::mutex> l(m_);
-    return longest_queue_;
-  }
-  void Reset() {
-    std::lock_guard<std::mutex> l(m_);
-    longest_ms_ = 0;
-    longest_queue_ = 0;
-  }
-
- private:
-  void Loop() {
-    std::unique_lock<std::mutex> l(m_);
-    for (;;) {
-      cv_.wait(l, [this] { return stop_ || !tasks_.empty(); });
-      if (tasks_.empty()) return;
-      auto task = std::move(tasks_.front());
-      tasks_.pop_front();
-      l.unlock();
-      const auto t0 = Clock::now();
-      task();
-      const double ms = Ms(Clock::now() - t0);
-      l.lock();
-      longest_ms_ = std::max(longest_ms_, ms);
-    }
-  }
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> tasks_;
-  bool stop_ = false;
-  double longest_ms_ = 0;
-  std::size_t longest_queue_ = 0;
-  std::thread thread_;
-};
-
-long PeakRssMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
-  }
-  return -1;
-}
-
-// The console's rule in miniature: a line that is valid UTF-8 stays as it is.
-bool ValidUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
 void Open(const char* what, const vestrant::LogFileEntry& entry, const vestrant::RunDir& run_dir) {
-  TimedPoster poster;
+  vestrant::bench::ThreadPoster poster;
   vestrant::LogViewer viewer(run_dir, poster, [](std::string_view line) {
-    return ValidUtf8(line) ? std::string(line) : std::string(line) + "?";
+    return vestrant::platform::IsValidUtf8(line) ? std::string(line) : std::string(line) + "?";
   });
   std::mutex m;
   std::condition_variable cv;
@@ -198,7 +117,7 @@ int main(int argc, char** argv) {
   Open("the same as .gz", vestrant::LogFileEntry{"big.log.gz", gz, 0, 0, true}, run_dir);
   std::remove(gz.c_str());
 #endif
-  std::printf("peak resident memory of the process: %ld MB\n", PeakRssMb());
+  std::printf("peak resident memory of the process: %ld MB\n", vestrant::bench::ProcStatusKb("VmHWM:") / 1024);
   std::remove(plain.c_str());
   std::remove(dir.c_str());
   return 0;

@@ -46,6 +46,12 @@ FileInfo InfoFromStat(const struct stat& st) {
 
 int Fd(std::intptr_t h) { return static_cast<int>(h); }
 
+bool SeekTo(std::intptr_t handle, std::uint64_t offset, FileError& error) {
+  if (::lseek(Fd(handle), static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
+  error = ErrorFromErrno(errno);
+  return false;
+}
+
 std::string ParentOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -131,11 +137,7 @@ std::int64_t InputFile::Read(void* buffer, std::size_t size) {
 }
 
 bool InputFile::Seek(std::uint64_t offset) {
-  if (handle_ < 0) return false;
-  if (::lseek(Fd(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
-    error_ = ErrorFromErrno(errno);
-    return false;
-  }
+  if (handle_ < 0 || !SeekTo(handle_, offset, error_)) return false;
   position_ = offset;
   return true;
 }
@@ -193,11 +195,7 @@ bool OutputFile::Write(const void* data, std::size_t size) {
 }
 
 bool OutputFile::Seek(std::uint64_t offset) {
-  if (handle_ < 0) return false;
-  if (::lseek(Fd(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
-    error_ = ErrorFromErrno(errno);
-    return false;
-  }
+  if (handle_ < 0 || !SeekTo(handle_, offset, error_)) return false;
   position_ = offset;
   return true;
 }

@@ -57,6 +57,14 @@ FileInfo InfoFromAttributes(DWORD attrs, DWORD size_high, DWORD size_low, const 
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+bool SeekTo(std::intptr_t handle, std::uint64_t offset, FileError& error) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (::SetFilePointerEx(H(handle), to, nullptr, FILE_BEGIN)) return true;
+  error = ErrorFromLast(::GetLastError());
+  return false;
+}
+
 }  // namespace
 
 FileInfo InfoOf(const std::string& path) {
@@ -119,13 +127,7 @@ std::int64_t InputFile::Read(void* buffer, std::size_t size) {
 }
 
 bool InputFile::Seek(std::uint64_t offset) {
-  if (handle_ == kNoHandle) return false;
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(offset);
-  if (!::SetFilePointerEx(H(handle_), to, nullptr, FILE_BEGIN)) {
-    error_ = ErrorFromLast(::GetLastError());
-    return false;
-  }
+  if (handle_ == kNoHandle || !SeekTo(handle_, offset, error_)) return false;
   position_ = offset;
   return true;
 }
@@ -185,13 +187,7 @@ bool OutputFile::Write(const void* data, std::size_t size) {
 }
 
 bool OutputFile::Seek(std::uint64_t offset) {
-  if (handle_ == kNoHandle) return false;
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(offset);
-  if (!::SetFilePointerEx(H(handle_), to, nullptr, FILE_BEGIN)) {
-    error_ = ErrorFromLast(::GetLastError());
-    return false;
-  }
+  if (handle_ == kNoHandle || !SeekTo(handle_, offset, error_)) return false;
   position_ = offset;
   return true;
 }

@@ -1,39 +1,20 @@
-#include "platform/secret_env.h"
-
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 
 #include "base/bytes.h"
+#include "platform/secret_env.h"
+#include "platform/secret_env_system.h"
 
 namespace vestrant::platform {
 
-namespace {
+namespace secret_env_system {
 
-constexpr std::string_view kSecrets[] = {kSmtpPasswordVariable};
+bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoreCaseAscii(a, b); }
 
-struct Store {
-  std::mutex mutex;
-  std::map<std::string, std::string, std::less<>> values;
-};
-
-// Reached from a static initialiser: built on first use, never destroyed
-// before it.
-Store& Secrets() {
-  static Store store;
-  return store;
-}
-
-void Wipe(std::string& s) {
-  std::fill(s.begin(), s.end(), '\0');
-  s.clear();
-}
-
-// The process environment's value, or the C runtime's copy of it.
-bool ReadVariable(const std::string& name, std::string& value) {
+// The process environment's value, or the C runtime's copy of it; both go.
+bool Take(const std::string& name, std::string& value) {
+  bool found = false;
   DWORD n = ::GetEnvironmentVariableA(name.c_str(), nullptr, 0);
   if (n > 0) {
     std::string buf(n, '\0');
@@ -41,66 +22,22 @@ bool ReadVariable(const std::string& name, std::string& value) {
     if (n < buf.size()) {
       buf.resize(n);
       value = std::move(buf);
-      return true;
+      found = true;
     }
   }
-  if (const char* crt = std::getenv(name.c_str())) {
-    value = crt;
-    return true;
+  if (!found) {
+    if (const char* crt = std::getenv(name.c_str())) {
+      value = crt;
+      found = true;
+    }
   }
-  return false;
+  if (!found) return false;
+  ::_putenv_s(name.c_str(), "");
+  ::SetEnvironmentVariableA(name.c_str(), nullptr);
+  return true;
 }
 
-// Before main, while this is the only thread: nothing started later, by any
-// part of the program, finds the secrets in the environment. ShellExecute
-// (the editor, the browser) takes no environment of its own, so this is what
-// keeps them from those.
-[[maybe_unused]] const bool g_sealed_at_start = (SealSecretVariables(), true);
-
-}  // namespace
-
-bool IsSecretVariable(std::string_view name) {
-  return std::any_of(std::begin(kSecrets), std::end(kSecrets),
-                     [name](std::string_view s) { return EqualsIgnoreCaseAscii(s, name); });
-}
-
-void SealSecretVariables() {
-  Store& store = Secrets();
-  std::lock_guard<std::mutex> lock(store.mutex);
-  for (std::string_view name : kSecrets) {
-    const std::string key(name);
-    std::string value;
-    if (!ReadVariable(key, value)) continue;
-    std::string& held = store.values[key];
-    Wipe(held);
-    held = std::move(value);
-    // The C runtime keeps a copy of its own; both go.
-    ::_putenv_s(key.c_str(), "");
-    ::SetEnvironmentVariableA(key.c_str(), nullptr);
-  }
-}
-
-std::string SecretVariable(std::string_view name) {
-  SealSecretVariables();
-  Store& store = Secrets();
-  std::lock_guard<std::mutex> lock(store.mutex);
-  for (auto& [key, value] : store.values) {
-    if (EqualsIgnoreCaseAscii(key, name)) return value;
-  }
-  return {};
-}
-
-void ForgetSecretVariable(std::string_view name) {
-  SealSecretVariables();
-  Store& store = Secrets();
-  std::lock_guard<std::mutex> lock(store.mutex);
-  for (auto it = store.values.begin(); it != store.values.end(); ++it) {
-    if (!EqualsIgnoreCaseAscii(it->first, name)) continue;
-    Wipe(it->second);
-    store.values.erase(it);
-    return;
-  }
-}
+}  // namespace secret_env_system
 
 std::vector<std::string> ChildEnvironment() {
   SealSecretVariables();

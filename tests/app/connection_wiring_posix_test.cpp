@@ -24,14 +24,7 @@ class ConnectionWiringTest : public ::testing::Test {
     ui_.Describe(app_.get());
   }
 
-  template <typename Done>
-  bool DrainUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      if (poster_.Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  }
+  bool DrainUntil(const std::function<bool()>& done) { return poster_.DrainUntil(done, 30000); }
 
   testing::TempDir dir_;
   testing::FakeUi ui_;

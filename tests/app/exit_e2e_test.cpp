@@ -40,14 +40,7 @@ class ExitEndToEnd : public ::testing::Test {
   }
 
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < end) {
-      poster.Drain();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    poster.Drain();
-    return done();
+    return poster.DrainUntil(done, timeout_ms);
   }
   bool Started() {
     return PumpUntil([&] {

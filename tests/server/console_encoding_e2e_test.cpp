@@ -69,14 +69,7 @@ class ConsoleEncodingEndToEnd : public ::testing::Test {
   }
 
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < end) {
-      poster.Drain();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    poster.Drain();
-    return done();
+    return poster.DrainUntil(done, timeout_ms);
   }
   bool ConsoleShows(const std::string& part, int timeout_ms = 30000) {
     return PumpUntil([&] { return text.Snapshot().find(part) != std::string::npos; }, timeout_ms);

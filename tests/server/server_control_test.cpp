@@ -43,14 +43,7 @@ class ServerControlTest : public ::testing::Test {
 
   // Runs the GUI side until the predicate holds or time runs out.
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < end) {
-      poster.Drain();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    poster.Drain();
-    return done();
+    return poster.DrainUntil(done, timeout_ms);
   }
 
   bool WaitStopped() {

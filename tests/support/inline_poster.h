@@ -1,7 +1,9 @@
 #pragma once
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "base/poster.h"
 
@@ -28,6 +30,18 @@ class QueuePoster : public Poster {
       task();
       ++ran;
     }
+  }
+  // Runs what is posted, as the GUI thread would, until `done` holds or
+  // `timeout_ms` has passed; whether it holds.
+  bool DrainUntil(const std::function<bool()>& done, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+      Drain();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Drain();
+    return done();
   }
 
  private:
