@@ -8,6 +8,9 @@ constexpr int kFadeIntervalMs = 50;
 constexpr int kFadeOutSleepMs = 40;
 constexpr std::string_view kExitTitle = "Vestrant - 退出";
 constexpr std::string_view kStillRunning = "服务器仍未关闭。是否强制关闭服务器？";
+// The exit's notices, followed by the seconds waited.
+constexpr const char* kWaitingForBackup = "正在等待世界备份完成，已等待";
+constexpr const char* kWaitingForServer = "正在等待服务器关闭，已等待";
 }  // namespace
 
 Shell::Shell(Ui& ui, PageControl& pages, Clock& clock, TimerRegistry& timers, SendCommand send_command)
@@ -118,7 +121,7 @@ void Shell::Exit(int stops) {
   if (exit_hooks_.backup_running && exit_hooks_.backup_running()) {
     // A stop now would end the server before the backup turns saving back on.
     waiting_for_backup_ = true;
-    ShowWaitNotice("正在等待世界备份完成，已等待", 0);
+    ShowWaitNotice(kWaitingForBackup, 0);
     exit_wait_timer_.Start();
     return;
   }
@@ -135,7 +138,7 @@ void Shell::SendStopsAndWait() {
   // The server saves its world now; the window stays responsive meanwhile.
   exit_wait_started_ = clock_.NowMs();
   shown_seconds_ = -1;
-  ShowWaitNotice("正在等待服务器关闭，已等待", 0);
+  ShowWaitNotice(kWaitingForServer, 0);
   if (!exit_wait_timer_.Running()) exit_wait_timer_.Start();
 }
 
@@ -150,7 +153,7 @@ void Shell::ExitWaitTick() {
   if (waiting_for_backup_) {
     // No limit: cutting a backup short would leave the server with saving off.
     if (exit_hooks_.backup_running && exit_hooks_.backup_running()) {
-      ShowWaitNotice("正在等待世界备份完成，已等待", clock_.NowMs() - exit_wait_started_);
+      ShowWaitNotice(kWaitingForBackup, clock_.NowMs() - exit_wait_started_);
       return;
     }
     waiting_for_backup_ = false;
@@ -164,7 +167,7 @@ void Shell::ExitWaitTick() {
   }
   const std::int64_t waited = clock_.NowMs() - exit_wait_started_;
   if (waited < kExitWaitMs) {
-    ShowWaitNotice("正在等待服务器关闭，已等待", waited);
+    ShowWaitNotice(kWaitingForServer, waited);
     return;
   }
   exit_wait_timer_.Stop();

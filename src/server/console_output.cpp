@@ -6,7 +6,7 @@ namespace vestrant {
 
 const std::array<TranslationRule, 47> kTranslationRules = {{
     {" Starting minecraft server version ", "启动Minecraft服务器版本："},
-    {">", ">\r\n"},
+    {">", ">\r\n", true},
     {" Default game type", "默认的游戏类型："},
     {"Done", "【已正常启动】服务器已正常开启.控制台回显正常.开服："},
     {"INFO", "信息"},
@@ -72,20 +72,21 @@ bool Occurs(std::string_view text, std::string_view english) {
   return false;
 }
 
-// The line break after the line reader's prompt. A prompt is printed when a
-// line has ended, so it is a ">" (or a run of them) at the start of a line;
-// a ">" inside a message ("<Steve> hi", "A -> B") is the message's own.
-std::string BreakPrompts(std::string_view text) {
+// A rule that holds at the start of a line only. A prompt is printed when a
+// line has ended, so it begins one, and a run of prompts each get the break.
+std::string ReplaceAtLineStarts(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
   out.reserve(text.size() + 8);
   bool line_start = true;
-  for (char c : text) {
-    if (c == '>' && line_start) {
-      out += ">\r\n";
+  while (!text.empty()) {
+    if (line_start && text.starts_with(from)) {
+      out += to;
+      text.remove_prefix(from.size());
       continue;
     }
-    out += c;
-    line_start = c == '\n';
+    out += text.front();
+    line_start = text.front() == '\n';
+    text.remove_prefix(1);
   }
   return out;
 }
@@ -95,11 +96,11 @@ std::string BreakPrompts(std::string_view text) {
 std::string TranslateChunk(std::string_view chunk) {
   std::string text(chunk);
   for (const TranslationRule& rule : kTranslationRules) {
-    if (rule.english == ">") {
-      if (text.find('>') != std::string::npos) text = BreakPrompts(text);
+    if (!Occurs(text, rule.english)) continue;
+    if (rule.at_line_start) {
+      text = ReplaceAtLineStarts(text, rule.english, rule.chinese);
       continue;
     }
-    if (!Occurs(text, rule.english)) continue;
     text = ReplaceAll(text, rule.english, rule.chinese);
   }
   return text;

@@ -10,11 +10,13 @@ namespace vestrant {
 struct TranslationRule {
   std::string_view english;
   std::string_view chinese;
+  // Only where the English text begins a line (or follows such a match):
+  // the prompt rule, whose ">" elsewhere is a message's own ("<Steve> hi").
+  bool at_line_start = false;
 };
 
 // Applied in this order, every rule to every chunk; a later rule sees the
-// output of the earlier ones. The prompt rule (">") applies to a prompt only:
-// a ">" at the start of a line.
+// output of the earlier ones.
 extern const std::array<TranslationRule, 47> kTranslationRules;
 
 std::string TranslateChunk(std::string_view chunk);

@@ -69,7 +69,7 @@ ChunkResult CheckChunk(std::string_view chunk) {
   std::string translated(chunk);
   if (shown) {
     for (const TranslationRule& rule : kTranslationRules) {
-      translated = rule.english == ">" ? BreakLeadingPrompts(translated, rule.chinese)
+      translated = rule.at_line_start ? BreakLeadingPrompts(translated, rule.chinese)
                                        : Substitute(translated, rule.english, rule.chinese);
     }
     FUZZ_CHECK(TranslateChunk(chunk) == translated);
