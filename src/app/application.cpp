@@ -79,7 +79,14 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   connection_info_ = std::make_unique<ConnectionInfo>(run_dir_, settings_, poster_);
   connection_window_ = std::make_unique<ConnectionWindow>(*connection_info_, ui_);
   log_viewer_ = std::make_unique<LogViewer>(run_dir_, poster_, [this](std::string_view line) {
-    return log_line_converter_ ? log_line_converter_(line) : std::string(line);
+    // The console's rule and output setting, on an encoding of its own: a
+    // UTF-8 log must not switch the commands to UTF-8. Runs on the read's thread.
+    ConsoleEncoding encoding(console_.Encoding().CodePage());
+    encoding.SetModes(console_.Encoding().OutputMode(), ConsoleEncodingMode::kAuto);
+    ConsoleDecoder decoder(encoding);
+    std::string text = decoder.Feed(std::string(line) + '\n');
+    text.pop_back();
+    return text;
   });
   log_window_ = std::make_unique<LogWindow>(*log_viewer_, ui_, log_feed_timer_);
   folder_opener_ = platform::OpenFolder;

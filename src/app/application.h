@@ -78,10 +78,6 @@ class Application {
   void OpenFolder(FolderShortcut which);
   // Tests open no file manager.
   void SetFolderOpener(FolderOpener open) { folder_opener_ = std::move(open); }
-  // How the log viewer turns a line of a log file into the text it shows
-  // (the console's encoding rule); unset shows the bytes as they are. Set it
-  // before the first log is opened: the reads call it on their thread.
-  void SetLogLineConverter(LineConverter convert) { log_line_converter_ = std::move(convert); }
   // Ticks while the window runs: the monitor charts look for new samples.
   TickTimer& ChartTimer() { return chart_timer_; }
   // Runs while log text waits to be shown in the log viewer.
@@ -159,7 +155,6 @@ class Application {
   std::unique_ptr<MonitorCharts> charts_;
   std::unique_ptr<ConnectionInfo> connection_info_;
   std::unique_ptr<ConnectionWindow> connection_window_;
-  LineConverter log_line_converter_;
   TickTimer log_feed_timer_{timers_, "日志显示时钟", logview::kFeedTickMs};
   std::unique_ptr<LogViewer> log_viewer_;
   std::unique_ptr<LogWindow> log_window_;

@@ -136,6 +136,25 @@ TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
   EXPECT_FALSE(app_->Logs().Loading());
 }
 
+TEST_F(ToolsWiringTest, ALogIsShownWithTheConsolesEncodingRule) {
+  // As on a Chinese Windows: the code page is GBK, a Java 18 server's log is UTF-8.
+  const auto gbk = platform::CodePage::Named("GBK");
+  ASSERT_NE(gbk, nullptr);
+  app_->Console().Encoding().UseCodePage(*gbk);
+  const std::string nihao_utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
+  const std::string nihao_gbk = "\xC4\xE3\xBA\xC3";
+  ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
+  testing::WriteFile(dir_.File("logs/latest.log"), "[12:00:00 INFO]: <Steve> " + nihao_utf8 + "\r\n[12:00:01 INFO]: <Alex> " +
+                                                       nihao_gbk + "\n[12:00:02 INFO]: plain\n");
+  ui_.on_dialog = [&](const std::string&) {
+    ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
+    EXPECT_EQ(ui_.Text("日志内容"), "[12:00:00 INFO]: <Steve> " + nihao_gbk + "\r\n[12:00:01 INFO]: <Alex> " + nihao_gbk +
+                                       "\n[12:00:02 INFO]: plain\n");
+  };
+  ui_.Click("服务器日志");
+  EXPECT_FALSE(app_->Console().Encoding().SeenUtf8Line()) << "a log does not change what commands are sent in";
+}
+
 TEST_F(ToolsWiringTest, ALargeLogReachesTheBoxInPiecesAndAMatchAheadOfItIsShownFirst) {
   ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
   std::string log;
