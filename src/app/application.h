@@ -93,8 +93,6 @@ class Application {
   // The Ui the core talks to: the front end's, watched for open message boxes.
   Ui& GetUi() { return ui_; }
   bool BoxOpen() const { return box_watch_.BoxOpen(); }
-  Poster& GetPoster() { return poster_; }
-  Clock& GetClock() { return clock_; }
   PageControl& Pages() { return pages_; }
   ConsoleProcess& Console() { return console_; }
   Settings& GetSettings() { return settings_; }
@@ -112,7 +110,6 @@ class Application {
   ResourcePage& Resources() { return *resources_; }
   WorldBackup& Backup() { return *backup_; }
   ProcessSampler& Sampler() { return *sampler_; }
-  MonitorCharts& Charts() { return *charts_; }
   ConnectionInfo& Connections() { return *connection_info_; }
   ConnectionWindow& ConnectionDialog() { return *connection_window_; }
   LogViewer& Logs() { return *log_viewer_; }

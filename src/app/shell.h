@@ -103,7 +103,6 @@ class Shell {
   static constexpr int kExitWaitMs = 60000;
   static constexpr int kExitPollMs = 200;
 
-  int FadeLevel() const { return fade_level_; }
   bool IsCurrent(ControlId label) const;
   bool HighlightShowing() const { return highlight_showing_; }
 

@@ -94,7 +94,6 @@ class ServerControl {
   // "发送", and Enter in the command box. A text that cannot be one command
   // line stays in the box.
   void SendFromCommandBox();
-  const CommandHistory& History() const { return history_; }
 
   // Whether the console caption says the server runs: it has been seen
   // running since the launch and no stop was asked since.
