@@ -151,6 +151,21 @@ class LongRun : public ::testing::Test {
     return done();
   }
 
+  // A cycle's figures once the threads that end by themselves (the last run's
+  // workers, on a slow sanitized build) have had their time: a thread over the
+  // first cycle's count is looked at again for up to 10 s. One that is leaked
+  // stays, and the growth checks see it.
+  Sample SettledSample() {
+    Sample s = Measure();
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (figures.threads.first >= 0 && s.threads > figures.threads.first && Clock::now() < end) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      s = Measure();
+    }
+    return s;
+  }
+
   bool Started() {
     return app->Console().IsRunning() && ui.Text("状态") == kStatusRunning &&
            app->GetConsoleText().Snapshot().find("【已正常启动】") != std::string::npos;
@@ -196,7 +211,7 @@ TEST_F(LongRun, CrashedServerIsRelaunchedByTheWatchdogAgainAndAgain) {
     ASSERT_TRUE(SendConsoleCommand(app->Console(), "test-crash 1"));
     ASSERT_TRUE(PumpUntil([&] { return app->Console().GetProcessId() != pid && Started(); }))
         << "no relaunch after crash " << i << ":\n" << app->GetConsoleText().Snapshot();
-    figures.Add(Measure());
+    figures.Add(SettledSample());
   }
 
   app->GetWatchdogs().OnCrashRestartToggled(false);
@@ -214,7 +229,7 @@ TEST_F(LongRun, LaunchAndStopAgainAndAgain) {
   for (int i = 0; i < cycles; ++i) {
     app->LaunchServer();
     ASSERT_TRUE(PumpUntil([&] { return Started(); })) << "launch " << i << ":\n" << app->GetConsoleText().Snapshot();
-    figures.Add(Measure());
+    figures.Add(SettledSample());
     app->Server().Stop();
     ASSERT_TRUE(PumpUntil([&] { return Stopped(); })) << "stop " << i;
   }
