@@ -1,7 +1,14 @@
 #include "downloads/http_transfer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <curl/curl.h>
@@ -145,9 +152,101 @@ DocumentResult FetchDocument(const std::string& url, const DownloadConfig& confi
 
 namespace {
 
+// Hashes on a thread of its own what the transfer hands it, so that the
+// digest costs no time of the transfer's: the bytes are copied into a few
+// blocks of fixed size, and a transfer that gets ahead waits for a free one.
+class HashPipe {
+ public:
+  explicit HashPipe(platform::HashKind kind) : hasher_(kind) {
+    for (auto& b : blocks_) free_.push_back(&b);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~HashPipe() { Finish(); }
+  HashPipe(const HashPipe&) = delete;
+  HashPipe& operator=(const HashPipe&) = delete;
+
+  bool Ok() const { return hasher_.Ok(); }
+
+  void Add(const char* data, std::size_t size) {
+    while (size > 0) {
+      if (!current_) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !free_.empty(); });
+        current_ = free_.back();
+        free_.pop_back();
+        current_->used = 0;
+      }
+      const std::size_t n = std::min(size, kBlockSize - current_->used);
+      std::memcpy(current_->bytes.get() + current_->used, data, n);
+      current_->used += n;
+      data += n;
+      size -= n;
+      if (current_->used == kBlockSize) Hand();
+    }
+  }
+
+  // The digest of everything added; the pipe is finished afterwards.
+  std::string Digest() {
+    Finish();
+    return hasher_.HexDigest();
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 1 << 20;
+  struct Block {
+    std::unique_ptr<char[]> bytes = std::make_unique<char[]>(kBlockSize);
+    std::size_t used = 0;
+  };
+
+  void Hand() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    full_.push_back(current_);
+    current_ = nullptr;
+    changed_.notify_all();
+  }
+
+  void Finish() {
+    if (!thread_.joinable()) return;
+    if (current_) Hand();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+      changed_.notify_all();
+    }
+    thread_.join();
+  }
+
+  void Run() {
+    for (;;) {
+      Block* block = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !full_.empty() || ending_; });
+        if (full_.empty()) return;
+        block = full_.front();
+        full_.pop_front();
+      }
+      hasher_.Update(block->bytes.get(), block->used);
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(block);
+      changed_.notify_all();
+    }
+  }
+
+  platform::Hasher hasher_;
+  std::array<Block, 4> blocks_;
+  Block* current_ = nullptr;  // being filled by the transfer
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Block*> free_;
+  std::deque<Block*> full_;
+  bool ending_ = false;
+  std::thread thread_;
+};
+
 struct FileSink {
   platform::OutputFile* out = nullptr;
-  platform::Hasher* hasher = nullptr;
+  HashPipe* hasher = nullptr;
   std::uint64_t expected = 0;
   std::uint64_t received = 0;
   bool too_large = false;
@@ -190,7 +289,7 @@ std::size_t WriteFile(char* data, std::size_t size, std::size_t count, void* use
     sink->write_failed = true;
     return 0;
   }
-  sink->hasher->Update(data, n);
+  sink->hasher->Add(data, n);
   sink->received += n;
   sink->Report(false);
   return n;
@@ -222,7 +321,7 @@ TransferResult DownloadFile(const PublishedFile& file, const std::string& dir, c
     result.message = "下载失败：无法写入 " + part_path + "。";
     return result;
   }
-  platform::Hasher hasher(file.hash);
+  HashPipe hasher(file.hash);
   Transfer transfer;
   transfer.cancel = &cancel;
   transfer.stall_ms = config.stall_ms;
@@ -253,7 +352,7 @@ TransferResult DownloadFile(const PublishedFile& file, const std::string& dir, c
   std::string digest;
   if (transferred && !sink.too_large && sink.received == file.size) {
     sink.Report(true);
-    digest = hasher.HexDigest();
+    digest = hasher.Digest();
   }
   const bool closed = out.Sync() && out.Close();
   if (transfer.cancelled) {
