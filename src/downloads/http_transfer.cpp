@@ -69,12 +69,15 @@ CURL* NewHandle(const std::string& url, const DownloadConfig& config, Transfer& 
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnXfer);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 0L);
+  // An error page is never taken for the file.
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   return curl;
 }
 
 std::string FailureText(const std::string& url, CURLcode rc, const char* error, long status) {
-  if (rc == CURLE_OK) return "下载失败：" + HostOf(url) + " 回答 HTTP " + std::to_string(status) + "。";
+  if (rc == CURLE_OK || (rc == CURLE_HTTP_RETURNED_ERROR && status >= 400)) {
+    return "下载失败：" + HostOf(url) + " 回答 HTTP " + std::to_string(status) + "。";
+  }
   return "下载失败：无法从 " + HostOf(url) + " 下载（" + std::string(error[0] ? error : curl_easy_strerror(rc)) + "）。";
 }
 

@@ -103,6 +103,8 @@ TEST_F(DownloadTransfer, ServerAnswersThatFail) {
        std::string(kTooLargeText)},
       {"404", Answer("gone", 404), "", 0, platform::HashKind::kSha1, TransferOutcome::kFailed,
        "下载失败：" + published.server.Url("").substr(7) + " 回答 HTTP 404。"},
+      {"an error page longer than the file", Answer(std::string(300000, 'e'), 503), "", 0, platform::HashKind::kSha1,
+       TransferOutcome::kFailed, "下载失败：" + published.server.Url("").substr(7) + " 回答 HTTP 503。"},
   };
   WriteFile(RunFile("server.jar"), "the jar in use");
   for (const Case& c : cases) {
