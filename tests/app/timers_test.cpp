@@ -35,13 +35,13 @@ TEST(TimersTest, TheDescriptionListsEveryTimerOnceWithItsPeriod) {
     EXPECT_FALSE(timer->Running()) << timer->Name() << " runs before the window is created";
   }
   EXPECT_EQ(listed, expected);
-  EXPECT_EQ(spec.timers, app.Timers());
+  EXPECT_EQ(spec.timers, app.Timers().All());
 
   // The owners start them with that period.
-  app.PlayerListTimer().Start();
-  EXPECT_EQ(app.PlayerListTimer().Interval(), 3000);
-  app.RestartOnceTimer().Start();
-  EXPECT_EQ(app.RestartOnceTimer().Interval(), 1000);
+  app.Shared().player_list.Start();
+  EXPECT_EQ(app.Shared().player_list.Interval(), 3000);
+  app.Shared().restart_once.Start();
+  EXPECT_EQ(app.Shared().restart_once.Interval(), 1000);
 }
 
 TEST(TimersTest, ATimerLeavesTheRegistryWhenItGoes) {
