@@ -4,7 +4,6 @@
 // build their widgets from it; the test fake knows the controls from it.
 // Each feature describes its own part (src/app/<feature>/); the application
 // puts them together.
-#include "app/frame/frame_feature.h"
 #include "base/window_spec.h"
 
 namespace vestrant {
