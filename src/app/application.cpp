@@ -98,6 +98,7 @@ WindowSpec Application::Describe(Application* app) {
   MailFeature::Describe(b, app ? app->mail_.get() : nullptr);
   TasksFeature::Describe(b, app ? app->tasks_.get() : nullptr);
   BackupFeature::Describe(b, app ? app->backup_.get() : nullptr);
+  // A downloads feature describes its controls here, on the page they sit on.
   if (app) b.AddTimers(app->timers_.All());
   return b.Finish();
 }
