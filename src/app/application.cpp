@@ -108,8 +108,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   for (TickTimer* t : held) t->HoldWhile([this] { return box_watch_.BoxOpen(); });
   box_watch_.SetOnAllClosed([this, held] {
     // After the code that opened the box has finished.
-    poster_.Post([held, alive = alive_] {
-      if (!alive->load()) return;
+    guarded_.Post([held] {
       for (TickTimer* t : held) t->RunHeldTick();
     });
   });
@@ -132,7 +131,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
 }
 
 Application::~Application() {
-  alive_->store(false);
+  guarded_.Revoke();
   if (shell_.Ended() || !console_.IsRunning()) return;
   exiting_ = true;
   server_->Send("stop");

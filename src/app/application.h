@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "base/box_watch.h"
 #include "base/clock.h"
+#include "base/guarded_poster.h"
 #include "base/page_control.h"
 #include "base/poster.h"
 #include "base/tick_timer.h"
@@ -133,8 +134,8 @@ class Application {
   TickTimer crash_watchdog_timer_{timers_, "重启机制时钟", Watchdogs::kCrashPeriodMs};
   TickTimer memory_alarm_timer_{timers_, "内存警报时钟", Watchdogs::kAlarmPeriodMs};
   bool exiting_ = false;
-  // Cleared when the object goes: what it posted is dropped.
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  // Revoked when the object goes: what it posted is dropped.
+  GuardedPoster guarded_{poster_};
   ConsoleText console_text_;
   std::unique_ptr<ServerControl> server_;
   std::unique_ptr<ScheduledTasks> tasks_;

@@ -40,11 +40,11 @@ class Completion {
     }
     cv_.notify_all();
   }
-  // Until it is set, or `alive` turns false.
-  bool Wait(const std::atomic<bool>& alive) {
+  // Until it is set, or its owner goes.
+  bool Wait(const GuardedPoster& owner) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!done_) {
-      if (!alive.load()) return false;
+      if (!owner.Alive()) return false;
       cv_.wait_for(lock, std::chrono::milliseconds(20));
     }
     return true;
@@ -74,7 +74,7 @@ std::string FindFileByExtension(const std::string& directory, std::string_view e
 // Java search and the directory search run on the worker.
 class StartupSequence::AutoCheck {
  public:
-  explicit AutoCheck(StartupSequence& s) : s_(s), alive_(s.alive_) {}
+  explicit AutoCheck(StartupSequence& s) : s_(s) {}
 
   void Run() {
     try {
@@ -200,25 +200,23 @@ class StartupSequence::AutoCheck {
   }
 
   void Wait(int ms) {
-    if (!alive_->load()) throw Stopped{};
+    if (!s_.guarded_.Alive()) throw Stopped{};
     s_.clock_.SleepMs(ms);
-    if (!alive_->load()) throw Stopped{};
+    if (!s_.guarded_.Alive()) throw Stopped{};
   }
 
   // Runs `fn` on the GUI thread and waits until it has run. A closure left
   // in the queue when the sequence goes away does nothing.
   void OnGui(std::function<void()> fn) {
     auto done = std::make_shared<Completion>();
-    std::shared_ptr<std::atomic<bool>> alive = alive_;
-    s_.poster_.Post([alive, done, fn = std::move(fn)] {
-      if (alive->load()) fn();
+    s_.guarded_.Post([done, fn = std::move(fn)] {
+      fn();
       done->Set();
     });
-    if (!done->Wait(*alive_)) throw Stopped{};
+    if (!done->Wait(s_.guarded_)) throw Stopped{};
   }
 
   StartupSequence& s_;
-  std::shared_ptr<std::atomic<bool>> alive_;
 };
 
 StartupSequence::StartupSequence(const RunDir& run_dir, Settings& settings, Ui& ui, Poster& poster, Clock& clock,
@@ -232,7 +230,7 @@ StartupSequence::StartupSequence(const RunDir& run_dir, Settings& settings, Ui& 
       hooks_(std::move(hooks)) {}
 
 StartupSequence::~StartupSequence() {
-  alive_->store(false);
+  guarded_.Revoke();
   JoinWorkers();
 }
 
@@ -320,10 +318,9 @@ void StartupSequence::AutoStartOrFadeIn() {
     if (hooks_.show_at_once) hooks_.show_at_once();
     if (hooks_.switch_to_console) hooks_.switch_to_console();
     // The launch waits until the "created" event has returned.
-    std::shared_ptr<std::atomic<bool>> alive = alive_;
-    workers_.Spawn([this, alive] {
-      poster_.Post([this, alive] {
-        if (alive->load() && hooks_.launch) hooks_.launch();
+    workers_.Spawn([this] {
+      guarded_.Post([this] {
+        if (hooks_.launch) hooks_.launch();
       });
     });
   } else {

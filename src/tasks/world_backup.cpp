@@ -240,7 +240,7 @@ WorldBackup::WorldBackup(const RunDir& run_dir, const Settings& settings, Poster
 WorldBackup::~WorldBackup() {
   worker_.JoinAll();
   WaitUntilIdle();
-  alive_->store(false);
+  guarded_.Revoke();
 }
 
 bool WorldBackup::Claim() {
@@ -250,9 +250,7 @@ bool WorldBackup::Claim() {
 
 void WorldBackup::Release(const BackupOutcome& outcome) {
   if (hooks_.finished) {
-    poster_.Post([alive = alive_, finished = hooks_.finished, ok = outcome.ok, path = outcome.archive_path] {
-      if (alive->load()) finished(ok, path);
-    });
+    guarded_.Post([finished = hooks_.finished, ok = outcome.ok, path = outcome.archive_path] { finished(ok, path); });
   }
   // Everything waiting is posted before the backup counts as ended, so that
   // whoever saw it end finds them queued.
@@ -267,9 +265,7 @@ void WorldBackup::Release(const BackupOutcome& outcome) {
       then.swap(when_idle_);
     }
     for (auto& f : then) {
-      poster_.Post([alive = alive_, f = std::move(f)] {
-        if (alive->load()) f();
-      });
+      guarded_.Post(std::move(f));
     }
   }
   idle_changed_.notify_all();
@@ -337,9 +333,7 @@ std::string WorldBackup::BackupDirectory() const {
 
 void WorldBackup::Report(const std::string& text) {
   if (!hooks_.report) return;
-  poster_.Post([alive = alive_, report = hooks_.report, text] {
-    if (alive->load()) report(text);
-  });
+  guarded_.Post([report = hooks_.report, text] { report(text); });
 }
 
 int WorldBackup::Workers() const {
