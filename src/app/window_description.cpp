@@ -263,9 +263,9 @@ void DescribeSettingsPage(Builder& b, Application* app) {
   };
 
   b.Caption(kLaunchGroup, {12, 92, 100, 26}, "最大内存(MB)：");
-  b.Add(K::kEdit, s::kMaxMemory, kLaunchGroup, {112, 92, 120, 26}, "1024");
+  b.Add(K::kEdit, s::kMaxMemory, kLaunchGroup, {112, 92, 120, 26}, std::string(setting::kMaxMemory.fallback));
   b.Caption(kLaunchGroup, {252, 92, 100, 26}, "最小内存(MB)：");
-  b.Add(K::kEdit, s::kMinMemory, kLaunchGroup, {352, 92, 120, 26}, "512");
+  b.Add(K::kEdit, s::kMinMemory, kLaunchGroup, {352, 92, 120, 26}, std::string(setting::kMinMemory.fallback));
   b.Add(K::kButton, s::kRecommend, kLaunchGroup, {480, 92, 90, 26}, "自动推荐").on.click = [page] {
     page()->RecommendMemory();
   };
@@ -304,7 +304,7 @@ void DescribeSettingsPage(Builder& b, Application* app) {
     app->GetWatchdogs().OnMemoryAlarmToggled(on);
   };
   b.Caption(kGuardGroup, {220, 60, 120, 24}, "可用内存低于(MB)：");
-  b.Add(K::kEdit, s::kAlarmThreshold, kGuardGroup, {340, 60, 90, 26}, "100").on.edited =
+  b.Add(K::kEdit, s::kAlarmThreshold, kGuardGroup, {340, 60, 90, 26}, std::string(setting::kAlarmThreshold.fallback)).on.edited =
       [app](const std::string& text) { app->GetWatchdogs().OnThresholdEdited(text); };
   b.Caption(kGuardGroup, {436, 60, 30, 24}, "时：");
   ControlSpec& action = b.Add(K::kComboBox, s::kAlarmAction, kGuardGroup, {470, 60, 140, 26});

@@ -112,8 +112,8 @@ void ServerControl::ApplyCrashWatchdogRule() {
 
 void ServerControl::ApplyEncodingSettings() {
   console_.Encoding().SetModes(
-      ParseConsoleEncodingMode(settings_.ReadSetting(cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto)),
-      ParseConsoleEncodingMode(settings_.ReadSetting(cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto)));
+      ParseConsoleEncodingMode(settings_.Read(setting::kOutEncoding)),
+      ParseConsoleEncodingMode(settings_.Read(setting::kInEncoding)));
 }
 
 void ServerControl::Launch() {
