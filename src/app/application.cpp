@@ -38,10 +38,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   server_acting_.HoldWhile([this] { return box_watch_.BoxOpen(); });
   box_watch_.SetOnAllClosed([this] {
     // After the code that opened the box has finished.
-    poster_.Post([this, alive = alive_] {
-      if (!alive->load()) return;
-      server_acting_.RunHeldTicks();
-    });
+    guarded_.Post([this] { server_acting_.RunHeldTicks(); });
   });
 
   // Each after the features it names.
@@ -62,7 +59,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
 }
 
 Application::~Application() {
-  alive_->store(false);
+  guarded_.Revoke();
   console_->StopForExit();
 }
 

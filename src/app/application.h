@@ -4,13 +4,13 @@
 // itself and describes its own controls (src/app/<feature>/). A front end
 // creates it once its window exists and forwards clicks, keys and timer
 // ticks to the description's events.
-#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "app/app_services.h"
 #include "app/frame/shell.h"
 #include "base/box_watch.h"
+#include "base/guarded_poster.h"
 #include "base/window_spec.h"
 
 namespace vestrant {
@@ -89,8 +89,8 @@ class Application final : public AppServices {
   TickTimer player_list_timer_;
   TickTimer crash_watchdog_timer_;
   TickTimer memory_alarm_timer_;
-  // Cleared when the object goes: what it posted is dropped.
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  // Revoked when the object goes: what it posted is dropped.
+  GuardedPoster guarded_{poster_};
   // In the order they are made, each after those it names; they go in the
   // reverse order.
   std::unique_ptr<FrameFeature> frame_;

@@ -72,9 +72,11 @@ void SettingsFeature::Describe(DescriptionBuilder& b, SettingsFeature* self) {
   };
 
   b.Caption(kLaunchGroup, {12, 92, 100, 26}, "最大内存(MB)：");
-  b.Add(K::kEdit, s::kMaxMemory, kLaunchGroup, {112, 92, 120, 26}, "1024");
+  b.Add(K::kEdit, s::kMaxMemory, kLaunchGroup, {112, 92, 120, 26},
+        std::string(setting::kMaxMemory.fallback));
   b.Caption(kLaunchGroup, {252, 92, 100, 26}, "最小内存(MB)：");
-  b.Add(K::kEdit, s::kMinMemory, kLaunchGroup, {352, 92, 120, 26}, "512");
+  b.Add(K::kEdit, s::kMinMemory, kLaunchGroup, {352, 92, 120, 26},
+        std::string(setting::kMinMemory.fallback));
   b.Add(K::kButton, s::kRecommend, kLaunchGroup, {480, 92, 90, 26}, "自动推荐").on.click = [page] {
     page()->RecommendMemory();
   };
