@@ -15,55 +15,12 @@
 #include <thread>
 
 #include "base/poster.h"
-#include "base/ui.h"
+#include "base/recording_ui.h"
 
 namespace vestrant::bench {
 
-// A Ui that remembers texts and answers every box with OK.
-class NullUi : public Ui {
- public:
-  void SetText(ControlId c, const std::string& t) override {
-    std::lock_guard<std::mutex> l(m_);
-    texts_[std::string(c.name)] = t;
-  }
-  void AppendText(ControlId c, const std::string& t) override {
-    std::lock_guard<std::mutex> l(m_);
-    texts_[std::string(c.name)] += t;
-  }
-  std::string Text(ControlId c) const override {
-    std::lock_guard<std::mutex> l(m_);
-    auto it = texts_.find(std::string(c.name));
-    return it == texts_.end() ? std::string() : it->second;
-  }
-  void SetEnabled(ControlId, bool) override {}
-  bool IsEnabled(ControlId) const override { return true; }
-  void SetVisible(ControlId, bool) override {}
-  bool IsVisible(ControlId) const override { return true; }
-  void SetChecked(ControlId, bool) override {}
-  bool IsChecked(ControlId) const override { return false; }
-  void SetCurrentIndex(ControlId, int) override {}
-  int CurrentIndex(ControlId) const override { return -1; }
-  void SetWidth(ControlId, int) override {}
-  void SetFillColor(ControlId, Rgb) override {}
-  void SetItems(ControlId, const std::vector<std::string>&) override {}
-  std::vector<std::string> Items(ControlId) const override { return {}; }
-  void SetSeries(ControlId, const ChartSeries&) override {}
-  void SelectLineText(ControlId, std::size_t, std::size_t, std::size_t) override {}
-  void CopyToClipboard(const std::string&) override {}
-  void SetOpacity(int) override {}
-  int MessageBox(const std::string&, const std::string&, unsigned) override { return mb::kIdOk; }
-  void ShowNotice(const std::string&) override {}
-  void Beep() override {}
-  int PopupMenu(ControlId) override { return -1; }
-  void ShowDialog(ControlId) override {}
-  void CloseDialog(ControlId) override {}
-  std::string ChooseFile(const std::string&, const std::string&) override { return {}; }
-  void EndProcess(int) override {}
-
- private:
-  mutable std::mutex m_;
-  std::map<std::string, std::string> texts_;
-};
+// A Ui that remembers what it is told and answers every box with OK.
+class NullUi : public RecordingUi {};
 
 // A figure of /proc/self/status in kB ("VmRSS:", "VmHWM:" …); -1 when missing.
 inline long ProcStatusKb(const char* key) {

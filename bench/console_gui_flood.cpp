@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/console/console_feature.h"
 #include "bench/bench_support.h"
 #include "gui/qt/main_window.h"
 
@@ -37,8 +38,8 @@ int main(int argc, char** argv) {
     qt::MainWindow window(dir);
     window.show();
     bench::FloodWatch watch;
-    window.App().Server().ObserveOutput([&](std::string_view chunk) { watch.Feed(chunk); });
-    window.App().LaunchServer();
+    window.App().Server().Control().ObserveOutput([&](std::string_view chunk) { watch.Feed(chunk); });
+    window.App().Server().Launch();
     QElapsedTimer deadline;
     deadline.start();
     while (!watch.WaitStarted(0) && deadline.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -57,11 +58,11 @@ int main(int argc, char** argv) {
     });
     gap.start();
     probe.start(10);
-    SendConsoleCommand(window.App().Console(), "test-flood " + std::to_string(mb));
+    SendConsoleCommand(window.App().Server().Process(), "test-flood " + std::to_string(mb));
     deadline.restart();
     while (!watch.Done() && deadline.elapsed() < 300000) QApplication::processEvents(QEventLoop::AllEvents, 5);
     // Until the console box has caught up with the console text.
-    while (window.App().GetConsoleText().RefreshTimer().Running() && deadline.elapsed() < 300000) {
+    while (window.App().Server().Text().RefreshTimer().Running() && deadline.elapsed() < 300000) {
       QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     probe.stop();
@@ -75,9 +76,9 @@ int main(int argc, char** argv) {
     std::printf("longest delay of a 10 ms GUI timer: %lld ms (target < 100 ms)\n", longest);
     std::printf("resident memory: %.1f MB before, %.1f MB after, growth %.1f MB (target < 50 MB)\n",
                 rss_before / 1024.0, rss_after / 1024.0, (rss_after - rss_before) / 1024.0);
-    SendConsoleCommand(window.App().Console(), "stop");
+    SendConsoleCommand(window.App().Server().Process(), "stop");
     deadline.restart();
-    while (window.App().Console().IsRunning() && deadline.elapsed() < 10000) {
+    while (window.App().Server().Process().IsRunning() && deadline.elapsed() < 10000) {
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
   }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/tools/tools_feature.h"
 #include "gui/qt/main_window.h"
 
 using namespace vestrant;
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
       found = dialog->findChild<QPlainTextEdit*>(u"日志内容"_qs)->textCursor().selectedText() == u"needle"_qs;
       dialog->findChild<QPushButton*>(u"关闭日志"_qs)->click();
     });
-    window.App().LogDialog().Open();
+    window.App().Tools().LogDialog().Open();
     std::printf("log of %d MB (%lld lines): whole text shown after %lld ms\n", mb, lines + 1, loaded_ms);
     std::printf("longest delay of a 10 ms GUI timer while loading: %lld ms\n", longest);
     std::printf("下一个 for a match on the last line: %lld ms, %s\n", search_ms, found ? "selected" : "NOT selected");

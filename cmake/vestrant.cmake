@@ -33,6 +33,19 @@ function(vestrant_system_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
+# vestrant_with_subfolders(<var> <dir>): <dir> and the folders directly in it
+# (the feature folders of src/app).
+function(vestrant_with_subfolders out dir)
+  set(dirs "${dir}")
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS "${dir}/*")
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}")
+      list(APPEND dirs "${child}")
+    endif()
+  endforeach()
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
 # vestrant_include_root(<target> <dir>): `src/<dir>` reachable from <target>
 # and from what links it as "<dir>/…", and nothing else of src/. Each target
 # gets a folder of its own holding one link to its source folder, so a file

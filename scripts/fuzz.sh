@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer on) into build-fuzz and runs each of them.
+# Runs each libFuzzer target of tests/fuzz, linked in the AddressSanitizer +
+# UndefinedBehaviorSanitizer build of scripts/sanitizers.sh (build-asan, which
+# it configures when it is not there yet).
 # Usage: scripts/fuzz.sh [--seconds N] [--parallel N] [TARGET...]
 #   --seconds N   time per target; default 900 (the long run), the test command passes 60
 #   --parallel N  targets run at once (default 1)
 #   TARGET        ini, task_list, properties, console, player_list, command_line (default: all)
 # Seeds: the sample files of tests/fixtures/samples and the inputs that once
 # failed (tests/fuzz/regressions/<target>). The corpus a run grows stays in
-# build-fuzz/corpus/<target> for the next run (FUZZ_BUILD_DIR names another
-# build folder). A failing input goes to build-fuzz/findings/<target>/ and the
-# script fails; to look into one, run
-#   VESTRANT_FUZZ_TRACE=1 build-fuzz/<target>_fuzz build-fuzz/findings/<target>/crash-...
+# build-asan/corpus/<target> for the next run. A failing input goes to
+# build-asan/findings/<target>/ and the script fails; to look into one, run
+#   VESTRANT_FUZZ_TRACE=1 build-asan/tests/reliability/<target>_fuzz build-asan/findings/<target>/crash-...
 # and once it is mended, keep it in tests/fuzz/regressions/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,9 +27,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-OUT=${FUZZ_BUILD_DIR:-build-fuzz}
-cmake -S tests/fuzz -B "$OUT" -G Ninja -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" >/dev/null
-cmake --build "$OUT" --parallel "${JOBS:-$(nproc)}"
+OUT=build-asan
+BIN=$OUT/tests/reliability
+if ! grep -qs '^VESTRANT_FUZZ:BOOL=ON' "$OUT/CMakeCache.txt"; then
+  bash scripts/sanitizers.sh --build-only asan
+fi
+cmake --build "$OUT" --parallel "${JOBS:-$(nproc)}" --target fuzz_all
 
 if [ ${#TARGETS[@]} -eq 0 ]; then
   for f in tests/fuzz/*_fuzz.cpp; do TARGETS+=("$(basename "$f" _fuzz.cpp)"); done
@@ -42,7 +45,7 @@ run_one() {
   local seeds=(tests/fixtures/samples)
   if [ -d "tests/fuzz/regressions/$t" ]; then seeds+=("tests/fuzz/regressions/$t"); fi
   local rc=0
-  "$OUT/${t}_fuzz" -max_total_time="$PER_TARGET" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  "$BIN/${t}_fuzz" -max_total_time="$PER_TARGET" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || rc=$?
   local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
@@ -63,7 +66,7 @@ done
 failed=0
 running=0
 for t in "${TARGETS[@]}"; do
-  if [ ! -x "$OUT/${t}_fuzz" ]; then
+  if [ ! -x "$BIN/${t}_fuzz" ]; then
     echo "no fuzz target $t" >&2
     exit 2
   fi

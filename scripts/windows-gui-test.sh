@@ -7,7 +7,14 @@
 # page (page0.bmp … page9.bmp, page6-server.bmp with a server running), the
 # about window, both popup menus, the file dialog, the connection window and
 # the log viewer stay in $BUILD_DIR/windows/TRIPLE/gui-test/shots.
+#   --build-only  installs and builds what the tests need
+#   --run-only    runs the tests of an earlier --build-only
 set -euo pipefail
+DO_BUILD=1 DO_RUN=1
+case "${1:-}" in
+  --build-only) DO_RUN=0 ;;
+  --run-only) DO_BUILD=0 ;;
+esac
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD_DIR=${BUILD_DIR:-build}
@@ -16,13 +23,17 @@ case "$BUILD_DIR" in /*) WIN_DIR=$BUILD_DIR/windows ;; esac
 TRIPLES=(i686-w64-mingw32)
 if [ "${VESTRANT_WIN_GUI_64:-0}" = "1" ]; then TRIPLES+=(x86_64-w64-mingw32); fi
 
-t=$SECONDS
-bash scripts/windows-install.sh
-for triple in "${TRIPLES[@]}"; do
-  if [ ! -f "$WIN_DIR/$triple/build.ninja" ]; then bash scripts/windows-build.sh "$triple"; fi
-  cmake --build "$WIN_DIR/$triple" --target vestrant_win vestrant_gui_driver vestrant_standin_server
-done
-echo "windows-gui-test: build $((SECONDS - t))s"
+if [ "$DO_BUILD" = 1 ]; then
+  t=$SECONDS
+  bash scripts/windows-install.sh
+  for triple in "${TRIPLES[@]}"; do
+    if [ ! -f "$WIN_DIR/$triple/build.ninja" ]; then bash scripts/windows-build.sh "$triple"; fi
+    cmake --build "$WIN_DIR/$triple" --parallel "${JOBS:-$(nproc)}" \
+      --target vestrant_win vestrant_gui_driver vestrant_standin_server
+  done
+  echo "windows-gui-test: build $((SECONDS - t))s"
+fi
+[ "$DO_RUN" = 1 ] || exit 0
 
 # A prefix of its own: the core tests' prefix uses Wine's null display driver,
 # these tests need real windows on the X display.

@@ -3,7 +3,14 @@
 # the core and its tests for 64-bit and 32-bit Windows, and runs them under
 # Wine, one architecture after the other (they share one Wine prefix, whose
 # registry the Java detection tests write).
+#   --build-only  installs, builds and makes the Wine prefix
+#   --run-only    runs the tests of an earlier --build-only
 set -euo pipefail
+DO_BUILD=1 DO_RUN=1
+case "${1:-}" in
+  --build-only) DO_RUN=0 ;;
+  --run-only) DO_BUILD=0 ;;
+esac
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD_DIR=${BUILD_DIR:-build}
@@ -11,12 +18,14 @@ WIN_DIR=$ROOT/$BUILD_DIR/windows
 case "$BUILD_DIR" in /*) WIN_DIR=$BUILD_DIR/windows ;; esac
 TRIPLES=(x86_64-w64-mingw32 i686-w64-mingw32)
 
-t=$SECONDS
-bash scripts/windows-install.sh
-echo "windows-test: install $((SECONDS - t))s"
-t=$SECONDS
-bash scripts/windows-build.sh "${TRIPLES[@]}"
-echo "windows-test: builds $((SECONDS - t))s"
+if [ "$DO_BUILD" = 1 ]; then
+  t=$SECONDS
+  bash scripts/windows-install.sh
+  echo "windows-test: install $((SECONDS - t))s"
+  t=$SECONDS
+  bash scripts/windows-build.sh "${TRIPLES[@]}"
+  echo "windows-test: builds $((SECONDS - t))s"
+fi
 
 # Wine, kept inside the build: its own prefix, no display, no desktop
 # integration, no Mono or Gecko installers, nothing in the home directory.
@@ -53,6 +62,7 @@ if [ ! -f "$WINEPREFIX/.vestrant-ready" ]; then
   touch "$WINEPREFIX/.vestrant-ready"
   echo "windows-test: Wine prefix $((SECONDS - t))s"
 fi
+[ "$DO_RUN" = 1 ] || exit 0
 
 # One persistent server for the whole run (otherwise every test waits for the
 # server of the one before to exit), stopped however the run ends. Its

@@ -6,15 +6,14 @@
 #include <functional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "base/ui.h"
+#include "base/forwarding_ui.h"
 
 namespace vestrant {
 
-class BoxWatchUi final : public Ui {
+class BoxWatchUi final : public ForwardingUi {
  public:
-  explicit BoxWatchUi(Ui& inner) : inner_(inner) {}
+  explicit BoxWatchUi(Ui& inner) : ForwardingUi(inner) {}
 
   bool BoxOpen() const { return open_boxes_ > 0; }
   // Runs after the last open box has closed (GUI thread).
@@ -22,44 +21,12 @@ class BoxWatchUi final : public Ui {
 
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override {
     ++open_boxes_;
-    const int answer = inner_.MessageBox(text, title, flags);
+    const int answer = ForwardingUi::MessageBox(text, title, flags);
     if (--open_boxes_ == 0 && on_all_closed_) on_all_closed_();
     return answer;
   }
 
-  void SetText(ControlId c, const std::string& t) override { inner_.SetText(c, t); }
-  void AppendText(ControlId c, const std::string& t) override { inner_.AppendText(c, t); }
-  std::string Text(ControlId c) const override { return inner_.Text(c); }
-  void SetEnabled(ControlId c, bool e) override { inner_.SetEnabled(c, e); }
-  bool IsEnabled(ControlId c) const override { return inner_.IsEnabled(c); }
-  void SetVisible(ControlId c, bool v) override { inner_.SetVisible(c, v); }
-  bool IsVisible(ControlId c) const override { return inner_.IsVisible(c); }
-  void SetChecked(ControlId c, bool v) override { inner_.SetChecked(c, v); }
-  bool IsChecked(ControlId c) const override { return inner_.IsChecked(c); }
-  void SetCurrentIndex(ControlId c, int i) override { inner_.SetCurrentIndex(c, i); }
-  int CurrentIndex(ControlId c) const override { return inner_.CurrentIndex(c); }
-  void SetWidth(ControlId c, int w) override { inner_.SetWidth(c, w); }
-  void SetFillColor(ControlId c, Rgb colour) override { inner_.SetFillColor(c, colour); }
-  void SetItems(ControlId c, const std::vector<std::string>& items) override { inner_.SetItems(c, items); }
-  std::vector<std::string> Items(ControlId c) const override { return inner_.Items(c); }
-  void SetOpacity(int alpha) override { inner_.SetOpacity(alpha); }
-  void ShowNotice(const std::string& text) override { inner_.ShowNotice(text); }
-  void Beep() override { inner_.Beep(); }
-  int PopupMenu(ControlId menu) override { return inner_.PopupMenu(menu); }
-  void ShowDialog(ControlId dialog) override { inner_.ShowDialog(dialog); }
-  void CloseDialog(ControlId dialog) override { inner_.CloseDialog(dialog); }
-  std::string ChooseFile(const std::string& title, const std::string& filter) override {
-    return inner_.ChooseFile(title, filter);
-  }
-  void SetSeries(ControlId c, const ChartSeries& series) override { inner_.SetSeries(c, series); }
-  void SelectLineText(ControlId c, std::size_t line, std::size_t byte_column, std::size_t byte_length) override {
-    inner_.SelectLineText(c, line, byte_column, byte_length);
-  }
-  void CopyToClipboard(const std::string& text) override { inner_.CopyToClipboard(text); }
-  void EndProcess(int code) override { inner_.EndProcess(code); }
-
  private:
-  Ui& inner_;
   int open_boxes_ = 0;
   std::function<void()> on_all_closed_;
 };

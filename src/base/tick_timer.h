@@ -92,4 +92,35 @@ class TickTimer {
   bool tick_held_ = false;
 };
 
+// Timers that pause and stop together: each joins where it is declared, and
+// the group is the one list of them.
+class TimerGroup {
+ public:
+  TimerGroup() = default;
+  TimerGroup(const TimerGroup&) = delete;
+  TimerGroup& operator=(const TimerGroup&) = delete;
+
+  // A member holds back its ticks while `held_` answers true (TickTimer::HoldWhile).
+  void Add(TickTimer& timer) {
+    members_.push_back(&timer);
+    if (held_) timer.HoldWhile(held_);
+  }
+  void HoldWhile(std::function<bool()> held) {
+    held_ = std::move(held);
+    for (TickTimer* t : members_) t->HoldWhile(held_);
+  }
+  // Each member's held tick, once.
+  void RunHeldTicks() {
+    for (TickTimer* t : members_) t->RunHeldTick();
+  }
+  void StopAll() {
+    for (TickTimer* t : members_) t->Stop();
+  }
+  const std::vector<TickTimer*>& Members() const { return members_; }
+
+ private:
+  std::vector<TickTimer*> members_;
+  std::function<bool()> held_;
+};
+
 }  // namespace vestrant

@@ -34,10 +34,10 @@ bool Settings::WriteSettings(const std::vector<IniFile::Entry>& entries) const {
 bool Settings::FileExists() const { return ini_.Exists(); }
 
 void Settings::LoadLaunchConfig() {
-  launch_.java = ReadSetting(cfg::kMain, cfg::kJava);
-  launch_.name = ReadSetting(cfg::kMain, cfg::kName);
-  launch_.xmx1 = ReadSetting(cfg::kMain, cfg::kXmx1, cfg::kDefaultXmx1);
-  launch_.xmx2 = ReadSetting(cfg::kMain, cfg::kXmx2, cfg::kDefaultXmx2);
+  launch_.java = Read(setting::kJava);
+  launch_.name = Read(setting::kName);
+  launch_.xmx1 = Read(setting::kMaxMemory);
+  launch_.xmx2 = Read(setting::kMinMemory);
 }
 
 std::string Settings::ReadCustomArgs() const {

@@ -40,13 +40,41 @@ inline constexpr std::string_view kAlarmOn = "Nei";
 inline constexpr std::string_view kAlarmThreshold = "NeiInt";
 inline constexpr std::string_view kAlarmAction = "X";
 
-inline constexpr std::string_view kDefaultXmx1 = "1024";
-inline constexpr std::string_view kDefaultXmx2 = "512";
-
 inline constexpr std::string_view kOn = "T";
 inline constexpr std::string_view kOff = "F";
 inline constexpr std::string_view kPlayerListShown = "Y";
+// The memory alarm's action: restart the server, or stop it.
+inline constexpr std::string_view kAlarmRestarts = "ResServer";
+inline constexpr std::string_view kAlarmStops = "NORes";
 }  // namespace cfg
+
+// One setting of the file: where it is, and what it reads as while the file
+// lacks it.
+struct SettingKey {
+  std::string_view section;
+  std::string_view key;
+  std::string_view fallback;
+  IniFile::Entry With(std::string_view value) const { return {section, key, value}; }
+};
+
+// Every setting of the main file with its default, once: the store, the
+// pages, the window description and the start-up read them here.
+namespace setting {
+inline constexpr SettingKey kJava{cfg::kMain, cfg::kJava, ""};
+inline constexpr SettingKey kName{cfg::kMain, cfg::kName, ""};
+inline constexpr SettingKey kMaxMemory{cfg::kMain, cfg::kXmx1, "1024"};  // MB
+inline constexpr SettingKey kMinMemory{cfg::kMain, cfg::kXmx2, "512"};   // MB
+inline constexpr SettingKey kAutoStart{cfg::kMain, cfg::kAutoStart, cfg::kOff};
+inline constexpr SettingKey kCrashRestart{cfg::kMain, cfg::kCrashRestart, cfg::kOff};
+inline constexpr SettingKey kPlayerList{cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown};
+inline constexpr SettingKey kLaunchLimit{cfg::kMain, cfg::kLaunchLimit, ""};
+inline constexpr SettingKey kOutEncoding{cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto};
+inline constexpr SettingKey kInEncoding{cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto};
+inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff};
+inline constexpr SettingKey kAlarmOn{cfg::kMemory, cfg::kAlarmOn, cfg::kOff};
+inline constexpr SettingKey kAlarmThreshold{cfg::kMemory, cfg::kAlarmThreshold, "100"};  // MB free
+inline constexpr SettingKey kAlarmAction{cfg::kMemory, cfg::kAlarmAction, cfg::kAlarmRestarts};
+}  // namespace setting
 
 // The items of the encoding boxes of the settings page, in order: 自动,
 // UTF-8, 系统默认 (the system code page); index and setting value both ways.
@@ -63,15 +91,15 @@ inline bool FlagIsOn(std::string_view value, std::string_view on = cfg::kOn) { r
 struct GuardState {
   bool crash_restart = false;           // "重启机制" checked
   bool memory_alarm = false;            // "内存警报" checked
-  std::string alarm_threshold = "100";  // "警报抵制内存"
+  std::string alarm_threshold = std::string(setting::kAlarmThreshold.fallback);  // "警报抵制内存"
   bool alarm_restarts = true;           // "内存警报组合K": 重启服务器 (else 关闭服务器)
 };
 
 struct LaunchConfig {
   std::string java;
   std::string name;
-  std::string xmx1 = std::string(cfg::kDefaultXmx1);  // maximum heap, MB
-  std::string xmx2 = std::string(cfg::kDefaultXmx2);  // initial heap, MB
+  std::string xmx1 = std::string(setting::kMaxMemory.fallback);  // maximum heap, MB
+  std::string xmx2 = std::string(setting::kMinMemory.fallback);  // initial heap, MB
 };
 
 class Settings {
@@ -82,6 +110,13 @@ class Settings {
   // False when the value cannot be stored (a line break, a NUL) or the file
   // cannot be written; the file is then unchanged.
   bool WriteSetting(std::string_view section, std::string_view key, std::string_view value) const;
+  // A setting of the table; its default while the file lacks it.
+  std::string Read(const SettingKey& s) const { return ReadSetting(s.section, s.key, s.fallback); }
+  // Or `otherwise` (a placeholder to show) while the file lacks it.
+  std::string Read(const SettingKey& s, std::string_view otherwise) const {
+    return ReadSetting(s.section, s.key, otherwise);
+  }
+  bool Write(const SettingKey& s, std::string_view value) const { return WriteSetting(s.section, s.key, value); }
   // All of them in one write of the file, or none (IniFile::WriteAll).
   bool WriteSettings(const std::vector<IniFile::Entry>& entries) const;
   bool FileExists() const;

@@ -25,19 +25,18 @@ constexpr std::string_view kArgsResetFailed =
 }  // namespace
 
 std::string CustomArgsTemplate(const Settings& settings) {
-  const std::string java = settings.ReadSetting(cfg::kMain, cfg::kJava,
-                                                settings.Launch().java.empty() ? "<Java路径>" : "");
-  return "\"" + java + "\" -Xms" + settings.ReadSetting(cfg::kMain, cfg::kXmx2, cfg::kDefaultXmx2) + "M -Xmx" +
-         settings.ReadSetting(cfg::kMain, cfg::kXmx1, cfg::kDefaultXmx1) + "M " +
+  const std::string java = settings.Read(setting::kJava, settings.Launch().java.empty() ? "<Java路径>" : "");
+  return "\"" + java + "\" -Xms" + settings.Read(setting::kMinMemory) + "M -Xmx" +
+         settings.Read(setting::kMaxMemory) + "M " +
          "-Djline.terminal=jline.UnsupportedTerminal " + "-jar " +
-         settings.ReadSetting(cfg::kMain, cfg::kName, "<服务端名.jar>");
+         settings.Read(setting::kName, "<服务端名.jar>");
 }
 
 void ShowEncodingSettings(const Settings& settings, Ui& ui) {
   ui.SetCurrentIndex(settings_ui::kOutEncoding,
-                     EncodingChoiceIndex(settings.ReadSetting(cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto)));
+                     EncodingChoiceIndex(settings.Read(setting::kOutEncoding)));
   ui.SetCurrentIndex(settings_ui::kInEncoding,
-                     EncodingChoiceIndex(settings.ReadSetting(cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto)));
+                     EncodingChoiceIndex(settings.Read(setting::kInEncoding)));
 }
 
 SettingsPage::SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved)
@@ -54,8 +53,8 @@ void SettingsPage::Browse() {
 void SettingsPage::OnJavaPathEdited(const std::string& text) {
   if (!text.empty()) return;
   java_browsed_ = false;
-  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kJavaPinned))) {
-    settings_.WriteSetting(cfg::kMain, cfg::kJavaPinned, cfg::kOff);
+  if (FlagIsOn(settings_.Read(setting::kJavaPinned))) {
+    settings_.Write(setting::kJavaPinned, cfg::kOff);
   }
 }
 
@@ -73,17 +72,17 @@ void SettingsPage::Save() {
   }
   const std::string_view start = ui_.IsChecked(settings_ui::kAutoStart) ? cfg::kOn : cfg::kOff;
   std::vector<IniFile::Entry> entries = {
-      {cfg::kMain, cfg::kName, jar},
-      {cfg::kMain, cfg::kJava, java},
-      {cfg::kMain, cfg::kXmx1, max},
-      {cfg::kMain, cfg::kXmx2, min},
-      {cfg::kMain, cfg::kAutoStart, start},
-      {cfg::kMain, cfg::kOutEncoding, EncodingChoiceValue(ui_.CurrentIndex(settings_ui::kOutEncoding))},
-      {cfg::kMain, cfg::kInEncoding, EncodingChoiceValue(ui_.CurrentIndex(settings_ui::kInEncoding))},
+      setting::kName.With(jar),
+      setting::kJava.With(java),
+      setting::kMaxMemory.With(max),
+      setting::kMinMemory.With(min),
+      setting::kAutoStart.With(start),
+      setting::kOutEncoding.With(EncodingChoiceValue(ui_.CurrentIndex(settings_ui::kOutEncoding))),
+      setting::kInEncoding.With(EncodingChoiceValue(ui_.CurrentIndex(settings_ui::kInEncoding))),
   };
   // A path the user browsed to or typed is theirs: the start-up keeps it.
-  if (java_browsed_ || java != settings_.ReadSetting(cfg::kMain, cfg::kJava)) {
-    entries.push_back({cfg::kMain, cfg::kJavaPinned, cfg::kOn});
+  if (java_browsed_ || java != settings_.Read(setting::kJava)) {
+    entries.push_back(setting::kJavaPinned.With(cfg::kOn));
   }
   if (!settings_.WriteSettings(entries)) {
     ui_.MessageBox(std::string(kSaveFailed), "", mb::kOk | mb::kIconError);
@@ -95,8 +94,8 @@ void SettingsPage::Save() {
 }
 
 void SettingsPage::RecommendMemory() {
-  ui_.SetText(settings_ui::kMaxMemory, std::string(cfg::kDefaultXmx1));
-  ui_.SetText(settings_ui::kMinMemory, std::string(cfg::kDefaultXmx2));
+  ui_.SetText(settings_ui::kMaxMemory, std::string(setting::kMaxMemory.fallback));
+  ui_.SetText(settings_ui::kMinMemory, std::string(setting::kMinMemory.fallback));
 }
 
 void SettingsPage::ResetSettings() {
@@ -109,8 +108,8 @@ void SettingsPage::ResetSettings() {
   if (encodings_saved_) encodings_saved_();
   ui_.SetText(settings_ui::kJarName, "");
   ui_.SetText(settings_ui::kJavaPath, "");
-  ui_.SetText(settings_ui::kMinMemory, std::string(cfg::kDefaultXmx2));
-  ui_.SetText(settings_ui::kMaxMemory, std::string(cfg::kDefaultXmx1));
+  ui_.SetText(settings_ui::kMinMemory, std::string(setting::kMinMemory.fallback));
+  ui_.SetText(settings_ui::kMaxMemory, std::string(setting::kMaxMemory.fallback));
   ui_.SetText(settings_ui::kDisplay, std::string(kWelcome));
   ui_.ShowNotice(std::string(kSettingsReset));
 }

@@ -24,9 +24,6 @@ constexpr std::string_view kJarNameNotSet =
     "服务端也可以使用其他所有MC版本的服务端";
 constexpr std::string_view kNoJarInRunDir = " 没有找到，请去资源中心下载并放到运行目录里面！";
 
-constexpr std::string_view kResServer = "ResServer";
-constexpr std::string_view kDefaultThreshold = "100";
-
 // Set by the worker when the sequence is going away, to end its run.
 struct Stopped {};
 
@@ -40,11 +37,11 @@ class Completion {
     }
     cv_.notify_all();
   }
-  // Until it is set, or `alive` turns false.
-  bool Wait(const std::atomic<bool>& alive) {
+  // Until it is set, or its owner goes.
+  bool Wait(const GuardedPoster& owner) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!done_) {
-      if (!alive.load()) return false;
+      if (!owner.Alive()) return false;
       cv_.wait_for(lock, std::chrono::milliseconds(20));
     }
     return true;
@@ -74,15 +71,15 @@ std::string FindFileByExtension(const std::string& directory, std::string_view e
 // Java search and the directory search run on the worker.
 class StartupSequence::AutoCheck {
  public:
-  explicit AutoCheck(StartupSequence& s) : s_(s), alive_(s.alive_) {}
+  explicit AutoCheck(StartupSequence& s) : s_(s) {}
 
   void Run() {
     try {
       if (s_.settings_.FileExists()) {
         OnGui([this] {
           LaunchConfig& lc = s_.settings_.Launch();
-          lc.java = s_.settings_.ReadSetting(cfg::kMain, cfg::kJava);
-          lc.name = s_.settings_.ReadSetting(cfg::kMain, cfg::kName);
+          lc.java = s_.settings_.Read(setting::kJava);
+          lc.name = s_.settings_.Read(setting::kName);
           s_.ui_.SetText(settings_ui::kJarName, lc.name);
           s_.ui_.SetText(settings_ui::kJavaPath, lc.java);
         });
@@ -104,11 +101,11 @@ class StartupSequence::AutoCheck {
       OnGui([this] {
         LaunchConfig& lc = s_.settings_.Launch();
         if (lc.java.empty() || s_.ui_.Text(settings_ui::kJavaPath).empty()) {
-          lc.java = s_.settings_.ReadSetting(cfg::kMain, cfg::kJava);
+          lc.java = s_.settings_.Read(setting::kJava);
           s_.ui_.SetText(settings_ui::kJavaPath, lc.java);
         }
         if (lc.name.empty() || s_.ui_.Text(settings_ui::kJarName).empty()) {
-          lc.name = s_.settings_.ReadSetting(cfg::kMain, cfg::kName);
+          lc.name = s_.settings_.Read(setting::kName);
           s_.ui_.SetText(settings_ui::kJarName, lc.name);
         }
       });
@@ -140,8 +137,8 @@ class StartupSequence::AutoCheck {
       const std::string java = info.binDir + std::string(JavaLauncherName());
       OnGui([&] {
         s_.ui_.SetText(settings_ui::kDisplay, " - java文件路径：" + java + "\r\n");
-        s_.settings_.WriteSetting(cfg::kMain, cfg::kJava, java);
-        s_.settings_.Launch().java = s_.settings_.ReadSetting(cfg::kMain, cfg::kJava);
+        s_.settings_.Write(setting::kJava, java);
+        s_.settings_.Launch().java = s_.settings_.Read(setting::kJava);
       });
     }
 
@@ -164,14 +161,14 @@ class StartupSequence::AutoCheck {
       ShowSummary("\r\n准备完毕！正在自动打开控制面板...");
       Wait(2000);
       SwitchToConsole();
-      OnGui([this] { s_.settings_.WriteSetting(cfg::kMain, cfg::kName, s_.ui_.Text(settings_ui::kJarName)); });
+      OnGui([this] { s_.settings_.Write(setting::kName, s_.ui_.Text(settings_ui::kJarName)); });
     }
 
     OnGui([this] {
       const std::string jar = s_.ui_.Text(settings_ui::kJarName);
-      if (!jar.empty()) s_.settings_.WriteSetting(cfg::kMain, cfg::kName, jar);
+      if (!jar.empty()) s_.settings_.Write(setting::kName, jar);
       const std::string java = s_.ui_.Text(settings_ui::kJavaPath);
-      if (!java.empty()) s_.settings_.WriteSetting(cfg::kMain, cfg::kJava, java);
+      if (!java.empty()) s_.settings_.Write(setting::kJava, java);
     });
   }
 
@@ -200,25 +197,23 @@ class StartupSequence::AutoCheck {
   }
 
   void Wait(int ms) {
-    if (!alive_->load()) throw Stopped{};
+    if (!s_.guarded_.Alive()) throw Stopped{};
     s_.clock_.SleepMs(ms);
-    if (!alive_->load()) throw Stopped{};
+    if (!s_.guarded_.Alive()) throw Stopped{};
   }
 
   // Runs `fn` on the GUI thread and waits until it has run. A closure left
   // in the queue when the sequence goes away does nothing.
   void OnGui(std::function<void()> fn) {
     auto done = std::make_shared<Completion>();
-    std::shared_ptr<std::atomic<bool>> alive = alive_;
-    s_.poster_.Post([alive, done, fn = std::move(fn)] {
-      if (alive->load()) fn();
+    s_.guarded_.Post([done, fn = std::move(fn)] {
+      fn();
       done->Set();
     });
-    if (!done->Wait(*alive_)) throw Stopped{};
+    if (!done->Wait(s_.guarded_)) throw Stopped{};
   }
 
   StartupSequence& s_;
-  std::shared_ptr<std::atomic<bool>> alive_;
 };
 
 StartupSequence::StartupSequence(const RunDir& run_dir, Settings& settings, Ui& ui, Poster& poster, Clock& clock,
@@ -232,7 +227,7 @@ StartupSequence::StartupSequence(const RunDir& run_dir, Settings& settings, Ui& 
       hooks_(std::move(hooks)) {}
 
 StartupSequence::~StartupSequence() {
-  alive_->store(false);
+  guarded_.Revoke();
   JoinWorkers();
 }
 
@@ -252,17 +247,17 @@ void StartupSequence::OnMainWindowCreated() {
 void StartupSequence::AdoptDetectedJava() {
   // The path the user chose stays while it is there; otherwise a runtime
   // found now replaces the saved path (and a pin of a path that is gone).
-  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kJavaPinned)) &&
-      platform::IsRegularFile(settings_.ReadSetting(cfg::kMain, cfg::kJava))) {
+  if (FlagIsOn(settings_.Read(setting::kJavaPinned)) &&
+      platform::IsRegularFile(settings_.Read(setting::kJava))) {
     return;
   }
   const JavaRuntimeInfo java = Detect();
   if (java.binDir.empty()) return;
   std::vector<IniFile::Entry> entries;
   const std::string path = java.binDir + std::string(JavaLauncherName());
-  entries.push_back({cfg::kMain, cfg::kJava, path});
-  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kJavaPinned))) {
-    entries.push_back({cfg::kMain, cfg::kJavaPinned, cfg::kOff});
+  entries.push_back(setting::kJava.With(path));
+  if (FlagIsOn(settings_.Read(setting::kJavaPinned))) {
+    entries.push_back(setting::kJavaPinned.With(cfg::kOff));
   }
   settings_.WriteSettings(entries);
 }
@@ -283,10 +278,10 @@ void StartupSequence::ShowLaunchSettings() {
 
 void StartupSequence::RestoreMemoryAlarm() {
   GuardState& guard = settings_.Guard();
-  guard.memory_alarm = FlagIsOn(settings_.ReadSetting(cfg::kMemory, cfg::kAlarmOn));
+  guard.memory_alarm = FlagIsOn(settings_.Read(setting::kAlarmOn));
   if (guard.memory_alarm) {
-    guard.alarm_threshold = settings_.ReadSetting(cfg::kMemory, cfg::kAlarmThreshold, kDefaultThreshold);
-    guard.alarm_restarts = settings_.ReadSetting(cfg::kMemory, cfg::kAlarmAction, kResServer) == kResServer;
+    guard.alarm_threshold = settings_.Read(setting::kAlarmThreshold);
+    guard.alarm_restarts = settings_.Read(setting::kAlarmAction) == cfg::kAlarmRestarts;
     ui_.SetText(settings_ui::kAlarmThreshold, guard.alarm_threshold);
     ui_.SetCurrentIndex(settings_ui::kAlarmAction, guard.alarm_restarts ? 0 : 1);
     timers_.memory_alarm.Start();
@@ -297,7 +292,7 @@ void StartupSequence::RestoreMemoryAlarm() {
 }
 
 void StartupSequence::RestorePlayerPanel() {
-  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown), cfg::kPlayerListShown)) {
+  if (FlagIsOn(settings_.Read(setting::kPlayerList), cfg::kPlayerListShown)) {
     if (hooks_.show_player_panel) hooks_.show_player_panel(true);
     timers_.player_list.Start();
   } else {
@@ -309,21 +304,20 @@ void StartupSequence::RestorePlayerPanel() {
 
 void StartupSequence::RestoreCrashRestart() {
   GuardState& guard = settings_.Guard();
-  guard.crash_restart = FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kCrashRestart));
+  guard.crash_restart = FlagIsOn(settings_.Read(setting::kCrashRestart));
   ui_.SetChecked(settings_ui::kCrashRestart, guard.crash_restart);
   if (!guard.crash_restart) timers_.crash_watchdog.Stop();
 }
 
 void StartupSequence::AutoStartOrFadeIn() {
-  if (FlagIsOn(settings_.ReadSetting(cfg::kMain, cfg::kAutoStart))) {
+  if (FlagIsOn(settings_.Read(setting::kAutoStart))) {
     ui_.SetChecked(settings_ui::kAutoStart, true);
     if (hooks_.show_at_once) hooks_.show_at_once();
     if (hooks_.switch_to_console) hooks_.switch_to_console();
     // The launch waits until the "created" event has returned.
-    std::shared_ptr<std::atomic<bool>> alive = alive_;
-    workers_.Spawn([this, alive] {
-      poster_.Post([this, alive] {
-        if (alive->load() && hooks_.launch) hooks_.launch();
+    workers_.Spawn([this] {
+      guarded_.Post([this] {
+        if (hooks_.launch) hooks_.launch();
       });
     });
   } else {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/guarded_poster.h"
 #include "base/poster.h"
 #include "base/tick_timer.h"
 #include "base/ui.h"
@@ -103,8 +104,8 @@ class StartupSequence {
   Hooks hooks_;
 
   WorkerSet workers_;
-  // Cleared when the object goes: workers stop and posted work is dropped.
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  // Revoked when the object goes: workers stop and posted work is dropped.
+  GuardedPoster guarded_{poster_};
 };
 
 }  // namespace vestrant

@@ -1,6 +1,7 @@
 #include "downloads/download_window.h"
 
 #include <cmath>
+#include <deque>
 
 #include "config/settings_controls.h"
 #include "platform/fs.h"
@@ -270,16 +271,25 @@ void DownloadWindow::OnClosed() {
 }
 
 void AppendDownloadWindowSpecs(WindowSpec& spec, std::function<DownloadWindow*()> window) {
+  std::deque<ControlSpec> added;  // stable while more are added
+  DescribeDownloadWindow(
+      [&added](ControlKind kind, ControlId id, ControlId parent, Rect rect, std::string caption) -> ControlSpec& {
+        ControlSpec& c = added.emplace_back();
+        c.id = id;
+        c.kind = kind;
+        c.parent = parent;
+        c.rect = rect;
+        c.caption = std::move(caption);
+        return c;
+      },
+      std::move(window));
+  spec.controls.insert(spec.controls.end(), added.begin(), added.end());
+}
+
+void DescribeDownloadWindow(const ControlAdder& adder, std::function<DownloadWindow*()> window) {
   using K = ControlKind;
-  auto add = [&spec](K kind, ControlId id, ControlId parent, Rect rect, std::string caption = {}) -> ControlSpec& {
-    ControlSpec c;
-    c.id = id;
-    c.kind = kind;
-    c.parent = parent;
-    c.rect = rect;
-    c.caption = std::move(caption);
-    spec.controls.push_back(std::move(c));
-    return spec.controls.back();
+  auto add = [&adder](K kind, ControlId id, ControlId parent, Rect rect, std::string caption = {}) -> ControlSpec& {
+    return adder(kind, id, parent, rect, std::move(caption));
   };
   auto call = [window](auto fn) {
     return [window, fn](auto... args) {

@@ -126,8 +126,15 @@ class DownloadWindow {
   downloads::Downloader downloader_;  // last: its answers stop before the rest goes
 };
 
-// The window's controls, appended to `spec`: parents first, each event
-// calling `window()` (null in a description without an application).
+// Adds one control to a description and returns it (valid until the next add).
+using ControlAdder = std::function<ControlSpec&(ControlKind kind, ControlId id, ControlId parent, Rect rect,
+                                                std::string caption)>;
+// The window's controls through `add`: the window first (a dialog of the
+// main window), then its children; each event calls `window()` (null in a
+// description without an application). The button that opens it,
+// download_window::kOpenButton, belongs to the resources page's description.
+void DescribeDownloadWindow(const ControlAdder& add, std::function<DownloadWindow*()> window);
+// The same appended to `spec`.
 void AppendDownloadWindowSpecs(WindowSpec& spec, std::function<DownloadWindow*()> window);
 
 }  // namespace vestrant

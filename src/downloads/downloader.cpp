@@ -6,36 +6,30 @@ Downloader::Downloader(const Settings& settings, std::string dir, Poster& poster
     : settings_(settings), dir_(std::move(dir)), poster_(poster) {}
 
 Downloader::~Downloader() {
-  alive_->store(false);
+  poster_.Revoke();
   stopping_->store(true);
   cancel_->store(true);
   workers_.JoinAll();
 }
 
-void Downloader::PostBack(std::function<void()> fn) {
-  poster_.Post([alive = alive_, fn = std::move(fn)] {
-    if (alive->load()) fn();
-  });
-}
-
 void Downloader::ListVersions(Flavor flavor, std::function<void(VersionListResult)> done) {
   workers_.Spawn([this, flavor, config = ReadDownloadConfig(settings_), done = std::move(done), stop = stopping_] {
     VersionListResult result = downloads::ListVersions(flavor, config, stop.get());
-    PostBack([done, result = std::move(result)] { done(result); });
+    poster_.Post([done, result = std::move(result)] { done(result); });
   });
 }
 
 void Downloader::LookUpJavaNeed(const std::string& id, std::function<void(JavaNeedResult)> done) {
   workers_.Spawn([this, id, config = ReadDownloadConfig(settings_), done = std::move(done), stop = stopping_] {
     JavaNeedResult result = downloads::LookUpJavaNeed(id, config, stop.get());
-    PostBack([done, result = std::move(result)] { done(result); });
+    poster_.Post([done, result = std::move(result)] { done(result); });
   });
 }
 
 void Downloader::Resolve(Flavor flavor, const std::string& id, std::function<void(ResolveResult)> done) {
   workers_.Spawn([this, flavor, id, config = ReadDownloadConfig(settings_), done = std::move(done), stop = stopping_] {
     ResolveResult result = ResolveDownload(flavor, id, config, stop.get());
-    PostBack([done, result = std::move(result)] { done(result); });
+    poster_.Post([done, result = std::move(result)] { done(result); });
   });
 }
 
@@ -48,10 +42,10 @@ bool Downloader::Download(const PublishedFile& file, std::function<void(const Tr
                   progress = std::move(progress), done = std::move(done)] {
     // The transfer reports at most every kProgressIntervalMs.
     auto report = [this, &progress](const TransferProgress& p) {
-      if (progress) PostBack([progress, p] { progress(p); });
+      if (progress) poster_.Post([progress, p] { progress(p); });
     };
     TransferResult result = DownloadFile(file, dir_, config, *cancel, report);
-    PostBack([this, done, result = std::move(result)] {
+    poster_.Post([this, done, result = std::move(result)] {
       downloading_ = false;
       if (done) done(result);
     });

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/guarded_poster.h"
 #include "base/poster.h"
 #include "base/worker_set.h"
 #include "config/settings.h"
@@ -36,15 +37,12 @@ class Downloader {
   const std::string& Directory() const { return dir_; }
 
  private:
-  // `fn` on the GUI thread, unless the downloader has gone meanwhile.
-  void PostBack(std::function<void()> fn);
-
   const Settings& settings_;
   std::string dir_;
-  Poster& poster_;
+  // Answers on the GUI thread, dropped once the downloader has gone.
+  GuardedPoster poster_;
   bool downloading_ = false;  // GUI thread
   std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   // Set when the downloader goes: every request stops.
   std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
   WorkerSet workers_;  // last: joined before the rest goes

@@ -165,7 +165,7 @@ bool FeedbackMail::ReadServer(extras::SmtpServer& server, std::string& sender, s
   return true;
 }
 
-FeedbackMail::~FeedbackMail() { alive_->store(false); }
+FeedbackMail::~FeedbackMail() { guarded_.Revoke(); }
 
 template <typename Job, typename Then>
 void FeedbackMail::InBackground(Job job, Then then) {
@@ -173,13 +173,10 @@ void FeedbackMail::InBackground(Job job, Then then) {
     then(job());
     return;
   }
-  auto alive = alive_;
   workers_.ReapFinished();
-  workers_.Spawn([this, alive, job = std::move(job), then = std::move(then)]() mutable {
+  workers_.Spawn([this, job = std::move(job), then = std::move(then)]() mutable {
     auto result = job();
-    poster_->Post([alive, then = std::move(then), result = std::move(result)]() mutable {
-      if (alive->load()) then(std::move(result));
-    });
+    guarded_.Post([then = std::move(then), result = std::move(result)]() mutable { then(std::move(result)); });
   });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/guarded_poster.h"
 #include "base/poster.h"
 #include "base/ui.h"
 #include "base/worker_set.h"
@@ -106,7 +107,8 @@ class FeedbackMail {
   Hooks hooks_;
   Poster* poster_;
   bool sending_ = false;
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  // Revoked as the object goes: a result that comes back later is dropped.
+  GuardedPoster guarded_{poster_};
   WorkerSet workers_;  // last: joined first
 };
 

@@ -49,4 +49,9 @@ std::string ExecutableDirectory();
 // text, once that many writes to such paths have gone through.
 void SetWriteFailureForTesting(std::string path_part, int writes_before = 0);
 
+namespace detail {
+// Whether the seam lets a write to `path` go through (counting it).
+bool WriteFailureSeamAllows(const std::string& path);
+}  // namespace detail
+
 }  // namespace vestrant::platform

@@ -9,15 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <mutex>
 
 namespace vestrant::platform {
 
 namespace {
-std::mutex g_fail_mutex;
-std::string g_fail_part;
-int g_fail_writes_before = 0;
-
 bool WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
@@ -99,13 +94,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  {
-    std::lock_guard<std::mutex> lock(g_fail_mutex);
-    if (!g_fail_part.empty() && path.find(g_fail_part) != std::string::npos) {
-      if (g_fail_writes_before <= 0) return false;
-      --g_fail_writes_before;
-    }
-  }
+  if (!detail::WriteFailureSeamAllows(path)) return false;
   static std::atomic<unsigned> counter{0};
   std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   // Keep the mode of a file that is already there.
@@ -151,12 +140,6 @@ std::string ExecutableDirectory() {
   if (n <= 0) return ".";
   std::string exe(buf, static_cast<std::size_t>(n));
   return DirectoryOf(exe);
-}
-
-void SetWriteFailureForTesting(std::string path_part, int writes_before) {
-  std::lock_guard<std::mutex> lock(g_fail_mutex);
-  g_fail_part = std::move(path_part);
-  g_fail_writes_before = writes_before;
 }
 
 }  // namespace vestrant::platform

@@ -3,15 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
 
 namespace vestrant::platform {
 
 namespace {
-std::mutex g_fail_mutex;
-std::string g_fail_part;
-int g_fail_writes_before = 0;
-
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
 
 class Handle {
@@ -125,13 +120,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  {
-    std::lock_guard<std::mutex> lock(g_fail_mutex);
-    if (!g_fail_part.empty() && path.find(g_fail_part) != std::string::npos) {
-      if (g_fail_writes_before <= 0) return false;
-      --g_fail_writes_before;
-    }
-  }
+  if (!detail::WriteFailureSeamAllows(path)) return false;
   static std::atomic<unsigned> counter{0};
   const std::string tmp =
       path + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
@@ -190,12 +179,6 @@ std::string ExecutableDirectory() {
   std::size_t sep = LastSeparator(buf);
   if (sep == std::string::npos) return ".";
   return buf.substr(0, sep);
-}
-
-void SetWriteFailureForTesting(std::string path_part, int writes_before) {
-  std::lock_guard<std::mutex> lock(g_fail_mutex);
-  g_fail_part = std::move(path_part);
-  g_fail_writes_before = writes_before;
 }
 
 }  // namespace vestrant::platform

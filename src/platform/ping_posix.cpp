@@ -9,14 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 
-#include "base/bounded_call.h"
+#include "platform/ping_system.h"
 
 namespace vestrant::platform {
 
@@ -61,12 +60,21 @@ const unsigned char* IcmpPart(const unsigned char* data, std::size_t& size, bool
   return data + header;
 }
 
-// Lookups still running after their caller gave up; past this many the
-// resolver is not answering anyway, and a new lookup fails at once.
-constexpr int kMaxRunningLookups = 8;
+}  // namespace
 
-// Every address the resolver gives, in its order, each once.
-std::vector<std::string> LookUp(const std::string& host) {
+namespace ping_system {
+
+bool Ready() { return true; }
+
+bool ParseV4(const std::string& text, std::uint8_t (&bytes)[4]) {
+  return ::inet_pton(AF_INET, text.c_str(), bytes) == 1;
+}
+
+bool ParseV6(const std::string& text, std::uint8_t (&bytes)[16]) {
+  return ::inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
+std::vector<std::string> ResolverAddresses(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -78,45 +86,13 @@ std::vector<std::string> LookUp(const std::string& host) {
     const void* where = nullptr;
     if (a->ai_family == AF_INET) where = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
     if (a->ai_family == AF_INET6) where = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
-    if (where == nullptr || ::inet_ntop(a->ai_family, where, text, sizeof text) == nullptr) continue;
-    if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
+    if (where != nullptr && ::inet_ntop(a->ai_family, where, text, sizeof text) != nullptr) addresses.emplace_back(text);
   }
   ::freeaddrinfo(found);
   return addresses;
 }
 
-}  // namespace
-
-std::string ResolveToDottedAddress(const std::string& host, int timeout_ms) {
-  in_addr literal{};
-  if (::inet_pton(AF_INET, host.c_str(), &literal) == 1) return host;
-  for (const std::string& a : ResolveAllAddresses(host, timeout_ms)) {
-    if (::inet_pton(AF_INET, a.c_str(), &literal) == 1) return a;
-  }
-  return {};
-}
-
-std::vector<std::string> ResolveAllAddresses(const std::string& host, int timeout_ms) {
-  if (host.empty()) return {};
-  unsigned char literal[sizeof(in6_addr)];
-  if (::inet_pton(AF_INET, host.c_str(), literal) == 1 || ::inet_pton(AF_INET6, host.c_str(), literal) == 1) {
-    return {host};
-  }
-  static BoundedCalls lookups(kMaxRunningLookups);
-  std::optional<std::vector<std::string>> found = lookups.Run<std::vector<std::string>>(
-      std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 0), [host] { return LookUp(host); });
-  return found ? std::move(*found) : std::vector<std::string>{};
-}
-
-bool IsLoopbackAddress(const std::string& numeric_address) {
-  in_addr v4{};
-  if (::inet_pton(AF_INET, numeric_address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  unsigned char v6[16];
-  if (::inet_pton(AF_INET6, numeric_address.c_str(), v6) != 1) return false;
-  static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-  return std::memcmp(v6, kLoopback, 16) == 0 || (std::memcmp(v6, kMapped, 12) == 0 && v6[12] == 127);
-}
+}  // namespace ping_system
 
 bool IcmpAvailable() {
   Socket s;

@@ -6,11 +6,10 @@
 #include <iphlpapi.h>
 #include <icmpapi.h>
 
-#include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <vector>
 
-#include "base/bounded_call.h"
+#include "platform/ping_system.h"
 
 namespace vestrant::platform {
 
@@ -18,9 +17,13 @@ namespace {
 
 constexpr DWORD kPayloadSize = 32;
 
+}  // namespace
+
+namespace ping_system {
+
 // Name resolution needs Winsock started once per process; it stays up
 // until the process ends.
-bool WinsockReady() {
+bool Ready() {
   static const bool ready = [] {
     WSADATA data;
     return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
@@ -28,12 +31,15 @@ bool WinsockReady() {
   return ready;
 }
 
-// Lookups still running after their caller gave up; past this many the
-// resolver is not answering anyway, and a new lookup fails at once.
-constexpr int kMaxRunningLookups = 8;
+bool ParseV4(const std::string& text, std::uint8_t (&bytes)[4]) {
+  return ::inet_pton(AF_INET, text.c_str(), bytes) == 1;
+}
 
-// Every address the resolver gives, in its order, each once.
-std::vector<std::string> LookUp(const std::string& host) {
+bool ParseV6(const std::string& text, std::uint8_t (&bytes)[16]) {
+  return ::inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
+std::vector<std::string> ResolverAddresses(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -45,47 +51,13 @@ std::vector<std::string> LookUp(const std::string& host) {
     const void* where = nullptr;
     if (a->ai_family == AF_INET) where = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
     if (a->ai_family == AF_INET6) where = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
-    if (where == nullptr || ::inet_ntop(a->ai_family, where, text, sizeof text) == nullptr) continue;
-    if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
+    if (where != nullptr && ::inet_ntop(a->ai_family, where, text, sizeof text) != nullptr) addresses.emplace_back(text);
   }
   ::freeaddrinfo(found);
   return addresses;
 }
 
-}  // namespace
-
-std::string ResolveToDottedAddress(const std::string& host, int timeout_ms) {
-  if (!WinsockReady()) return {};
-  IN_ADDR literal{};
-  if (::inet_pton(AF_INET, host.c_str(), &literal) == 1) return host;
-  for (const std::string& a : ResolveAllAddresses(host, timeout_ms)) {
-    if (::inet_pton(AF_INET, a.c_str(), &literal) == 1) return a;
-  }
-  return {};
-}
-
-std::vector<std::string> ResolveAllAddresses(const std::string& host, int timeout_ms) {
-  if (host.empty() || !WinsockReady()) return {};
-  unsigned char literal[16];
-  if (::inet_pton(AF_INET, host.c_str(), literal) == 1 || ::inet_pton(AF_INET6, host.c_str(), literal) == 1) {
-    return {host};
-  }
-  static BoundedCalls lookups(kMaxRunningLookups);
-  std::optional<std::vector<std::string>> found = lookups.Run<std::vector<std::string>>(
-      std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 0), [host] { return LookUp(host); });
-  return found ? std::move(*found) : std::vector<std::string>{};
-}
-
-bool IsLoopbackAddress(const std::string& numeric_address) {
-  if (!WinsockReady()) return false;
-  IN_ADDR v4{};
-  if (::inet_pton(AF_INET, numeric_address.c_str(), &v4) == 1) return (ntohl(v4.S_un.S_addr) >> 24) == 127;
-  unsigned char v6[16];
-  if (::inet_pton(AF_INET6, numeric_address.c_str(), v6) != 1) return false;
-  static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-  return std::memcmp(v6, kLoopback, 16) == 0 || (std::memcmp(v6, kMapped, 12) == 0 && v6[12] == 127);
-}
+}  // namespace ping_system
 
 bool IcmpAvailable() {
   HANDLE icmp = ::IcmpCreateFile();
@@ -95,7 +67,7 @@ bool IcmpAvailable() {
 }
 
 int PingOnce(const std::string& dotted_address, int timeout_ms) {
-  if (!WinsockReady()) return -1;
+  if (!ping_system::Ready()) return -1;
   IN_ADDR to{};
   if (::inet_pton(AF_INET, dotted_address.c_str(), &to) != 1) return -1;
   HANDLE icmp = ::IcmpCreateFile();

@@ -141,10 +141,10 @@ void PlayerList::Apply(bool shown, bool write_key) {
   if (shown) {
     Refresh(false);
     timer_.Start();
-    if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown);
+    if (write_key) settings_.Write(setting::kPlayerList, cfg::kPlayerListShown);
     return;
   }
-  if (write_key) settings_.WriteSetting(cfg::kMain, cfg::kPlayerList, cfg::kOff);
+  if (write_key) settings_.Write(setting::kPlayerList, cfg::kOff);
   timer_.Stop();
 }
 

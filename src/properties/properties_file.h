@@ -14,6 +14,10 @@ inline constexpr std::string_view kPropertiesFileName = "server.properties";
 inline constexpr std::string_view kPropertiesMissingText =
     "没有找到server.properties文档，请先启动一次服务器，再关闭服务器即可。";
 
+// A raw value as Java's properties reader takes it: leading blanks dropped,
+// \t \n \r \f and \uXXXX undone (UTF-16 units, given in the narrow code
+// page), any other escaped character kept without its backslash.
+std::string UnescapePropertyValue(std::string_view raw);
 // The value GetPropertyValue would find in that text.
 std::string PropertyValueIn(std::string_view text, std::string_view key);
 // The same, or none when no line of the text starts with "key=".

@@ -55,28 +55,16 @@ std::string AgreedEulaText(const std::string* existing, std::string_view line_en
   return out;
 }
 
-EulaPrompt::EulaPrompt(const RunDir& run_dir, Ui& ui, Hooks hooks) : run_dir_(run_dir), ui_(ui), hooks_(std::move(hooks)) {}
-
-void EulaPrompt::OnRefused() {
-  // A box's own loop may run this: the question waits for it to close.
-  if (asking_ || (hooks_.box_open && hooks_.box_open())) {
-    waiting_ = true;
-    return;
-  }
-  Ask();
-}
-
-void EulaPrompt::OnAllBoxesClosed() {
-  if (!waiting_ || asking_) return;
-  waiting_ = false;
-  Ask();
+EulaPrompt::EulaPrompt(const RunDir& run_dir, Ui& ui, TimerRegistry& timers, Hooks hooks)
+    : run_dir_(run_dir), ui_(ui), hooks_(std::move(hooks)), ask_timer_(timers, "EULA询问时钟", kAskDelayMs) {
+  ask_timer_.SetHandler([this] { Ask(); });
 }
 
 void EulaPrompt::Ask() {
-  waiting_ = false;
-  asking_ = true;
+  // Once, however often the server said it.
+  if (!ask_timer_.Running()) return;
+  ask_timer_.Stop();
   const int answer = ui_.MessageBox(std::string(kEulaQuestion), "", mb::kYesNo | mb::kIconQuestion);
-  asking_ = false;
   if (answer != mb::kIdYes) {
     if (hooks_.append_console) hooks_.append_console("\r\n[开服器信息] " + std::string(kEulaDeclinedText) + "\r\n");
     return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/tick_timer.h"
 #include "base/ui.h"
 #include "platform/run_dir.h"
 
@@ -27,22 +28,26 @@ std::string AgreedEulaText(const std::string* existing, std::string_view line_en
 class EulaPrompt {
  public:
   struct Hooks {
-    // Whether a message box is open (the question then waits for it to close).
-    std::function<bool()> box_open;
     // Starts the server as "开服" does.
     std::function<void()> launch;
     // A line for the console "信息EX".
     std::function<void(std::string_view)> append_console;
   };
 
-  EulaPrompt(const RunDir& run_dir, Ui& ui, Hooks hooks);
+  // The question is asked from the tick of its own timer, which joins
+  // `timers`; it belongs with the timers that act on the server by
+  // themselves, which hold back while a message box is open, so that it
+  // never opens inside another box and never while the program exits.
+  EulaPrompt(const RunDir& run_dir, Ui& ui, TimerRegistry& timers, Hooks hooks);
 
-  // The server has exited because the EULA is not agreed to: asks now, or
-  // once the open boxes have closed.
-  void OnRefused();
-  // The last open box has closed: a question held back is asked.
-  void OnAllBoxesClosed();
-  bool QuestionWaiting() const { return waiting_; }
+  // The server has exited because the EULA is not agreed to: the question
+  // comes with the next tick of the timer.
+  void OnRefused() { ask_timer_.Start(); }
+  // "EULA询问时钟".
+  TickTimer& AskTimer() { return ask_timer_; }
+  bool QuestionWaiting() const { return ask_timer_.Running(); }
+
+  static constexpr int kAskDelayMs = 100;
 
  private:
   void Ask();
@@ -51,8 +56,7 @@ class EulaPrompt {
   const RunDir& run_dir_;
   Ui& ui_;
   Hooks hooks_;
-  bool waiting_ = false;
-  bool asking_ = false;
+  TickTimer ask_timer_;
 };
 
 }  // namespace vestrant

@@ -83,7 +83,7 @@ ServerControl::ServerControl(const RunDir& run_dir, Settings& settings, ConsoleP
 
 ServerControl::~ServerControl() {
   // The reader and the watcher notice within one pause; the server runs on.
-  alive_->store(false);
+  guarded_.Revoke();
   JoinWorkers();
 }
 
@@ -112,8 +112,8 @@ void ServerControl::ApplyCrashWatchdogRule() {
 
 void ServerControl::ApplyEncodingSettings() {
   console_.Encoding().SetModes(
-      ParseConsoleEncodingMode(settings_.ReadSetting(cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto)),
-      ParseConsoleEncodingMode(settings_.ReadSetting(cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto)));
+      ParseConsoleEncodingMode(settings_.Read(setting::kOutEncoding)),
+      ParseConsoleEncodingMode(settings_.Read(setting::kInEncoding)));
 }
 
 void ServerControl::Launch() {
@@ -237,10 +237,8 @@ void ServerControl::StartWorkers() {
 }
 
 void ServerControl::PostForLaunch(unsigned launch, std::function<void()> fn) {
-  auto alive = alive_;
-  poster_.Post([this, alive, launch, fn = std::move(fn)] {
-    if (!alive->load() || launch != launch_no_) return;
-    fn();
+  guarded_.Post([this, launch, fn = std::move(fn)] {
+    if (launch == launch_no_) fn();
   });
 }
 
@@ -301,10 +299,10 @@ struct ServerControl::Reads {
   bool taker_waits = false;  // the interpreter sleeps until told
 
   // False when the reader should give up (the control is going away).
-  bool Push(std::string chunk, const std::atomic<bool>& alive) {
+  bool Push(std::string chunk, const GuardedPoster& owner) {
     std::unique_lock<std::mutex> lock(mutex);
     while (bytes > kMaxBytes) {
-      if (!alive.load()) return false;
+      if (!owner.Alive()) return false;
       changed.wait_for(lock, std::chrono::milliseconds(kReaderPauseMs));
     }
     bytes += chunk.size();
@@ -320,16 +318,15 @@ struct ServerControl::Reads {
 };
 
 void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child, std::shared_ptr<Reads> reads) {
-  auto alive = alive_;
   bool quiet_said = false;
-  while (child && alive->load()) {
+  while (child && guarded_.Alive()) {
     // A server that writes fast is read again at once while output waits; a
     // quiet one is waited for, a pause at a time.
     ++reader_passes_;
     std::optional<std::string> got = child->TryRead(kReadSize);
     if (!got) {
       if (child->WaitReadable(kReaderPauseMs)) continue;
-      if (!quiet_said) quiet_said = reads->Push(std::string(), *alive);
+      if (!quiet_said) quiet_said = reads->Push(std::string(), guarded_);
       // Nothing came: a server that is gone (its output held open by a
       // process it started) is done with.
       if (!child->IsRunning()) break;
@@ -340,19 +337,18 @@ void ServerControl::ReaderLoop(std::shared_ptr<platform::ChildProcess> child, st
       // The end of the output. A server may run on without it (its output
       // sent elsewhere): nothing more to read, so wait for its end instead.
       reads->End();
-      while (alive->load() && !child->WaitExit(kExitPollMs)) {
+      while (guarded_.Alive() && !child->WaitExit(kExitPollMs)) {
       }
       return;
     }
     quiet_said = false;
     if (observer_) observer_(chunk);
-    if (!reads->Push(std::move(chunk), *alive)) break;
+    if (!reads->Push(std::move(chunk), guarded_)) break;
   }
   reads->End();
 }
 
 void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launch) {
-  auto alive = alive_;
   // Whole lines in the code page, from the server's bytes.
   ConsoleDecoder decoder(console_.Encoding());
   bool flushed = false;
@@ -371,7 +367,7 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
       reads->changed.notify_all();
     }
     for (const std::string& chunk : batch) {
-      if (!alive->load()) return;
+      if (!guarded_.Alive()) return;
       if (chunk.empty()) {
         // A line it left unfinished (a prompt) is shown once it is quiet.
         if (decoder.HasPending() && !flushed) {
@@ -389,7 +385,7 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
     if (ended) break;
   }
   // Whatever the server wrote before it went is still shown.
-  if (alive->load()) HandleText(decoder.Finish(), launch, java_too_old_noted);
+  if (guarded_.Alive()) HandleText(decoder.Finish(), launch, java_too_old_noted);
 }
 
 void ServerControl::HandleText(std::string text, unsigned launch, bool& java_noted) {
@@ -462,18 +458,15 @@ void ServerControl::NoteJavaTooOld(std::string_view text, unsigned launch, bool&
 }
 
 void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch) {
-  auto alive = alive_;
   while (child && child->IsRunning()) {
-    if (!alive->load()) return;  // going away: the server runs on, unseen
+    if (!guarded_.Alive()) return;  // going away: the server runs on, unseen
     PostForLaunch(launch, [this] {
       if (!status_running_) SetStatus(kStatusRunning);
     });
     clock_.SleepMs(kWatcherPauseMs);
   }
   const std::int64_t pid = child ? child->Pid() : 0;
-  auto alive_now = alive_;
-  poster_.Post([this, alive_now, launch, pid] {
-    if (!alive_now->load()) return;
+  guarded_.Post([this, launch, pid] {
     if (pid > 0) ForgetServer(pid);
     if (launch != launch_no_) return;  // a later launch's state is not ours to change
     SetStatus(kStatusStopped);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/guarded_poster.h"
 #include "base/poster.h"
 #include "base/tick_timer.h"
 #include "base/ui.h"
@@ -203,8 +204,9 @@ class ServerControl {
   bool launch_ended_ = false;
   // The Java of the running launch line (GUI thread).
   std::string launch_java_;
-  // Set while the object lives; posted closures check it.
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  // Revoked as the object goes: what it posted does nothing then, and the
+  // workers give up.
+  GuardedPoster guarded_{poster_};
 };
 
 }  // namespace vestrant

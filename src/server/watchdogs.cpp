@@ -25,7 +25,7 @@ Watchdogs::Watchdogs(Ui& ui, Settings& settings, TimerRegistry& timers, TickTime
 }
 
 int Watchdogs::LaunchLimit() const {
-  const std::string text = settings_.ReadSetting(cfg::kMain, cfg::kLaunchLimit);
+  const std::string text = settings_.Read(setting::kLaunchLimit);
   if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
     return kDefaultLaunchLimit;
   }
@@ -79,10 +79,10 @@ void Watchdogs::OnCrashRestartToggled(bool on) {
   settings_.Guard().crash_restart = on;
   ResetCrashGuard();
   if (on) {
-    settings_.WriteSetting(cfg::kMain, cfg::kCrashRestart, cfg::kOn);
+    settings_.Write(setting::kCrashRestart, cfg::kOn);
     return;
   }
-  settings_.WriteSetting(cfg::kMain, cfg::kCrashRestart, cfg::kOff);
+  settings_.Write(setting::kCrashRestart, cfg::kOff);
   crash_.Stop();
   relaunch_delay_.Stop();
   ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
@@ -106,14 +106,14 @@ void Watchdogs::OnMemoryAlarmToggled(bool on) {
   GuardState& guard = settings_.Guard();
   guard.memory_alarm = on;
   if (on) {
-    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmAction, guard.alarm_restarts ? "ResServer" : "NORes");
+    settings_.Write(setting::kAlarmAction, guard.alarm_restarts ? cfg::kAlarmRestarts : cfg::kAlarmStops);
     // A threshold with a line break cannot be stored; the alarm still runs on what is shown.
-    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmThreshold, guard.alarm_threshold);
-    settings_.WriteSetting(cfg::kMemory, cfg::kAlarmOn, cfg::kOn);
+    settings_.Write(setting::kAlarmThreshold, guard.alarm_threshold);
+    settings_.Write(setting::kAlarmOn, cfg::kOn);
     alarm_.Start();
     return;
   }
-  settings_.WriteSetting(cfg::kMemory, cfg::kAlarmOn, cfg::kOff);
+  settings_.Write(setting::kAlarmOn, cfg::kOff);
   alarm_.Stop();
 }
 

@@ -70,13 +70,6 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A level name may name a folder below the run directory, never one outside it.
 bool IsFolderBelowRunDir(const std::string& level) {
   // "C:x" is relative to another drive's current folder on Windows.
@@ -147,57 +140,8 @@ class SavingPause {
 }  // namespace
 
 std::string LevelNameFromProperties(std::string_view properties_text) {
-  const std::string raw = PropertyValueIn(properties_text, "level-name");
-  std::size_t i = 0;
-  while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t' || raw[i] == '\f')) ++i;
-  std::string out;
-  std::u16string units;  // \uXXXX escapes, converted together (surrogate pairs)
-  auto flush = [&] {
-    if (!units.empty()) out += platform::NarrowFromUtf16(units);
-    units.clear();
-  };
-  for (; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c != '\\' || i + 1 >= raw.size()) {
-      flush();
-      out.push_back(c);
-      continue;
-    }
-    char e = raw[++i];
-    if (e == 'u' && i + 4 < raw.size()) {
-      int v = 0;
-      bool ok = true;
-      for (std::size_t k = 1; ok && k <= 4; ++k) {
-        const int d = HexDigit(raw[i + k]);
-        ok = d >= 0;
-        v = v * 16 + d;
-      }
-      if (ok) {
-        units.push_back(static_cast<char16_t>(v));
-        i += 4;
-        continue;
-      }
-    }
-    flush();
-    switch (e) {
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 'f':
-        out.push_back('\f');
-        break;
-      default:
-        out.push_back(e);
-    }
-  }
-  flush();
-  return out.empty() ? std::string("world") : out;
+  const std::string level = UnescapePropertyValue(PropertyValueIn(properties_text, "level-name"));
+  return level.empty() ? std::string("world") : level;
 }
 
 std::string ArchiveStem(std::string_view level) {
@@ -240,7 +184,7 @@ WorldBackup::WorldBackup(const RunDir& run_dir, const Settings& settings, Poster
 WorldBackup::~WorldBackup() {
   worker_.JoinAll();
   WaitUntilIdle();
-  alive_->store(false);
+  guarded_.Revoke();
 }
 
 bool WorldBackup::Claim() {
@@ -250,9 +194,7 @@ bool WorldBackup::Claim() {
 
 void WorldBackup::Release(const BackupOutcome& outcome) {
   if (hooks_.finished) {
-    poster_.Post([alive = alive_, finished = hooks_.finished, ok = outcome.ok, path = outcome.archive_path] {
-      if (alive->load()) finished(ok, path);
-    });
+    guarded_.Post([finished = hooks_.finished, ok = outcome.ok, path = outcome.archive_path] { finished(ok, path); });
   }
   // Everything waiting is posted before the backup counts as ended, so that
   // whoever saw it end finds them queued.
@@ -267,9 +209,7 @@ void WorldBackup::Release(const BackupOutcome& outcome) {
       then.swap(when_idle_);
     }
     for (auto& f : then) {
-      poster_.Post([alive = alive_, f = std::move(f)] {
-        if (alive->load()) f();
-      });
+      guarded_.Post(std::move(f));
     }
   }
   idle_changed_.notify_all();
@@ -337,9 +277,7 @@ std::string WorldBackup::BackupDirectory() const {
 
 void WorldBackup::Report(const std::string& text) {
   if (!hooks_.report) return;
-  poster_.Post([alive = alive_, report = hooks_.report, text] {
-    if (alive->load()) report(text);
-  });
+  guarded_.Post([report = hooks_.report, text] { report(text); });
 }
 
 int WorldBackup::Workers() const {

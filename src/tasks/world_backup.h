@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/guarded_poster.h"
 #include "base/poster.h"
 #include "platform/run_dir.h"
 #include "base/worker_set.h"
@@ -135,7 +136,8 @@ class WorldBackup {
   std::string partial_line_;
   std::atomic<bool> saved_{false};
 
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  // Revoked as the object goes: a hook still queued then does nothing.
+  GuardedPoster guarded_{poster_};
   WorkerSet worker_;
 };
 

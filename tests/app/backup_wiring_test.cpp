@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "app/application.h"
+#include "app/backup/backup_feature.h"
+#include "app/console/console_feature.h"
+#include "app/tasks/tasks_feature.h"
 #include "platform/fs.h"
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
@@ -18,12 +21,12 @@ namespace {
 // Drains what the backup posts until it has ended.
 bool WaitIdle(Application& app, testing::QueuePoster& poster) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (app.Backup().IsRunning() && std::chrono::steady_clock::now() < deadline) {
+  while (app.Backup().Backup().IsRunning() && std::chrono::steady_clock::now() < deadline) {
     poster.Drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   poster.Drain();
-  return !app.Backup().IsRunning();
+  return !app.Backup().Backup().IsRunning();
 }
 
 TEST(BackupWiringTest, PeriodicBackupTaskArchivesTheWorldOfAStoppedServer) {
@@ -38,19 +41,19 @@ TEST(BackupWiringTest, PeriodicBackupTaskArchivesTheWorldOfAStoppedServer) {
   testing::FakeClock clock;
   Application app(RunDir(dir.Path()), ui, poster, clock);
 
-  app.Tasks().Scheduler().Tick();
-  ASSERT_TRUE(app.Backup().IsRunning() || !platform::ListDirectory(dir.File("backups")).empty());
+  app.Tasks().Tasks().Scheduler().Tick();
+  ASSERT_TRUE(app.Backup().Backup().IsRunning() || !platform::ListDirectory(dir.File("backups")).empty());
   // No server may start on a world being archived.
-  if (app.Backup().IsRunning()) {
-    app.LaunchServer();
-    EXPECT_FALSE(app.Console().IsRunning());
+  if (app.Backup().Backup().IsRunning()) {
+    app.Server().Launch();
+    EXPECT_FALSE(app.Server().Process().IsRunning());
   }
   ASSERT_TRUE(WaitIdle(app, poster));
 
   const auto archives = platform::ListDirectory(dir.File("backups"));
   ASSERT_EQ(archives.size(), 1u);
   EXPECT_TRUE(archives[0].starts_with("world-") && archives[0].ends_with(".zip")) << archives[0];
-  const std::string console = app.GetConsoleText().Snapshot();
+  const std::string console = app.Server().Text().Snapshot();
   EXPECT_NE(console.find("世界备份完成"), std::string::npos) << console;
   EXPECT_EQ(IniFile(dir.File("MCtime.cfg")).Read("1", "Time"), "30");
 }
@@ -62,11 +65,11 @@ TEST(BackupWiringTest, AStopAskedDuringABackupStillComes) {
   testing::FakeClock clock;
   Application app(RunDir(dir.Path()), ui, poster, clock);
   // No world folder: the backup fails at once, and the stop runs after it.
-  app.BackupNow();
-  app.StopServer();
+  app.Backup().Start();
+  app.Server().Stop();
   ASSERT_TRUE(WaitIdle(app, poster));
   EXPECT_EQ(ui.Text("状态"), "Minecraft 服务器控制台  当前：服务器关闭");
-  EXPECT_NE(app.GetConsoleText().Snapshot().find("世界备份失败"), std::string::npos);
+  EXPECT_NE(app.Server().Text().Snapshot().find("世界备份失败"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/application.h"
+#include "app/console/console_feature.h"
 #include "server/console_output.h"
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
@@ -35,8 +36,8 @@ class ExitEndToEnd : public ::testing::Test {
 
   void TearDown() override {
     if (!app) return;
-    if (auto child = app->Console().Current(); child && child->IsRunning()) child->Terminate();
-    app->Server().JoinWorkers();
+    if (auto child = app->Server().Process().Current(); child && child->IsRunning()) child->Terminate();
+    app->Server().Control().JoinWorkers();
   }
 
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 60000) {
@@ -44,8 +45,8 @@ class ExitEndToEnd : public ::testing::Test {
   }
   bool Started() {
     return PumpUntil([&] {
-      return app->Server().StatusRunning() &&
-             app->GetConsoleText().Snapshot().find("【已正常启动】") != std::string::npos;
+      return app->Server().Control().StatusRunning() &&
+             app->Server().Text().Snapshot().find("【已正常启动】") != std::string::npos;
     });
   }
   // One look of the exit's wait, that much later by the test clock.
@@ -62,8 +63,8 @@ class ExitEndToEnd : public ::testing::Test {
 };
 
 TEST_F(ExitEndToEnd, ServerThatStopsIsWaitedForThenTheManagerEnds) {
-  app->LaunchServer();
-  ASSERT_TRUE(Started()) << app->GetConsoleText().Snapshot();
+  app->Server().Launch();
+  ASSERT_TRUE(Started()) << app->Server().Text().Snapshot();
   ui.answers = {mb::kIdOk};
   EXPECT_FALSE(app->GetShell().OnCloseQuery());
   EXPECT_TRUE(ui.ended_with.empty()) << "not while the server saves";
@@ -71,8 +72,8 @@ TEST_F(ExitEndToEnd, ServerThatStopsIsWaitedForThenTheManagerEnds) {
     NextLook();
     return !ui.ended_with.empty();
   }));
-  EXPECT_FALSE(app->Console().IsRunning());
-  EXPECT_NE(app->GetConsoleText().Snapshot().find("保存主世界"), std::string::npos) << "it saved on stop";
+  EXPECT_FALSE(app->Server().Process().IsRunning());
+  EXPECT_NE(app->Server().Text().Snapshot().find("保存主世界"), std::string::npos) << "it saved on stop";
   EXPECT_EQ(ui.boxes.size(), 1u) << "the confirmation only";
   EXPECT_LT(clock.NowMs(), Shell::kExitWaitMs);
 }
@@ -88,13 +89,13 @@ TEST_F(ExitEndToEnd, ServerThatIgnoresStopGetsTheFullWaitThenTheQuestion) {
       ui.ended_with.clear();
     }
     WriteFile(dir.File("testserver.options"), "--ignore-stop\n");
-    app->LaunchServer();
-    ASSERT_TRUE(Started()) << app->GetConsoleText().Snapshot();
+    app->Server().Launch();
+    ASSERT_TRUE(Started()) << app->Server().Text().Snapshot();
     ui.answers = {mb::kIdOk, answer};
     const std::int64_t began = clock.NowMs();
     app->GetShell().OnCloseControl();
     while (ui.boxes.size() < 2 && clock.NowMs() - began <= Shell::kExitWaitMs) {
-      ASSERT_TRUE(app->Console().IsRunning()) << "it ignores stop";
+      ASSERT_TRUE(app->Server().Process().IsRunning()) << "it ignores stop";
       NextLook();
     }
     ASSERT_EQ(ui.boxes.size(), 2u);
@@ -103,10 +104,10 @@ TEST_F(ExitEndToEnd, ServerThatIgnoresStopGetsTheFullWaitThenTheQuestion) {
     EXPECT_EQ(ui.notices.back(), "正在等待服务器关闭，已等待59秒……");
     EXPECT_EQ(ui.ended_with, std::vector<int>{0});
     if (answer == mb::kIdYes) {
-      EXPECT_TRUE(PumpUntil([&] { return !app->Console().IsRunning(); })) << "yes ends it";
+      EXPECT_TRUE(PumpUntil([&] { return !app->Server().Process().IsRunning(); })) << "yes ends it";
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      EXPECT_TRUE(app->Console().IsRunning()) << "no leaves it running";
+      EXPECT_TRUE(app->Server().Process().IsRunning()) << "no leaves it running";
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "app/application.h"
+#include "app/console/console_feature.h"
+#include "app/watchdogs/watchdogs_feature.h"
 #include "config/settings_controls.h"
 #include "platform/fs.h"
 #include "server/console_output.h"
@@ -37,17 +39,17 @@ bool WaitReal(const std::function<bool()>& done, int timeout_ms = 20000) {
 
 class NightTest : public ::testing::Test {
  protected:
-  NightTest() : app(RunDir(dir.Path()), ui, poster, clock), driver(app.Timers(), clock, poster) {
+  NightTest() : app(RunDir(dir.Path()), ui, poster, clock), driver(app.Timers().All(), clock, poster) {
     ui.SetEnabled("开服", true);
   }
 
   void TearDown() override {
-    if (auto child = app.Console().Current(); child && child->IsRunning()) child->Terminate();
-    app.Server().JoinWorkers();
+    if (auto child = app.Server().Process().Current(); child && child->IsRunning()) child->Terminate();
+    app.Server().Control().JoinWorkers();
   }
 
   void CheckCrashRestart() {
-    app.GetWatchdogs().OnCrashRestartToggled(true);
+    app.Watchdog().Guard().OnCrashRestartToggled(true);
     ui.SetChecked(settings_ui::kCrashRestart, true);
   }
   void UseCustomLine(const std::string& args) {
@@ -61,11 +63,11 @@ class NightTest : public ::testing::Test {
   // is given the real time to go, and its last updates reach the window.
   void LetChildrenEnd(std::function<bool()> ending) {
     driver.after_tick = [this, ending] {
-      if (!app.Console().IsRunning() || !ending()) return;
-      ASSERT_TRUE(WaitReal([&] { return !app.Console().IsRunning(); }));
+      if (!app.Server().Process().IsRunning() || !ending()) return;
+      ASSERT_TRUE(WaitReal([&] { return !app.Server().Process().IsRunning(); }));
       ASSERT_TRUE(WaitReal([&] {
         poster.Drain();
-        return app.Server().AllWorkersDone();
+        return app.Server().Control().AllWorkersDone();
       }));
       poster.Drain();
     };
@@ -77,9 +79,9 @@ class NightTest : public ::testing::Test {
     EXPECT_EQ(ui.IsChecked("重启机制"), app.GetSettings().Guard().crash_restart) << "the user's choice stays";
     ASSERT_FALSE(ui.notices.empty());
     EXPECT_EQ(ui.notices.back(), "自动重启已暂停：服务器10分钟内连续崩溃5次");
-    EXPECT_NE(app.GetConsoleText().Snapshot().find("自动重启已暂停：服务器10分钟内连续崩溃5次"), std::string::npos);
-    EXPECT_FALSE(app.CrashWatchdogTimer().Running());
-    EXPECT_FALSE(app.RestartOnceTimer().Running());
+    EXPECT_NE(app.Server().Text().Snapshot().find("自动重启已暂停：服务器10分钟内连续崩溃5次"), std::string::npos);
+    EXPECT_FALSE(app.Shared().crash_watchdog.Running());
+    EXPECT_FALSE(app.Shared().restart_once.Running());
   }
 
   TempDir dir;
@@ -100,8 +102,8 @@ TEST_F(NightTest, MissingJarGivesOneBoxAtATimeAndTheGuardEndsTheRelaunches) {
     std::size_t boxes;
     bool paused;
   };
-  for (const Case& c : {Case{"crash watchdog", app.CrashWatchdogTimer(), 5, true},
-                        Case{"restart-once", app.RestartOnceTimer(), 1, false}}) {
+  for (const Case& c : {Case{"crash watchdog", app.Shared().crash_watchdog, 5, true},
+                        Case{"restart-once", app.Shared().restart_once, 1, false}}) {
     SCOPED_TRACE(c.what);
     ui.boxes.clear();
     ui.most_open_boxes = 0;
@@ -118,7 +120,7 @@ TEST_F(NightTest, MissingJarGivesOneBoxAtATimeAndTheGuardEndsTheRelaunches) {
   }
   // A manual 开服 starts the count again.
   ui.boxes.clear();
-  app.OnStartClicked();
+  app.Server().LaunchAsked();
   EXPECT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.Text("自动崩溃启动"), "自动重新启动机制运行中....");
 }
@@ -126,9 +128,9 @@ TEST_F(NightTest, MissingJarGivesOneBoxAtATimeAndTheGuardEndsTheRelaunches) {
 TEST_F(NightTest, ABoxLeftOpenAllNightRunsNothingInside) {
   ASSERT_TRUE(app.GetSettings().WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
   CheckCrashRestart();
-  app.CrashWatchdogTimer().Start();
+  app.Shared().crash_watchdog.Start();
   app.GetSettings().Guard().memory_alarm = true;
-  app.MemoryAlarmTimer().Start();
+  app.Shared().memory_alarm.Start();
   BoxesStayOpen(kNightMs);
   const long ticks_before = driver.ticks;
   driver.Advance(10000);  // the first relaunch opens the box, closed in the morning
@@ -146,23 +148,23 @@ TEST_F(NightTest, ServerThatDiesAtEveryStartIsRelaunchedFiveTimesThenLeft) {
   CheckCrashRestart();
   const std::int64_t handles = OpenHandleCount();
   const std::int64_t threads = ThreadCount();
-  app.OnStartClicked();
+  app.Server().LaunchAsked();
   LetChildrenEnd([] { return true; });
   driver.Advance(kNightMs);
-  EXPECT_EQ(app.Server().LaunchNumber(), 6u) << "the manual launch and five automatic ones";
+  EXPECT_EQ(app.Server().Control().LaunchNumber(), 6u) << "the manual launch and five automatic ones";
   EXPECT_TRUE(ui.boxes.empty());
   ExpectPausedAndSaidSo();
-  app.Server().JoinWorkers();
+  app.Server().Control().JoinWorkers();
   EXPECT_TRUE(WaitReal([&] { return ThreadCount() <= threads; })) << ThreadCount() << " > " << threads;
   EXPECT_LE(OpenHandleCount(), handles + 2 + kOpenHandleSlack) << "the pipes of the last server only";
 
   // Unchecking and checking 重启机制 starts the count again.
-  app.GetWatchdogs().OnCrashRestartToggled(false);
-  app.GetWatchdogs().OnCrashRestartToggled(true);
+  app.Watchdog().Guard().OnCrashRestartToggled(false);
+  app.Watchdog().Guard().OnCrashRestartToggled(true);
   EXPECT_FALSE(Paused());
-  app.LaunchServer();  // not a manual 开服: the count was reset by the check box
+  app.Server().Launch();  // not a manual 开服: the count was reset by the check box
   driver.Advance(60000);
-  EXPECT_EQ(app.Server().LaunchNumber(), 12u);
+  EXPECT_EQ(app.Server().Control().LaunchNumber(), 12u);
   EXPECT_TRUE(Paused());
 }
 
@@ -173,19 +175,19 @@ TEST_F(NightTest, LowMemoryStopsOnceAndRelaunchesUntilTheGuard) {
   guard.memory_alarm = true;
   guard.alarm_restarts = true;             // 重启服务器
   guard.alarm_threshold = "999999999";     // more than any machine has free
-  app.MemoryAlarmTimer().Start();
+  app.Shared().memory_alarm.Start();
   const std::int64_t threads = ThreadCount();
-  app.OnStartClicked();
-  LetChildrenEnd([this] { return app.Server().StopPending(); });
+  app.Server().LaunchAsked();
+  LetChildrenEnd([this] { return app.Server().Control().StopPending(); });
   driver.Advance(kNightMs);
-  EXPECT_EQ(app.Server().LaunchNumber(), 6u) << "stopped and relaunched five times, then left stopped";
-  EXPECT_FALSE(app.Console().IsRunning());
+  EXPECT_EQ(app.Server().Control().LaunchNumber(), 6u) << "stopped and relaunched five times, then left stopped";
+  EXPECT_FALSE(app.Server().Process().IsRunning());
   const std::string received = ReadFile(stdin_copy);
   EXPECT_TRUE(received.ends_with("stop\r\n")) << received;
   EXPECT_EQ(received.find("stop"), received.size() - 6) << "one stop per server, however long it takes to go";
   EXPECT_TRUE(ui.boxes.empty());
   ExpectPausedAndSaidSo();
-  app.Server().JoinWorkers();
+  app.Server().Control().JoinWorkers();
   EXPECT_TRUE(WaitReal([&] { return ThreadCount() <= threads; }));
 }
 

@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "app/frame/shell.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "app/application.h"
@@ -35,13 +36,13 @@ TEST(TimersTest, TheDescriptionListsEveryTimerOnceWithItsPeriod) {
     EXPECT_FALSE(timer->Running()) << timer->Name() << " runs before the window is created";
   }
   EXPECT_EQ(listed, expected);
-  EXPECT_EQ(spec.timers, app.Timers());
+  EXPECT_EQ(spec.timers, app.Timers().All());
 
   // The owners start them with that period.
-  app.PlayerListTimer().Start();
-  EXPECT_EQ(app.PlayerListTimer().Interval(), 3000);
-  app.RestartOnceTimer().Start();
-  EXPECT_EQ(app.RestartOnceTimer().Interval(), 1000);
+  app.Shared().player_list.Start();
+  EXPECT_EQ(app.Shared().player_list.Interval(), 3000);
+  app.Shared().restart_once.Start();
+  EXPECT_EQ(app.Shared().restart_once.Interval(), 1000);
 }
 
 TEST(TimersTest, ATimerLeavesTheRegistryWhenItGoes) {
@@ -86,6 +87,50 @@ TEST(TimersTest, StartingARunningTimerKeepsItsPhaseAndAHeldTickRunsOnce) {
   held = false;
   t.RunHeldTick();
   EXPECT_EQ(ticks, 1) << "a timer stopped meanwhile does not fire";
+}
+
+TEST(TimersTest, AGroupHoldsItsMembersTogetherThoseThatJoinLaterToo) {
+  TimerGroup group;
+  TickTimer early("early", 10), late("late", 20);
+  int early_ticks = 0, late_ticks = 0;
+  early.SetHandler([&] { ++early_ticks; });
+  late.SetHandler([&] { ++late_ticks; });
+  bool held = true;
+  group.Add(early);
+  group.HoldWhile([&] { return held; });
+  group.Add(late);
+  early.Start();
+  late.Start();
+  early.Tick();
+  late.Tick();
+  late.Tick();
+  EXPECT_EQ(early_ticks + late_ticks, 0) << "both held, the later member too";
+  held = false;
+  group.RunHeldTicks();
+  group.RunHeldTicks();
+  EXPECT_EQ(early_ticks, 1);
+  EXPECT_EQ(late_ticks, 1) << "each held tick runs once";
+  group.StopAll();
+  EXPECT_FALSE(early.Running());
+  EXPECT_FALSE(late.Running());
+  EXPECT_EQ(group.Members(), (std::vector<TickTimer*>{&early, &late}));
+}
+
+TEST(TimersTest, TheTimersThatActOnTheServerAreOneGroupThatTheExitStops) {
+  testing::TempDir dir;
+  testing::FakeUi ui;
+  testing::QueuePoster poster;
+  testing::FakeClock clock;
+  Application app(RunDir(dir.Path()), ui, poster, clock);
+
+  std::set<std::string> names;
+  for (TickTimer* t : app.ServerActing().Members()) names.insert(t->Name());
+  EXPECT_EQ(names, (std::set<std::string>{"服务器重启时钟", "玩家列表判断时钟", "重启机制时钟", "内存警报时钟",
+                                          "计划任务时钟", "重启机制延时"}));
+
+  for (TickTimer* t : app.ServerActing().Members()) t->Start();
+  app.GetShell().OnQuitRequest();
+  for (TickTimer* t : app.ServerActing().Members()) EXPECT_FALSE(t->Running()) << t->Name() << " runs on at the exit";
 }
 
 }  // namespace

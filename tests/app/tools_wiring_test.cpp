@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "app/application.h"
+#include "app/console/console_feature.h"
+#include "app/extras/resources_feature.h"
+#include "app/tools/tools_feature.h"
 #include "platform/fs.h"
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
@@ -32,13 +35,13 @@ class ToolsWiringTest : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       const int ran = poster_.Drain();
-      if (app_->LogFeedTimer().Running()) app_->LogFeedTimer().Tick();
+      if (app_->Tools().LogFeedTimer().Running()) app_->Tools().LogFeedTimer().Tick();
       if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
   }
   // The log read and all of it in the box.
-  bool LogShown() { return !app_->Logs().Loading() && app_->LogDialog().Shown() == app_->Logs().Text().size(); }
+  bool LogShown() { return !app_->Tools().Logs().Loading() && app_->Tools().LogDialog().Shown() == app_->Tools().Logs().Text().size(); }
 
   testing::TempDir dir_;
   testing::FakeUi ui_;
@@ -48,17 +51,17 @@ class ToolsWiringTest : public ::testing::Test {
 };
 
 TEST_F(ToolsWiringTest, ChartsFollowTheSamplerThroughTheirTimer) {
-  const std::vector<TickTimer*> timers = app_->Timers();
-  ASSERT_NE(std::find(timers.begin(), timers.end(), &app_->ChartTimer()), timers.end());
+  const std::vector<TickTimer*> timers = app_->Timers().All();
+  ASSERT_NE(std::find(timers.begin(), timers.end(), &app_->Tools().ChartTimer()), timers.end());
   app_->OnCreated();
-  EXPECT_EQ(app_->ChartTimer().Interval(), monitor::kChartTickMs);
+  EXPECT_EQ(app_->Tools().ChartTimer().Interval(), monitor::kChartTickMs);
   // The sampler's thread takes its first sample at once.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (app_->Sampler().SampleCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (app_->Tools().Sampler().SampleCount() == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_GT(app_->Sampler().SampleCount(), 0u);
-  app_->ChartTimer().Tick();
+  ASSERT_GT(app_->Tools().Sampler().SampleCount(), 0u);
+  app_->Tools().ChartTimer().Tick();
   for (const char* chart : {"剩余内存图表", "服务器CPU图表", "服务器内存图表"}) {
     ASSERT_EQ(ui_.series.count(chart), 1u) << chart;
     EXPECT_EQ(ui_.series[chart].capacity, sampler::kCapacity) << chart;
@@ -132,15 +135,15 @@ TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(ui_.dialogs, std::vector<std::string>{"服务器日志窗口"});
   // Closed: nothing is kept.
-  EXPECT_EQ(app_->Logs().Text(), "");
-  EXPECT_FALSE(app_->Logs().Loading());
+  EXPECT_EQ(app_->Tools().Logs().Text(), "");
+  EXPECT_FALSE(app_->Tools().Logs().Loading());
 }
 
 TEST_F(ToolsWiringTest, ALogIsShownWithTheConsolesEncodingRule) {
   // As on a Chinese Windows: the code page is GBK, a Java 18 server's log is UTF-8.
   const auto gbk = platform::CodePage::Named("GBK");
   ASSERT_NE(gbk, nullptr);
-  app_->Console().Encoding().UseCodePage(*gbk);
+  app_->Server().Process().Encoding().UseCodePage(*gbk);
   const std::string nihao_utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
   const std::string nihao_gbk = "\xC4\xE3\xBA\xC3";
   ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
@@ -152,7 +155,7 @@ TEST_F(ToolsWiringTest, ALogIsShownWithTheConsolesEncodingRule) {
                                        "\n[12:00:02 INFO]: plain\n");
   };
   ui_.Click("服务器日志");
-  EXPECT_FALSE(app_->Console().Encoding().SeenUtf8Line()) << "a log does not change what commands are sent in";
+  EXPECT_FALSE(app_->Server().Process().Encoding().SeenUtf8Line()) << "a log does not change what commands are sent in";
 }
 
 TEST_F(ToolsWiringTest, ALargeLogReachesTheBoxInPiecesAndAMatchAheadOfItIsShownFirst) {
@@ -165,16 +168,16 @@ TEST_F(ToolsWiringTest, ALargeLogReachesTheBoxInPiecesAndAMatchAheadOfItIsShownF
   ui_.on_dialog = [&](const std::string&) {
     // Read, but not yet shown: the feed has not ticked.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (app_->Logs().Loading() && std::chrono::steady_clock::now() < deadline) {
+    while (app_->Tools().Logs().Loading() && std::chrono::steady_clock::now() < deadline) {
       if (poster_.Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_EQ(app_->Logs().Text(), log);
-    EXPECT_TRUE(app_->LogFeedTimer().Running());
+    ASSERT_EQ(app_->Tools().Logs().Text(), log);
+    EXPECT_TRUE(app_->Tools().LogFeedTimer().Running());
     EXPECT_EQ(ui_.Text("日志内容"), "");
     EXPECT_TRUE(ui_.Text("日志状态").starts_with("正在读取：latest.log")) << ui_.Text("日志状态");
 
     // One tick, one piece of whole lines.
-    app_->LogFeedTimer().Tick();
+    app_->Tools().LogFeedTimer().Tick();
     const std::string first = ui_.Text("日志内容");
     EXPECT_GE(first.size(), logview::kFeedBytes);
     EXPECT_LT(first.size(), logview::kFeedBytes + 64);
@@ -189,7 +192,7 @@ TEST_F(ToolsWiringTest, ALargeLogReachesTheBoxInPiecesAndAMatchAheadOfItIsShownF
 
     ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
     EXPECT_EQ(ui_.Text("日志内容"), log);
-    EXPECT_FALSE(app_->LogFeedTimer().Running());
+    EXPECT_FALSE(app_->Tools().LogFeedTimer().Running());
     EXPECT_TRUE(ui_.Text("日志状态").starts_with("latest.log")) << ui_.Text("日志状态");
   };
   ui_.Click("服务器日志");
@@ -211,7 +214,7 @@ TEST_F(ToolsWiringTest, LogViewerWithoutLogsSaysSo) {
 TEST_F(ToolsWiringTest, FolderShortcutsOpenWhatExistsAndSayWhatIsMissing) {
   std::vector<std::string> opened;
   bool open_works = true;
-  app_->SetFolderOpener([&](const std::string& path) {
+  app_->Resources().SetFolderOpener([&](const std::string& path) {
     opened.push_back(path);
     return open_works;
   });

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/console/console_feature.h"
 #include "gui/qt/main_window.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -68,7 +69,7 @@ TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
   stop->click();
   ASSERT_TRUE(WaitFor([&] {
     return start->isEnabled() && status->text() == QStringLiteral(u"Minecraft 服务器控制台  当前：服务器关闭") &&
-           !window.App().Console().IsRunning();
+           !window.App().Server().Process().IsRunning();
   }));
 }
 

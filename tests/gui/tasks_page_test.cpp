@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/tasks/tasks_feature.h"
 #include "base/ini.h"
 #include "gui/qt/main_window.h"
 #include "support/temp_dir.h"
@@ -125,7 +126,7 @@ TEST(TasksPageTest, ListViewColumnsTimerAndNavigationRefresh) {
   EXPECT_EQ(list->topLevelItem(0)->text(4), u"夜间"_qs);
 
   // A tick while the page shows brings the new countdown into view.
-  window.App().Tasks().Scheduler().Timer().Tick();
+  window.App().Tasks().Tasks().Scheduler().Timer().Tick();
   EXPECT_EQ(list->topLevelItem(0)->text(2), u"14"_qs);
 }
 
@@ -204,7 +205,7 @@ TEST(TasksPageTest, RightClickMenuDeletesTheRowUnderTheMouse) {
   ASSERT_EQ(list->topLevelItemCount(), 2);
   const QPoint second = list->visualItemRect(list->topLevelItem(1)).center();
   PressLeft(list->viewport(), second);
-  EXPECT_EQ(window.App().Tasks().Store().TaskNames(), (std::vector<std::string>{"3", "4"}));
+  EXPECT_EQ(window.App().Tasks().Tasks().Store().TaskNames(), (std::vector<std::string>{"3", "4"}));
 
   QString menu;
   ChooseInNextMenu(u"删除任务"_qs, &menu);

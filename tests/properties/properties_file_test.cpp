@@ -21,6 +21,26 @@ struct TextCase {
   std::string expected;  // the whole text afterwards
 };
 
+TEST(PropertiesFileTest, UnescapeUndoesJavasEscapesAndKeepsTheRest) {
+  struct Case {
+    std::string raw, value;
+  } cases[] = {
+      {"plain", "plain"},
+      {" \t\f lead", "lead"},  // blanks before the value go
+      {R"(\tlead)", "\tlead"},  // an escaped one stays
+      {R"(a\\b\:c\=d)", R"(a\b:c=d)"},
+      {R"(x\ty\nz\r\f)", "x\ty\nz\r\f"},
+      {R"(\u4E16\u754c!)", "世界!"},
+      {R"(w\u00e9lt)", "wélt"},
+      // Not four hex digits: the letter stays, the backslash goes.
+      {R"(\u12G4)", "u12G4"},
+      {R"(\u12)", "u12"},
+      {R"(end\)", R"(end\)"},
+      {R"(end\\)", R"(end\)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnescapePropertyValue(c.raw), c.value) << c.raw;
+}
+
 TEST(PropertiesFileTest, GetAndSetEditOnlyTheValue) {
   const TextCase cases[] = {
       {"crlf", "a=1\r\nb=2\r\n", "a", "1", "100", "a=100\r\nb=2\r\n"},

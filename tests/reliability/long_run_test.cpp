@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "app/application.h"
+#include "app/console/console_feature.h"
+#include "app/watchdogs/watchdogs_feature.h"
 #include "platform/fs.h"
 #include "reliability/reliability_env.h"
 #include "server/console_output.h"
@@ -114,15 +116,15 @@ class LongRun : public ::testing::Test {
     ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
     ui.SetEnabled("开服", true);
     // A started or stopped timer counts its period afresh, as a QTimer does.
-    for (TickTimer* t : app->Timers()) {
+    for (TickTimer* t : app->Timers().All()) {
       t->SetIntervalListener([this, t](int) { last_tick[t] = Clock::now(); });
     }
   }
 
   void TearDown() override {
     if (!app) return;
-    if (auto child = app->Console().Current(); child && child->IsRunning()) child->Terminate();
-    app->Server().JoinWorkers();
+    if (auto child = app->Server().Process().Current(); child && child->IsRunning()) child->Terminate();
+    app->Server().Control().JoinWorkers();
   }
 
   // One turn of the event loop: posted closures, then every timer that is due.
@@ -130,7 +132,7 @@ class LongRun : public ::testing::Test {
     figures.Peak(Measure());
     poster.Drain();
     const auto now = Clock::now();
-    for (TickTimer* t : app->Timers()) {
+    for (TickTimer* t : app->Timers().All()) {
       if (!t->Running()) continue;
       const auto period = std::chrono::milliseconds(std::min(t->Interval(), 100));
       auto [it, fresh] = last_tick.try_emplace(t, now);
@@ -167,11 +169,11 @@ class LongRun : public ::testing::Test {
   }
 
   bool Started() {
-    return app->Console().IsRunning() && ui.Text("状态") == kStatusRunning &&
-           app->GetConsoleText().Snapshot().find("【已正常启动】") != std::string::npos;
+    return app->Server().Process().IsRunning() && ui.Text("状态") == kStatusRunning &&
+           app->Server().Text().Snapshot().find("【已正常启动】") != std::string::npos;
   }
   bool Stopped() {
-    return !app->Console().IsRunning() && ui.Text("状态") == kStatusStopped && ui.IsEnabled("开服");
+    return !app->Server().Process().IsRunning() && ui.Text("状态") == kStatusStopped && ui.IsEnabled("开服");
   }
 
   void ExpectNoGrowth(const Figures& f, const Sample& before, const Sample& after) {
@@ -203,21 +205,21 @@ TEST_F(LongRun, CrashedServerIsRelaunchedByTheWatchdogAgainAndAgain) {
   app->GetSettings().Guard().crash_restart = true;
   // Without the crash-loop guard: this server is meant to crash all run long.
   ASSERT_TRUE(app->GetSettings().WriteSetting(cfg::kMain, cfg::kLaunchLimit, "0"));
-  app->LaunchServer();
-  ASSERT_TRUE(PumpUntil([&] { return Started(); })) << app->GetConsoleText().Snapshot();
+  app->Server().Launch();
+  ASSERT_TRUE(PumpUntil([&] { return Started(); })) << app->Server().Text().Snapshot();
 
   for (int i = 0; i < cycles; ++i) {
-    const auto pid = app->Console().GetProcessId();
-    ASSERT_TRUE(SendConsoleCommand(app->Console(), "test-crash 1"));
-    ASSERT_TRUE(PumpUntil([&] { return app->Console().GetProcessId() != pid && Started(); }))
-        << "no relaunch after crash " << i << ":\n" << app->GetConsoleText().Snapshot();
+    const auto pid = app->Server().Process().GetProcessId();
+    ASSERT_TRUE(SendConsoleCommand(app->Server().Process(), "test-crash 1"));
+    ASSERT_TRUE(PumpUntil([&] { return app->Server().Process().GetProcessId() != pid && Started(); }))
+        << "no relaunch after crash " << i << ":\n" << app->Server().Text().Snapshot();
     figures.Add(SettledSample());
   }
 
-  app->GetWatchdogs().OnCrashRestartToggled(false);
-  app->Server().Stop();
+  app->Watchdog().Guard().OnCrashRestartToggled(false);
+  app->Server().Control().Stop();
   ASSERT_TRUE(PumpUntil([&] { return Stopped(); }));
-  app->Server().JoinWorkers();
+  app->Server().Control().JoinWorkers();
   const Sample after = Measure();
   figures.Print("crash and watchdog relaunch", cycles);
   ExpectNoGrowth(figures, before, after);
@@ -227,13 +229,13 @@ TEST_F(LongRun, LaunchAndStopAgainAndAgain) {
   const int cycles = EnvCount("VESTRANT_LAUNCH_CYCLES", 200);
   const Sample before = Measure();
   for (int i = 0; i < cycles; ++i) {
-    app->LaunchServer();
-    ASSERT_TRUE(PumpUntil([&] { return Started(); })) << "launch " << i << ":\n" << app->GetConsoleText().Snapshot();
+    app->Server().Launch();
+    ASSERT_TRUE(PumpUntil([&] { return Started(); })) << "launch " << i << ":\n" << app->Server().Text().Snapshot();
     figures.Add(SettledSample());
-    app->Server().Stop();
+    app->Server().Control().Stop();
     ASSERT_TRUE(PumpUntil([&] { return Stopped(); })) << "stop " << i;
   }
-  app->Server().JoinWorkers();
+  app->Server().Control().JoinWorkers();
   const Sample after = Measure();
   figures.Print("launch and orderly stop", cycles);
   ExpectNoGrowth(figures, before, after);

@@ -33,9 +33,8 @@ class EulaEndToEnd : public ::testing::Test {
                               .free_memory_mb = [] { return 1LL << 20; },
                               .stop_pending = [this] { return control.StopPending(); },
                               .append_console = [this](std::string_view t) { text.Append(t); }}),
-        eula(run_dir, ui,
-             EulaPrompt::Hooks{.box_open = [this] { return ui.open_boxes > 0; },
-                               // As "开服" does.
+        eula(run_dir, ui, timers,
+             EulaPrompt::Hooks{// As "开服" does.
                                .launch = [this] {
                                  dogs.ResetCrashGuard();
                                  control.Launch();
@@ -63,9 +62,12 @@ class EulaEndToEnd : public ::testing::Test {
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 60000) {
     return poster.DrainUntil(done, timeout_ms);
   }
-  // The refused start has ended and the question has been answered.
+  // The refused start has ended and the question has been asked, at the
+  // timer's tick, and answered.
   bool Asked() {
-    return PumpUntil([&] { return !ui.boxes.empty() && !eula.QuestionWaiting(); });
+    if (!PumpUntil([&] { return eula.QuestionWaiting(); })) return false;
+    eula.AskTimer().Tick();
+    return !ui.boxes.empty();
   }
   // The watchdog's ticks after the exit bring nothing back.
   void ExpectNoRelaunch(unsigned launches) {
@@ -155,6 +157,7 @@ TEST_F(EulaEndToEnd, CrLfFileWithExtraLinesKeepsThemAndGuardStillWorks) {
   ui.boxes.clear();
   dogs.ResetCrashGuard();
   control.Launch();
+  ASSERT_TRUE(Asked()) << text.Snapshot();
   ASSERT_TRUE(Started()) << text.Snapshot();
   std::string after = before;
   after.replace(after.find("eula=false"), 10, "eula=true");

@@ -54,13 +54,22 @@ class EulaPromptTest : public ::testing::Test {
  protected:
   EulaPromptTest()
       : run_dir(dir.Path()),
-        prompt(run_dir, ui,
-               EulaPrompt::Hooks{.box_open = [this] { return box_open; },
-                                 .launch = [this] { ++launches; },
-                                 .append_console = [this](std::string_view t) { console += t; }}) {}
+        prompt(run_dir, ui, timers,
+               EulaPrompt::Hooks{.launch = [this] { ++launches; },
+                                 .append_console = [this](std::string_view t) { console += t; }}) {
+    // As the timers that act on the server are held.
+    prompt.AskTimer().HoldWhile([this] { return box_open; });
+  }
+  // The question comes with the timer's tick.
+  void Refused() {
+    prompt.OnRefused();
+    ASSERT_TRUE(prompt.QuestionWaiting());
+    prompt.AskTimer().Tick();
+  }
   TempDir dir;
   RunDir run_dir;
   FakeUi ui;
+  TimerRegistry timers;
   bool box_open = false;
   int launches = 0;
   std::string console;
@@ -70,7 +79,7 @@ class EulaPromptTest : public ::testing::Test {
 TEST_F(EulaPromptTest, YesWritesTheFileAndStarts) {
   WriteFile(dir.File("eula.txt"), "#c\r\neula=false\r\n");
   ui.answers = {mb::kIdYes};
-  prompt.OnRefused();
+  Refused();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text,
             "服务器需要您同意 Minecraft 最终用户许可协议（EULA）后才能运行。\r\n协议全文：https://aka.ms/MinecraftEULA\r\n"
@@ -83,24 +92,24 @@ TEST_F(EulaPromptTest, YesWritesTheFileAndStarts) {
 
 TEST_F(EulaPromptTest, NoSaysSoAndChangesNothing) {
   ui.answers = {mb::kIdNo};
-  prompt.OnRefused();
+  Refused();
   EXPECT_EQ(console, "\r\n[开服器信息] 未同意 EULA，服务器未启动。\r\n");
   EXPECT_EQ(launches, 0);
   EXPECT_FALSE(platform::PathExists(dir.File("eula.txt")));
 }
 
-TEST_F(EulaPromptTest, WaitsForAnOpenBoxToClose) {
+TEST_F(EulaPromptTest, WaitsForAnOpenBoxToCloseAndAsksOnce) {
   box_open = true;
-  prompt.OnRefused();
+  Refused();
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_TRUE(prompt.QuestionWaiting());
   box_open = false;
   ui.answers = {mb::kIdYes};
-  prompt.OnAllBoxesClosed();
+  prompt.AskTimer().RunHeldTick();
   EXPECT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(launches, 1);
+  EXPECT_FALSE(prompt.QuestionWaiting());
   EXPECT_NE(ReadFile(dir.File("eula.txt")).find("eula=true"), std::string::npos) << "a missing file gets the server's form";
-  prompt.OnAllBoxesClosed();
+  prompt.AskTimer().Tick();
   EXPECT_EQ(ui.boxes.size(), 1u) << "asked once";
 }
 

@@ -5,15 +5,19 @@
 
 #include <algorithm>
 
+#include "base/style.h"
 #include "gui/qt/qt_ui.h"
 
 namespace vestrant::qt {
 
 namespace {
-const QColor kLine(2, 158, 229);
-const QColor kFill(2, 158, 229, 48);
-const QColor kGrid(225, 230, 236);
-const QColor kFrame(190, 198, 206);
+QColor ToQt(Rgb c) { return QColor(c.r, c.g, c.b); }
+const QColor kBackground = ToQt(style::kChartBackground);
+const QColor kLine = ToQt(style::kChartLine);
+const QColor kFill = ToQt(style::kChartFill);
+const QColor kGrid = ToQt(style::kChartGrid);
+const QColor kFrame = ToQt(style::kChartFrame);
+const QColor kScale = ToQt(style::kChartScale);
 constexpr int kGridLines = 4;
 }  // namespace
 
@@ -28,7 +32,7 @@ void ChartWidget::SetSeries(const ChartSeries& series) {
 void ChartWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.fillRect(rect(), Qt::white);
+  p.fillRect(rect(), kBackground);
   p.setPen(kGrid);
   for (int i = 1; i < kGridLines; ++i) {
     const double y = area.top() + area.height() * i / kGridLines;
@@ -74,7 +78,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     QFont f = font();
     f.setPointSize(8);
     p.setFont(f);
-    p.setPen(Qt::gray);
+    p.setPen(kScale);
     p.drawText(area.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, FromBytes(series_.scale_text));
     p.drawText(area.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("0"));
   }

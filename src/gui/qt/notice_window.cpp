@@ -1,7 +1,9 @@
 #include "gui/qt/notice_window.h"
 
+#include "base/style.h"
 #include "base/ui.h"
 #include "gui/qt/qt_ui.h"
+#include "gui/qt/widget_builder.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,15 +14,12 @@ namespace vestrant::qt {
 NoticeWindow::NoticeWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName(FromBytes(kNoticeWindow.name));
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white;"));
+  ApplyLook(style::kNotice, this);
   auto* layout = new QVBoxLayout(this);
   label_ = new QLabel(this);
   label_->setObjectName(FromBytes(kNoticeText.name));
   label_->setWordWrap(true);
   label_->setAlignment(Qt::AlignCenter);
-  QFont f = label_->font();
-  f.setPointSize(11);
-  label_->setFont(f);
   layout->addWidget(label_);
   setFixedSize(300, 90);
   close_timer_.setSingleShot(true);

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "base/style.h"
 #include "gui/qt/chart_widget.h"
 #include "gui/qt/qt_ui.h"
 
@@ -109,45 +110,30 @@ Qt::Alignment ToQt(Align align) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-void SetPointSize(QWidget* w, int points) {
-  QFont f = w->font();
-  f.setPointSize(points);
-  w->setFont(f);
+QString Css(const char* property, Rgb c) {
+  return QStringLiteral("%1: rgb(%2, %3, %4);").arg(QLatin1String(property)).arg(c.r).arg(c.g).arg(c.b);
 }
 
 }  // namespace
 
-void ApplyRole(StyleRole role, QWidget* w) {
-  switch (role) {
-    case StyleRole::kPlain: break;
-    case StyleRole::kHeading: SetPointSize(w, 12); break;
-    case StyleRole::kDisplay: SetPointSize(w, 15); break;
-    case StyleRole::kFigure: SetPointSize(w, 14); break;
-    case StyleRole::kTile:
-      w->setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white; font-size: 22px;"));
-      break;
-    case StyleRole::kTitleStrip:
-      w->setStyleSheet(QStringLiteral("background-color: rgb(2, 158, 229); color: white; font-size: 16px;"));
-      break;
-    case StyleRole::kCloseGlyph: w->setStyleSheet(QStringLiteral("color: white; font-size: 20px;")); break;
-    case StyleRole::kNav:
-      SetPointSize(w, 12);
-      w->setStyleSheet(QStringLiteral("background-color: white;"));
-      break;
-    case StyleRole::kSideStrip:
-      w->setStyleSheet(QStringLiteral("background-color: white;"));
-      w->setAttribute(Qt::WA_TransparentForMouseEvents);
-      break;
-    case StyleRole::kSurface: w->setStyleSheet(QStringLiteral("background-color: rgb(236, 242, 247);")); break;
-    case StyleRole::kConsole:
-      w->setStyleSheet(QStringLiteral("background-color: black; color: rgb(220, 220, 220);"));
-      break;
-    case StyleRole::kLink:
-      w->setStyleSheet(QStringLiteral("color: rgb(2, 158, 229); text-decoration: underline;"));
-      break;
-    case StyleRole::kHint: w->setStyleSheet(QStringLiteral("color: gray;")); break;
-    case StyleRole::kRunning: w->setStyleSheet(QStringLiteral("color: rgb(0, 150, 0);")); break;
+void ApplyLook(const style::Look& look, QWidget* w) {
+  if (look.font != style::Font{}) {
+    QFont f = w->font();
+    if (look.font.px > 0) f.setPixelSize(look.font.px);
+    f.setWeight(static_cast<QFont::Weight>(look.font.weight));
+    f.setUnderline(look.font.underline);
+    w->setFont(f);
   }
+  QString css;
+  if (look.fill) css += Css("background-color", *look.fill);
+  if (look.text) css += Css("color", *look.text);
+  if (!css.isEmpty()) w->setStyleSheet(css);
+}
+
+void ApplyRole(StyleRole role, QWidget* w) {
+  ApplyLook(style::LookOf(role), w);
+  // The strip lies over the navigation labels' column; the labels take the clicks.
+  if (role == StyleRole::kSideStrip) w->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 WidgetBuilder::WidgetBuilder(const WindowSpec& spec, QtUi& ui, std::function<void()> start_drag)

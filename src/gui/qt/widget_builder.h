@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "base/style.h"
 #include "base/window_spec.h"
 
 namespace vestrant::qt {
@@ -32,5 +33,7 @@ class WidgetBuilder {
 
 // Colours, fonts and alignment of a role, shared with the dialogs.
 void ApplyRole(StyleRole role, QWidget* w);
+// A look of the style table: the font of `w`, the colours as its style sheet.
+void ApplyLook(const style::Look& look, QWidget* w);
 
 }  // namespace vestrant::qt

@@ -33,17 +33,17 @@ NoticeWindow::NoticeWindow(Controls& controls) {
     wc.lpfnWndProc = Proc;
     wc.hInstance = instance;
     wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.hbrBackground = ::CreateSolidBrush(RGB(2, 158, 229));
+    wc.hbrBackground = ::CreateSolidBrush(ToColorRef(*style::kNotice.fill));
     wc.lpszClassName = kClass;
     ::RegisterClassA(&wc);
   }
   hwnd_ = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, std::string(kProductName).c_str(), WS_POPUP, 0, 0,
                             kWidth, kHeight, nullptr, nullptr, instance, nullptr);
   controls.Add(kNoticeWindow, hwnd_, ControlKind::kWindow, nullptr);
-  label_ = MakeOwnLabel(controls, hwnd_, kNoticeText, Rect{8, 8, kWidth - 16, kHeight - 16}, Font::kNotice);
+  label_ = MakeOwnLabel(controls, hwnd_, kNoticeText, Rect{8, 8, kWidth - 16, kHeight - 16}, style::kNotice.font);
   Control* label = controls.FindHwnd(label_);
-  controls.SetFill(*label, RGB(2, 158, 229));
-  controls.SetTextColour(*label, RGB(255, 255, 255));
+  controls.SetFill(*label, ToColorRef(*style::kNotice.fill));
+  controls.SetTextColour(*label, ToColorRef(*style::kNotice.text));
   label->label_format = DT_CENTER | DT_VCENTER | DT_WORDBREAK;
 }
 

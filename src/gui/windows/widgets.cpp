@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vestrant::win {
@@ -14,10 +15,10 @@ namespace {
 Controls* g_controls = nullptr;
 HBRUSH g_page_brush = nullptr;
 
-constexpr COLORREF kBlue = RGB(2, 158, 229);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kBlack = ToColorRef(style::kBlack);
+constexpr COLORREF kGrey = ToColorRef(style::kGrey);
+// The size of text whose role names none.
+constexpr int kNormalTextPx = 13;
 
 Control* Lookup(HWND hwnd) { return g_controls ? g_controls->FindHwnd(hwnd) : nullptr; }
 
@@ -26,34 +27,6 @@ Control* Lookup(HWND hwnd) { return g_controls ? g_controls->FindHwnd(hwnd) : nu
 HFONT MakeFont(int pixels, int weight, bool underline = false) {
   return ::CreateFontA(-pixels, 0, 0, 0, weight, FALSE, underline, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Microsoft YaHei");
-}
-
-struct Look {
-  Font font = Font::kNormal;
-  bool has_fill = false;
-  COLORREF fill = 0;
-  bool has_text = false;
-  COLORREF text = 0;
-};
-
-Look LookOf(StyleRole role) {
-  switch (role) {
-    case StyleRole::kPlain: return {};
-    case StyleRole::kHeading: return {Font::kHeading};
-    case StyleRole::kDisplay:
-    case StyleRole::kFigure: return {Font::kBig};
-    case StyleRole::kTile:
-    case StyleRole::kCloseGlyph: return {Font::kLarge, true, kBlue, true, kWhite};
-    case StyleRole::kTitleStrip: return {Font::kTitle, true, kBlue, true, kWhite};
-    case StyleRole::kNav: return {Font::kNav, true, kWhite};
-    case StyleRole::kSideStrip: return {Font::kNormal, true, kWhite};
-    case StyleRole::kSurface: return {Font::kNormal, true, kPageColour};
-    case StyleRole::kConsole: return {Font::kNormal, true, kBlack, true, RGB(220, 220, 220)};
-    case StyleRole::kLink: return {Font::kLink, false, 0, true, kBlue};
-    case StyleRole::kHint: return {Font::kNormal, false, 0, true, kGrey};
-    case StyleRole::kRunning: return {Font::kNormal, false, 0, true, RGB(0, 150, 0)};
-  }
-  return {};
 }
 
 UINT LabelFormat(const ControlSpec& s) {
@@ -83,7 +56,7 @@ void PaintLabel(HWND hwnd, HDC dc, const Control* c) {
   ::FillRect(dc, &r, c && c->has_fill ? c->brush : g_page_brush);
   const std::string text = WindowText(hwnd);
   if (text.empty()) return;
-  HGDIOBJ old = ::SelectObject(dc, c && c->font ? c->font : GetFont(Font::kNormal));
+  HGDIOBJ old = ::SelectObject(dc, c && c->font ? c->font : GetFont());
   ::SetBkMode(dc, TRANSPARENT);
   COLORREF colour = c && c->has_text_colour ? c->text_colour : kBlack;
   if (!::IsWindowEnabled(hwnd)) colour = ::GetSysColor(COLOR_GRAYTEXT);
@@ -163,7 +136,7 @@ void PaintChart(HWND hwnd, HDC target, const Control* c) {
   HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
   ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
 
-  HPEN grid = ::CreatePen(PS_SOLID, 1, RGB(225, 230, 236));
+  HPEN grid = ::CreatePen(PS_SOLID, 1, ToColorRef(style::kChartGrid));
   HGDIOBJ old_pen = ::SelectObject(dc, grid);
   constexpr int kGridLines = 4;
   for (int i = 1; i < kGridLines; ++i) {
@@ -182,8 +155,8 @@ void PaintChart(HWND hwnd, HDC target, const Control* c) {
       return static_cast<int>((w - 1) * static_cast<double>(capacity - n + i) / static_cast<double>(capacity - 1) + 0.5);
     };
     auto y_of = [&](double v) { return static_cast<int>((h - 1) * (1.0 - std::clamp(v / max, 0.0, 1.0)) + 0.5); };
-    HPEN line_pen = ::CreatePen(PS_SOLID, 2, RGB(2, 158, 229));
-    HBRUSH fill = ::CreateSolidBrush(RGB(214, 236, 250));
+    HPEN line_pen = ::CreatePen(PS_SOLID, 2, ToColorRef(style::kChartLine));
+    HBRUSH fill = ::CreateSolidBrush(ToColorRef(style::kChartFill));
     HPEN no_pen = static_cast<HPEN>(::GetStockObject(NULL_PEN));
     // Each run of known values is one filled line; an unknown value breaks it.
     std::size_t i = 0;
@@ -210,9 +183,9 @@ void PaintChart(HWND hwnd, HDC target, const Control* c) {
     ::DeleteObject(line_pen);
     ::DeleteObject(fill);
     if (!s.scale_text.empty()) {
-      HGDIOBJ old_font = ::SelectObject(dc, GetFont(Font::kNormal));
+      HGDIOBJ old_font = ::SelectObject(dc, GetFont());
       ::SetBkMode(dc, TRANSPARENT);
-      ::SetTextColor(dc, kGrey);
+      ::SetTextColor(dc, ToColorRef(style::kChartScale));
       RECT text = {4, 2, w - 4, h - 2};
       ::DrawTextA(dc, s.scale_text.c_str(), static_cast<int>(s.scale_text.size()), &text,
                   DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
@@ -221,7 +194,7 @@ void PaintChart(HWND hwnd, HDC target, const Control* c) {
     }
   }
 
-  HPEN frame = ::CreatePen(PS_SOLID, 1, RGB(190, 198, 206));
+  HPEN frame = ::CreatePen(PS_SOLID, 1, ToColorRef(style::kChartFrame));
   ::SelectObject(dc, frame);
   ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
   ::Rectangle(dc, 0, 0, w, h);
@@ -549,11 +522,11 @@ void Furnish(Controls& controls, Control& c) {
 
 void ApplyLook(Controls& controls, Control& c) {
   const ControlSpec& s = *c.spec;
-  const Look look = LookOf(s.role);
+  const style::Look look = style::LookOf(s.role);
   c.font = GetFont(look.font);
   ::SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
-  if (look.has_fill) controls.SetFill(c, look.fill);
-  if (look.has_text) controls.SetTextColour(c, look.text);
+  if (look.fill) controls.SetFill(c, ToColorRef(*look.fill));
+  if (look.text) controls.SetTextColour(c, ToColorRef(*look.text));
   c.label_format = LabelFormat(s);
   ShowDimText(controls, c);
 }
@@ -630,22 +603,14 @@ std::vector<std::string> ReadListView(HWND h) {
 void SetActiveControls(Controls* controls) { g_controls = controls; }
 Controls* ActiveControls() { return g_controls; }
 
-HFONT GetFont(Font font) {
-  static HFONT fonts[8] = {};
-  const int i = static_cast<int>(font);
-  if (!fonts[i]) {
-    switch (font) {
-      case Font::kNormal: fonts[i] = MakeFont(13, FW_NORMAL); break;
-      case Font::kHeading: fonts[i] = MakeFont(16, FW_NORMAL); break;
-      case Font::kBig: fonts[i] = MakeFont(19, FW_NORMAL); break;
-      case Font::kLarge: fonts[i] = MakeFont(20, FW_NORMAL); break;
-      case Font::kNav: fonts[i] = MakeFont(16, FW_NORMAL); break;
-      case Font::kTitle: fonts[i] = MakeFont(16, FW_NORMAL); break;
-      case Font::kNotice: fonts[i] = MakeFont(15, FW_NORMAL); break;
-      case Font::kLink: fonts[i] = MakeFont(13, FW_NORMAL, true); break;
-    }
+HFONT GetFont(const style::Font& font) {
+  static std::vector<std::pair<style::Font, HFONT>> made;  // GUI thread
+  for (const auto& [f, h] : made) {
+    if (f == font) return h;
   }
-  return fonts[i];
+  HFONT h = MakeFont(font.px > 0 ? font.px : kNormalTextPx, font.weight, font.underline);
+  made.emplace_back(font, h);
+  return h;
 }
 
 void RegisterWindowClasses() {
@@ -710,7 +675,7 @@ HWND MakeControl(Controls& controls, const ControlSpec& spec, HWND parent, const
   return hwnd;
 }
 
-HWND MakeOwnLabel(Controls& controls, HWND parent, ControlId name, const Rect& place, Font font) {
+HWND MakeOwnLabel(Controls& controls, HWND parent, ControlId name, const Rect& place, const style::Font& font) {
   HWND hwnd = CreateChild(controls, {0, kLabelClass, WS_VISIBLE}, "", 0, place, parent);
   if (!hwnd) return nullptr;
   Control& c = controls.Add(name, hwnd, ControlKind::kLabel, nullptr);

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "base/style.h"
 #include "gui/windows/win_ui.h"
 
 namespace vestrant::win {
-
-enum class Font { kNormal, kHeading, kBig, kLarge, kNav, kTitle, kNotice, kLink };
 
 // The window classes of the front end; registered once.
 void RegisterWindowClasses();
 // The one name map the window procedures dispatch through.
 void SetActiveControls(Controls* controls);
 Controls* ActiveControls();
-HFONT GetFont(Font font);
+constexpr COLORREF ToColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
+// A font of the style table, made once and kept.
+HFONT GetFont(const style::Font& font = {});
 
-// Page background, as the Qt pages show it.
-inline constexpr COLORREF kPageColour = RGB(236, 242, 247);
+inline constexpr COLORREF kPageColour = ToColorRef(style::kPage);
 // Pages and the page control; forwards its children's notifications.
 inline constexpr char kPanelClass[] = "VestrantPanel";
 // Our painted label: fill colour, text colour, click, hover.
@@ -38,7 +38,7 @@ bool DispatchChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* 
 // (later controls of the description lie on top, as in the Qt window).
 HWND MakeControl(Controls& controls, const ControlSpec& spec, HWND parent, const Rect& place);
 // A painted label of the front end's own window (the notice).
-HWND MakeOwnLabel(Controls& controls, HWND parent, ControlId name, const Rect& place, Font font);
+HWND MakeOwnLabel(Controls& controls, HWND parent, ControlId name, const Rect& place, const style::Font& font);
 
 // Rows of a list box, combo box or list view (cells split at "\t").
 void FillItems(const Control& c, const std::vector<std::string>& items);

@@ -312,7 +312,7 @@ void WinUi::SetWidth(ControlId control, int width) {
 }
 
 void WinUi::SetFillColor(ControlId control, Rgb colour) {
-  if (Control* c = Find(control)) controls_.SetFill(*c, RGB(colour.r, colour.g, colour.b));
+  if (Control* c = Find(control)) controls_.SetFill(*c, ToColorRef(colour));
 }
 
 void WinUi::SetItems(ControlId control, const std::vector<std::string>& items) {

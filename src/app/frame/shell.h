@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "base/tick_timer.h"
 #include "base/page_control.h"
+#include "base/style.h"
 #include "base/ui.h"
 
 namespace vestrant {
@@ -43,9 +44,9 @@ inline constexpr ControlId kCloseControl{"透明标签1"};
 inline constexpr ControlId kBackground{"背景标签"};
 inline constexpr ControlId kSideBar{"sideBar"};
 
-inline constexpr Rgb kHoverColour{70, 180, 230};
-inline constexpr Rgb kCurrentColour{2, 158, 229};
-inline constexpr Rgb kNormalColour{255, 255, 255};
+inline constexpr Rgb kHoverColour = style::kNavHover;
+inline constexpr Rgb kCurrentColour = style::kNavCurrent;
+inline constexpr Rgb kNormalColour = style::kNavNormal;
 
 
 class Shell {
