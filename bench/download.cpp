@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   config.user_agent = dl::UserAgent();
   std::printf("download: %ld MB from %s, %d rounds each\n", mb, server.Url("/server.jar").c_str(), rounds);
   int failures = 0;
-  for (vestrant::platform::HashKind kind : {vestrant::platform::HashKind::kSha1, vestrant::platform::HashKind::kSha256}) {
+  for (vestrant::platform::HashKind kind :
+       {vestrant::platform::HashKind::kSha1, vestrant::platform::HashKind::kSha256}) {
     dl::PublishedFile file;
     file.url = server.Url("/server.jar");
     file.name = "server.jar";
@@ -130,9 +131,10 @@ int main(int argc, char** argv) {
     }
     if (ours.empty() || curl.empty()) continue;
     const double o = Median(ours), c = Median(curl);
-    std::printf("%-8s ours %.3f s (%.0f MB/s)  curl %.3f s (%.0f MB/s)  ratio ours/curl %.2f  peak RSS growth %.1f MB\n",
-                kind == vestrant::platform::HashKind::kSha1 ? "sha1" : "sha256", o, mb / o, c, mb / c, o / c,
-                growth_kb / 1024.0);
+    std::printf(
+        "%-8s ours %.3f s (%.0f MB/s)  curl %.3f s (%.0f MB/s)  ratio ours/curl %.2f  peak RSS growth %.1f MB\n",
+        kind == vestrant::platform::HashKind::kSha1 ? "sha1" : "sha256", o, mb / o, c, mb / c, o / c,
+        growth_kb / 1024.0);
   }
   std::filesystem::remove_all(dir);
   return failures == 0 ? 0 : 1;

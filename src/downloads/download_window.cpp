@@ -41,23 +41,26 @@ std::string JavaNeedText(int need, const JavaInUse& java) {
 std::string JavaTooOldQuestion(int need, const JavaInUse& java) {
   if (need <= 0) return {};
   if (java.path.empty()) {
-    return "此版本需要 Java " + std::to_string(need) + "，但没有找到 Java，下载后服务器可能无法启动。\r\n是否继续下载？";
+    return "此版本需要 Java " + std::to_string(need) +
+           "，但没有找到 Java，下载后服务器可能无法启动。\r\n是否继续下载？";
   }
   if (java.feature <= 0 || java.feature >= need) return {};
   return "此版本需要 Java " + std::to_string(need) + "，当前使用的是 " + JavaInUseText(java) +
          "，下载后服务器可能无法启动。\r\n是否继续下载？";
 }
 
-std::string ReplaceQuestion(std::string_view name) {
-  return "运行目录中已有 " + std::string(name) + "，是否替换？";
-}
+std::string ReplaceQuestion(std::string_view name) { return "运行目录中已有 " + std::string(name) + "，是否替换？"; }
 
 std::string DownloadDoneText(std::string_view name) {
   return "下载完成：" + std::string(name) + std::string(dw::kDoneSuffix);
 }
 
 DownloadWindow::DownloadWindow(Settings& settings, std::string dir, Ui& ui, Poster& poster, Hooks hooks)
-    : settings_(settings), dir_(dir), ui_(ui), hooks_(std::move(hooks)), downloader_(settings, std::move(dir), poster) {}
+    : settings_(settings),
+      dir_(dir),
+      ui_(ui),
+      hooks_(std::move(hooks)),
+      downloader_(settings, std::move(dir), poster) {}
 
 void DownloadWindow::Open() { ui_.ShowDialog(dw::kWindow); }
 
@@ -187,9 +190,8 @@ void DownloadWindow::OnResolved(const downloads::ResolveResult& result) {
   std::string path = dir_;
   if (!path.empty() && !path.ends_with(platform::PathSeparator())) path += platform::PathSeparator();
   path += result.file.name;
-  if (platform::PathExists(path) &&
-      ui_.MessageBox(ReplaceQuestion(result.file.name), std::string(dw::kTitle), mb::kYesNo | mb::kIconQuestion) !=
-          mb::kIdYes) {
+  if (platform::PathExists(path) && ui_.MessageBox(ReplaceQuestion(result.file.name), std::string(dw::kTitle),
+                                                   mb::kYesNo | mb::kIconQuestion) != mb::kIdYes) {
     EndBusy("");
     return;
   }
@@ -247,8 +249,8 @@ void DownloadWindow::EndBusy(const std::string& text) {
 
 void DownloadWindow::SetBar(std::uint64_t received, std::uint64_t total) {
   const int width = total == 0 ? 0
-                                : static_cast<int>(static_cast<double>(std::min(received, total)) /
-                                                   static_cast<double>(total) * dw::kTrackWidth);
+                               : static_cast<int>(static_cast<double>(std::min(received, total)) /
+                                                  static_cast<double>(total) * dw::kTrackWidth);
   ui_.SetWidth(dw::kProgressBar, width);
 }
 

@@ -25,8 +25,8 @@ inline std::string JarBytes(std::size_t size, char seed) {
 inline std::string VersionJson(const std::string& server_url, const std::string& sha1, std::size_t size, int java) {
   return R"({"id":"x","javaVersion":{"component":"java-runtime-delta","majorVersion":)" + std::to_string(java) +
          R"(},"downloads":{"client":{"sha1":"0000000000000000000000000000000000000000","size":1,"url":"https://example.invalid/c.jar"},)"
-         R"("server":{"sha1":")" + sha1 + R"(","size":)" + std::to_string(size) + R"(,"url":")" + server_url +
-         R"("}},"type":"release"})";
+         R"("server":{"sha1":")" +
+         sha1 + R"(","size":)" + std::to_string(size) + R"(,"url":")" + server_url + R"("}},"type":"release"})";
 }
 
 inline std::string ManifestEntryJson(const std::string& id, const std::string& type, const std::string& url,
@@ -40,8 +40,9 @@ inline std::string PaperBuildJson(long long id, const std::string& channel, cons
                                   const std::string& sha256, std::size_t size, const std::string& url) {
   return R"({"id":)" + std::to_string(id) + R"(,"time":"2025-01-10T10:00:00Z","channel":")" + channel +
          R"(","commits":[{"sha":"abc","time":"2025-01-10T09:00:00Z","message":"fix"}],)"
-         R"("downloads":{"server:default":{"name":")" + name + R"(","checksums":{"sha256":")" + sha256 +
-         R"("},"size":)" + std::to_string(size) + R"(,"url":")" + url + R"("}}})";
+         R"("downloads":{"server:default":{"name":")" +
+         name + R"(","checksums":{"sha256":")" + sha256 + R"("},"size":)" + std::to_string(size) + R"(,"url":")" + url +
+         R"("}}})";
 }
 
 // The publishers' files for two vanilla releases (1.21.4 needing Java 21,
@@ -57,7 +58,8 @@ struct PublishedFixture {
   PublishedFixture() {
     server.Set("/data/server-1.21.4.jar", Answer(jar_1214));
     server.Set("/data/server-1.16.5.jar", Answer(jar_1165));
-    const std::string v1214 = VersionJson(server.Url("/data/server-1.21.4.jar"), Sha1Hex(jar_1214), jar_1214.size(), 21);
+    const std::string v1214 =
+        VersionJson(server.Url("/data/server-1.21.4.jar"), Sha1Hex(jar_1214), jar_1214.size(), 21);
     const std::string v1165 = VersionJson(server.Url("/data/server-1.16.5.jar"), Sha1Hex(jar_1165), jar_1165.size(), 8);
     // A snapshot without a server download (as some old ones are).
     const std::string vsnap = R"({"id":"24w14a","javaVersion":{"majorVersion":21},"downloads":{}})";

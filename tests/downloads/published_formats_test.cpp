@@ -43,15 +43,19 @@ TEST(PublishedFormats, VersionJsonGivesServerAndJavaOrSaysWhatIsMissing) {
   EXPECT_EQ(d.server->hash, platform::HashKind::kSha1);
 
   // No server download is not an error of the file: the version has none.
-  const VersionDetails none = ParseVersionJson(R"({"javaVersion":{"majorVersion":8},"downloads":{"client":{}}})", "1.0");
+  const VersionDetails none =
+      ParseVersionJson(R"({"javaVersion":{"majorVersion":8},"downloads":{"client":{}}})", "1.0");
   EXPECT_EQ(none.error, "");
   EXPECT_FALSE(none.server);
   EXPECT_EQ(none.java_major, 8);
 
   // An entry that cannot be checked is refused.
-  EXPECT_NE(ParseVersionJson(R"({"downloads":{"server":{"sha1":"xyz","size":1,"url":"https://h/s.jar"}}})", "1.2").error, "");
-  EXPECT_NE(ParseVersionJson(R"({"downloads":{"server":{"sha1":"4707d00eb834b446575d89a61a11b5d548d8c001","url":"https://h/s.jar"}}})", "1.2").error, "");
-  EXPECT_NE(ParseVersionJson(R"({"downloads":{"server":{"sha1":"4707d00eb834b446575d89a61a11b5d548d8c001","size":-5,"url":"https://h/s.jar"}}})", "1.2").error, "");
+  const std::string sha1 = R"("sha1":"4707d00eb834b446575d89a61a11b5d548d8c001")";
+  for (const std::string& server : {std::string(R"("sha1":"xyz","size":1,"url":"https://h/s.jar")"),
+                                   sha1 + R"(,"url":"https://h/s.jar")", sha1 + R"(,"size":-5,"url":"https://h/s.jar")",
+                                   sha1 + R"(,"size":5)"}) {
+    EXPECT_NE(ParseVersionJson(R"({"downloads":{"server":{)" + server + "}}}", "1.2").error, "") << server;
+  }
 }
 
 TEST(PublishedFormats, PaperVersionsNewestFirstWithoutPreviews) {
@@ -72,11 +76,10 @@ TEST(PublishedFormats, PaperTakesNewestStableBuildOverNewerBeta) {
            R"(","commits":[],"downloads":{"server:default":{"name":")" + name + R"(","checksums":{"sha256":")" + sha +
            R"("},"size":10,"url":"https://fill-data.example/)" + name + R"("}}})";
   };
-  const PaperBuild b = ChooseStableBuild("[" + build(234, "BETA", "paper-1.21.4-234.jar") + "," +
-                                             build(233, "ALPHA", "paper-1.21.4-233.jar") + "," +
-                                             build(232, "STABLE", "paper-1.21.4-232.jar") + "," +
-                                             build(230, "RECOMMENDED", "paper-1.21.4-230.jar") + "]",
-                                         "1.21.4");
+  const PaperBuild b = ChooseStableBuild(
+      "[" + build(234, "BETA", "paper-1.21.4-234.jar") + "," + build(233, "ALPHA", "paper-1.21.4-233.jar") + "," +
+          build(232, "STABLE", "paper-1.21.4-232.jar") + "," + build(230, "RECOMMENDED", "paper-1.21.4-230.jar") + "]",
+      "1.21.4");
   ASSERT_EQ(b.error, "");
   ASSERT_TRUE(b.file);
   EXPECT_EQ(b.id, 232);
@@ -94,9 +97,10 @@ TEST(PublishedFormats, PaperTakesNewestStableBuildOverNewerBeta) {
 }
 
 TEST(PublishedFormats, SafeNames) {
-  for (const char* ok : {"paper-1.21.4-232.jar", "minecraft_server.1.21.4.jar", "a+b.jar"}) EXPECT_TRUE(IsSafeJarName(ok)) << ok;
-  for (const char* bad : {"../x.jar", "a/b.jar", "a\\b.jar", ".jar", ".hidden.jar", "x.exe", "x.jar ", "x..jar",
-                          "C:x.jar"}) {
+  for (const char* ok : {"paper-1.21.4-232.jar", "minecraft_server.1.21.4.jar", "a+b.jar"})
+    EXPECT_TRUE(IsSafeJarName(ok)) << ok;
+  for (const char* bad :
+       {"../x.jar", "a/b.jar", "a\\b.jar", ".jar", ".hidden.jar", "x.exe", "x.jar ", "x..jar", "C:x.jar"}) {
     EXPECT_FALSE(IsSafeJarName(bad)) << bad;
   }
 }
@@ -110,8 +114,9 @@ TEST(DownloadSources, MirrorRewritesOnlyTheOfficialHosts) {
   EXPECT_EQ(VanillaFileUrl("https://launcher.mojang.com/v1/objects/y/server.jar", VanillaSource::kMirror),
             "https://bmclapi2.bangbang93.com/v1/objects/y/server.jar");
   // Other hosts, and an official name elsewhere in the URL, stay.
-  for (const char* kept : {"https://piston-data.mojang.com.evil.example/x", "https://example.org/piston-data.mojang.com/x",
-                           "http://127.0.0.1:8080/piston-meta.mojang.com"}) {
+  for (const char* kept :
+       {"https://piston-data.mojang.com.evil.example/x", "https://example.org/piston-data.mojang.com/x",
+        "http://127.0.0.1:8080/piston-meta.mojang.com"}) {
     EXPECT_EQ(VanillaFileUrl(kept, VanillaSource::kMirror), kept);
   }
 }
@@ -121,9 +126,9 @@ TEST(DownloadSources, PlainHttpOnlyToLoopback) {
                          "http://localhost:80/x", "http://[::1]:9/x", "HTTPS://EXAMPLE.ORG/"}) {
     EXPECT_EQ(CheckFetchableUrl(ok), "") << ok;
   }
-  for (const char* bad : {"http://example.org/a", "http://127.0.0.1.example.org/x", "http://10.0.0.1/x",
-                          "http://127.0.0.1@example.org/", "ftp://127.0.0.1/x", "file:///etc/passwd", "no url",
-                          "http://128.0.0.1/"}) {
+  for (const char* bad :
+       {"http://example.org/a", "http://127.0.0.1.example.org/x", "http://10.0.0.1/x", "http://127.0.0.1@example.org/",
+        "ftp://127.0.0.1/x", "file:///etc/passwd", "no url", "http://128.0.0.1/"}) {
     EXPECT_NE(CheckFetchableUrl(bad), "") << bad;
   }
   EXPECT_EQ(HostOf("https://fill.papermc.io/v3/projects/paper"), "fill.papermc.io");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "server/console_output.h"
 #include "platform/fs.h"
+#include "server/console_output.h"
 #include "server/eula.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
@@ -12,11 +12,14 @@ namespace {
 using namespace vestrant::testing;
 
 TEST(Eula, RefusalLineInEveryLogForm) {
-  for (const char* line : {
-           "[12:00:01] [main/INFO]: You need to agree to the EULA in order to run the server. Go to eula.txt for more info.\n",
-           "[12:00:01] [ServerMain/INFO]: You need to agree to the EULA in order to run the server. Go to eula.txt for more info.\r\n",
-           "2014-06-26 12:00:01 [INFO] You need to agree to the EULA in order to run the server. Go to eula.txt for more info.\n",
-           "[12:00:01 INFO]: You need to agree to the EULA in order to run the server. Go to eula.txt for more info.\n"}) {
+  for (const char* line :
+       {"[12:00:01] [main/INFO]: You need to agree to the EULA in order to run the server. Go to eula.txt for more "
+        "info.\n",
+        "[12:00:01] [ServerMain/INFO]: You need to agree to the EULA in order to run the server. Go to eula.txt for "
+        "more info.\r\n",
+        "2014-06-26 12:00:01 [INFO] You need to agree to the EULA in order to run the server. Go to eula.txt for more "
+        "info.\n",
+        "[12:00:01 INFO]: You need to agree to the EULA in order to run the server. Go to eula.txt for more info.\n"}) {
     EXPECT_TRUE(InterpretChunk(line, "\n").eula_refused) << line;
   }
   EXPECT_FALSE(InterpretChunk("[12:00:01 INFO]: <Steve> you need to agree to the rules\n", "\n").eula_refused);
@@ -29,9 +32,11 @@ TEST(Eula, AgreedTextKeepsEveryOtherByte) {
   };
   const std::vector<Case> cases = {
       {"the server's own file, CR LF",
-       "#By changing the setting below to TRUE you are indicating your agreement to our EULA (https://aka.ms/MinecraftEULA).\r\n"
+       "#By changing the setting below to TRUE you are indicating your agreement to our EULA "
+       "(https://aka.ms/MinecraftEULA).\r\n"
        "#Tue Dec 31 12:00:00 CST 2026\r\neula=false\r\n",
-       "#By changing the setting below to TRUE you are indicating your agreement to our EULA (https://aka.ms/MinecraftEULA).\r\n"
+       "#By changing the setting below to TRUE you are indicating your agreement to our EULA "
+       "(https://aka.ms/MinecraftEULA).\r\n"
        "#Tue Dec 31 12:00:00 CST 2026\r\neula=true\r\n"},
       {"extra lines and a blank one", "# mine\r\nother=1\r\n\r\neula=false\r\ntail = x\r\n",
        "# mine\r\nother=1\r\n\r\neula=true\r\ntail = x\r\n"},
@@ -81,9 +86,10 @@ TEST_F(EulaPromptTest, YesWritesTheFileAndStarts) {
   ui.answers = {mb::kIdYes};
   Refused();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text,
-            "服务器需要您同意 Minecraft 最终用户许可协议（EULA）后才能运行。\r\n协议全文：https://aka.ms/MinecraftEULA\r\n"
-            "是否同意协议并启动服务器？");
+  EXPECT_EQ(
+      ui.boxes[0].text,
+      "服务器需要您同意 Minecraft 最终用户许可协议（EULA）后才能运行。\r\n协议全文：https://aka.ms/MinecraftEULA\r\n"
+      "是否同意协议并启动服务器？");
   EXPECT_EQ(ui.boxes[0].flags, mb::kYesNo | mb::kIconQuestion);
   EXPECT_EQ(ReadFile(dir.File("eula.txt")), "#c\r\neula=true\r\n");
   EXPECT_EQ(launches, 1);
@@ -108,7 +114,8 @@ TEST_F(EulaPromptTest, WaitsForAnOpenBoxToCloseAndAsksOnce) {
   EXPECT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(launches, 1);
   EXPECT_FALSE(prompt.QuestionWaiting());
-  EXPECT_NE(ReadFile(dir.File("eula.txt")).find("eula=true"), std::string::npos) << "a missing file gets the server's form";
+  EXPECT_NE(ReadFile(dir.File("eula.txt")).find("eula=true"), std::string::npos)
+      << "a missing file gets the server's form";
   prompt.AskTimer().Tick();
   EXPECT_EQ(ui.boxes.size(), 1u) << "asked once";
 }
