@@ -3,6 +3,7 @@
 #include "app/backup/backup_feature.h"
 #include "app/console/console_feature.h"
 #include "app/description_builder.h"
+#include "app/downloads/downloads_feature.h"
 #include "app/extras/mail_feature.h"
 #include "app/extras/resources_feature.h"
 #include "app/frame/frame_feature.h"
@@ -52,10 +53,8 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   properties_ = std::make_unique<PropertiesFeature>(*this);
   resources_ = std::make_unique<ResourcesFeature>(*this);
   mail_ = std::make_unique<MailFeature>(*this);
-  // A downloads feature (src/app/downloads/) comes here the same way: it
-  // takes *this, adds its timers to Timers() (and to ServerActing() if they
-  // act on the server), and describes its controls in Describe below.
   settings_part_ = std::make_unique<SettingsFeature>(*this, *players_, *tasks_);
+  downloads_ = std::make_unique<DownloadsFeature>(*this, *settings_part_);
 }
 
 Application::~Application() {
@@ -95,7 +94,7 @@ WindowSpec Application::Describe(Application* app) {
   MailFeature::Describe(b, app ? app->mail_.get() : nullptr);
   TasksFeature::Describe(b, app ? app->tasks_.get() : nullptr);
   BackupFeature::Describe(b, app ? app->backup_.get() : nullptr);
-  // A downloads feature describes its controls here, on the page they sit on.
+  DownloadsFeature::Describe(b, app ? app->downloads_.get() : nullptr);
   if (app) b.AddTimers(app->timers_.All());
   return b.Finish();
 }

@@ -26,6 +26,7 @@ class PropertiesFeature;
 class ResourcesFeature;
 class MailFeature;
 class SettingsFeature;
+class DownloadsFeature;
 
 class Application final : public AppServices {
  public:
@@ -68,6 +69,7 @@ class Application final : public AppServices {
   ResourcesFeature& Resources() { return *resources_; }
   MailFeature& Mail() { return *mail_; }
   SettingsFeature& Config() { return *settings_part_; }
+  DownloadsFeature& Downloads() { return *downloads_; }
 
   // "服务器重启时钟" checks once a second.
   static constexpr int kRestartOncePeriodMs = 1000;
@@ -106,6 +108,8 @@ class Application final : public AppServices {
   std::unique_ptr<MailFeature> mail_;
   // Last, so the start-up's worker threads end before anything they post to goes.
   std::unique_ptr<SettingsFeature> settings_part_;
+  // Last: its download posts to the rest, and ends before it goes.
+  std::unique_ptr<DownloadsFeature> downloads_;
 };
 
 }  // namespace vestrant

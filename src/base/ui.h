@@ -106,7 +106,9 @@ class Ui {
   // Pops up a menu of the description at the mouse cursor and waits until it
   // closes; the index of the chosen entry, or -1. An empty entry is a separator.
   virtual int PopupMenu(ControlId menu) = 0;
-  // Shows a dialog of the description modally; returns once it is closed.
+  // Shows a dialog of the description modally and returns once it is
+  // closed; a modeless one (ControlSpec::modeless) is shown, or brought to
+  // the front when it is open already, and the call returns at once.
   virtual void ShowDialog(ControlId dialog) = 0;
   virtual void CloseDialog(ControlId dialog) = 0;
   // The common file-open dialog; the chosen path, or empty.

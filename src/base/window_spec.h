@@ -101,6 +101,10 @@ struct ControlSpec {
   bool unwrapped = false;      // a text box: long lines scroll sideways instead of wrapping
   bool hand_cursor = false;
   bool drag_surface = false;   // a left press here moves the borderless window
+  // A dialog that leaves the rest of the manager usable: ShowDialog returns
+  // at once; its close request (title bar, Esc) goes to on.close, which
+  // closes it with CloseDialog.
+  bool modeless = false;
   std::string dim_text;        // an edit box shows grey while its text is this hint
   ControlEvents on;
 };

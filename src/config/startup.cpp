@@ -253,6 +253,7 @@ void StartupSequence::AdoptDetectedJava() {
   }
   const JavaRuntimeInfo java = Detect();
   if (java.binDir.empty()) return;
+  detected_ = java;
   std::vector<IniFile::Entry> entries;
   const std::string path = java.binDir + std::string(JavaLauncherName());
   entries.push_back(setting::kJava.With(path));

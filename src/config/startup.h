@@ -76,6 +76,11 @@ class StartupSequence {
   void JoinWorkers();
   bool WorkersDone();
 
+  // The runtime the start-up's search found (empty when it found none or did
+  // not search: a pinned path), so that its version is known without asking
+  // the runtime again.
+  const JavaRuntimeInfo& DetectedJava() const { return detected_; }
+
  private:
   class AutoCheck;
 
@@ -101,6 +106,7 @@ class StartupSequence {
   Poster& poster_;
   Clock& clock_;
   Timers timers_;
+  JavaRuntimeInfo detected_;
   Hooks hooks_;
 
   WorkerSet workers_;

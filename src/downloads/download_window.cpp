@@ -299,8 +299,11 @@ void DescribeDownloadWindow(const ControlAdder& adder, std::function<DownloadWin
     };
   };
   ControlSpec& win = add(K::kWindow, dw::kWindow, kMainWindow, {0, 0, 520, 420}, std::string(dw::kTitle));
+  // The manager stays usable while a download runs; a close request closes
+  // it (and cancels the download).
+  win.modeless = true;
   win.on.shown = call([](DownloadWindow& w) { w.OnShown(); });
-  win.on.close = call([](DownloadWindow& w) { w.OnClosed(); });
+  win.on.close = call([](DownloadWindow& w) { w.Close(); });
   // The first button is the one Enter presses.
   add(K::kButton, dw::kDownload, dw::kWindow, {188, 372, 100, 32}, "下载").on.click =
       call([](DownloadWindow& w) { w.StartDownload(); });

@@ -4,6 +4,7 @@
 // controls of the window description and fails the test on any other name. A
 // message box stays "open" while `while_box_open` runs: a test sets it to run
 // the due timers (support/timer_driver.h), as a box's nested event loop does.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,11 +31,17 @@ class FakeUi : public RecordingUi {
   // The description bound to the application, so that tests press controls
   // through the events the front ends call.
   void Describe(Application* app) { spec_ = DescribeWindow(app); }
-  // Controls described outside the window description (a window whose rules
-  // are tested before it is wired): known from now on, with their events.
+  // Controls whose events are bound to a rules object a test made itself (a
+  // window tested without the application): from now on in place of the
+  // description's own entries of the same names, or known beside them.
   void Know(const WindowSpec& extra) {
     for (const ControlSpec& c : extra.controls) {
-      if (!c.id.name.empty() && spec_.Find(c.id)) continue;
+      auto described = std::find_if(spec_.controls.begin(), spec_.controls.end(),
+                                    [&c](const ControlSpec& d) { return !c.id.name.empty() && d.id == c.id; });
+      if (described != spec_.controls.end()) {
+        *described = c;
+        continue;
+      }
       spec_.controls.push_back(c);
       if (!c.id.name.empty()) controls[std::string(c.id.name)];
     }

@@ -22,6 +22,15 @@ ConsoleFeature::ConsoleFeature(AppServices& app) : app_(app), text_(app.GetUi(),
       app.Dir(), app.GetSettings(), process_, text_, app.GetUi(), app.GetPoster(), app.GetClock(),
       ServerControl::Timers{.player_list = shared.player_list, .crash_watchdog = shared.crash_watchdog},
       players::CompanionPluginArchive());
+  // A server that stops because its EULA is not agreed to did not crash: it
+  // asks, and starts again only when the user agrees.
+  eula_ = std::make_unique<EulaPrompt>(
+      app.Dir(), app.GetUi(), app.Timers(),
+      EulaPrompt::Hooks{.launch = [this] { LaunchAsked(); }, .append_console = [this](std::string_view t) {
+                          text_.Append(t);
+                        }});
+  app.ServerActing().Add(eula_->AskTimer());
+  control_->OnEulaRefused([this] { eula_->OnRefused(); });
   app.GetShell().SetExitHooks(Shell::ExitHooks{
       .begin =
           [this] {

@@ -11,6 +11,7 @@
 #include "app/description_builder.h"
 #include "server/console_process.h"
 #include "server/console_text.h"
+#include "server/eula.h"
 #include "server/server_control.h"
 
 namespace vestrant {
@@ -55,6 +56,8 @@ class ConsoleFeature {
   ServerControl& Control() { return *control_; }
   ConsoleProcess& Process() { return process_; }
   ConsoleText& Text() { return text_; }
+  // The question after a server stopped for an EULA not agreed to.
+  EulaPrompt& Eula() { return *eula_; }
 
  private:
   bool BackupRunning() const;
@@ -63,6 +66,7 @@ class ConsoleFeature {
   ConsoleProcess process_;
   ConsoleText text_;
   std::unique_ptr<ServerControl> control_;
+  std::unique_ptr<EulaPrompt> eula_;
   WorldBackup* backup_ = nullptr;
   std::vector<std::function<void()>> on_launch_asked_;
   bool exiting_ = false;

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QClipboard>
 #include <QCursor>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QGroupBox>
@@ -21,6 +23,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "gui/qt/chart_widget.h"
 #include "gui/qt/notice_window.h"
@@ -309,10 +313,53 @@ int QtUi::PopupMenu(ControlId menu) {
   return -1;
 }
 
+namespace {
+
+// A modeless dialog's close requests (title bar, Esc) go to its on.close,
+// as the Windows front end sends WM_CLOSE there; the rules close it.
+class CloseRequests : public QObject {
+ public:
+  CloseRequests(QDialog* dialog, std::function<void()> on_close) : QObject(dialog), on_close_(std::move(on_close)) {
+    dialog->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool esc = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    if (event->type() != QEvent::Close && !esc) return QObject::eventFilter(watched, event);
+    event->ignore();
+    on_close_();
+    return true;
+  }
+
+ private:
+  std::function<void()> on_close_;
+};
+
+}  // namespace
+
 void QtUi::ShowDialog(ControlId dialog) {
   const ControlSpec* spec = spec_ ? spec_->Find(dialog) : nullptr;
   if (!spec || spec->kind != ControlKind::kWindow) {
     Find(dialog);
+    return;
+  }
+  if (spec->modeless) {
+    if (auto* open = qobject_cast<QDialog*>(Find(dialog))) {
+      open->raise();
+      open->activateWindow();
+      return;
+    }
+    auto* window = new QDialog(window_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(FromBytes(dialog.name));
+    window->setWindowTitle(FromBytes(spec->caption));
+    window->setFixedSize(spec->rect.w, spec->rect.h);
+    if (spec->on.close) new CloseRequests(window, spec->on.close);
+    Register(dialog, window);
+    if (build_children_) build_children_(dialog, window);
+    if (spec->on.shown) spec->on.shown();
+    window->show();
     return;
   }
   QDialog window(window_);
@@ -327,7 +374,18 @@ void QtUi::ShowDialog(ControlId dialog) {
 }
 
 void QtUi::CloseDialog(ControlId dialog) {
-  if (auto* window = qobject_cast<QDialog*>(Find(dialog))) window->accept();
+  auto* window = qobject_cast<QDialog*>(Find(dialog));
+  if (!window) return;
+  const ControlSpec* spec = spec_ ? spec_->Find(dialog) : nullptr;
+  if (spec && spec->modeless) {
+    // Gone at once for the rules (a new ShowDialog makes a new one), deleted
+    // once the event that asked for it has been handled.
+    Register(dialog, nullptr);
+    window->hide();
+    window->deleteLater();
+    return;
+  }
+  window->accept();
 }
 
 std::string QtUi::ChooseFile(const std::string& title, const std::string& filter) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/start_options.h"
+#include "gui/windows/window_builder.h"
 #include "platform/fs.h"
 
 namespace {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
       window.App().GetShell().OnQuitRequest();
       continue;
     }
+    if (IsModelessDialogMessage(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }

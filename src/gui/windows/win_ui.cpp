@@ -428,6 +428,8 @@ int WinUi::PopupMenu(ControlId menu) {
 void WinUi::ShowDialog(ControlId dialog) {
   const ControlSpec* s = Described(dialog, ControlKind::kWindow);
   if (!s || !main_) return;
+  // A modeless dialog closed since leaves its controls behind until now.
+  controls_.ForgetDead();
   if (Control* open = controls_.Find(dialog)) {
     ::SetForegroundWindow(open->hwnd);
     return;

@@ -1,5 +1,6 @@
 #include "gui/windows/window_builder.h"
 
+#include <string_view>
 #include <utility>
 
 #include "gui/windows/widgets.h"
@@ -132,6 +133,12 @@ void RunDialog(const WindowSpec& spec, Controls& controls, const ControlSpec& di
   }
   ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(default_button));
 
+  if (dialog.modeless) {
+    ::ShowWindow(hwnd, SW_SHOW);
+    if (default_button) ::SetFocus(default_button);
+    if (dialog.on.shown) dialog.on.shown();
+    return;
+  }
   const bool owner_was_enabled = ::IsWindowEnabled(owner) != FALSE;
   ::EnableWindow(owner, FALSE);
   ::ShowWindow(hwnd, SW_SHOW);
@@ -141,6 +148,15 @@ void RunDialog(const WindowSpec& spec, Controls& controls, const ControlSpec& di
   controls.ForgetDead();
   if (owner_was_enabled) ::EnableWindow(owner, TRUE);
   ::SetForegroundWindow(owner);
+}
+
+bool IsModelessDialogMessage(MSG& msg) {
+  HWND active = ::GetActiveWindow();
+  if (!active) return false;
+  char name[64] = {};
+  ::GetClassNameA(active, name, sizeof name);
+  if (std::string_view(name) != kDialogClass) return false;
+  return ::IsDialogMessageA(active, &msg) != FALSE;
 }
 
 }  // namespace vestrant::win

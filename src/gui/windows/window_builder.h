@@ -16,7 +16,12 @@ namespace vestrant::win {
 std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, ControlId root, HWND root_window);
 
 // Shows a dialog of the description (a window whose parent is the main
-// window) modally over `owner` and returns once it is closed.
+// window) modally over `owner` and returns once it is closed; a modeless one
+// is shown and the call returns at once.
 void RunDialog(const WindowSpec& spec, Controls& controls, const ControlSpec& dialog, HWND owner);
+
+// Tab, Enter and Esc in an open modeless dialog, for the main message loop:
+// true when the message was the dialog's.
+bool IsModelessDialogMessage(MSG& msg);
 
 }  // namespace vestrant::win
