@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       window.App().GetShell().OnQuitRequest();
       continue;
     }
-    if (IsModelessDialogMessage(msg)) continue;
+    if (vestrant::win::IsModelessDialogMessage(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
