@@ -101,7 +101,7 @@ void ConsoleDecoder::Feed(std::string_view bytes, std::string& out) {
 
 void ConsoleDecoder::StripEscapes(std::string& out, std::size_t from) {
   // Most output holds neither an ESC nor a "§": it is not copied again.
-  if (!escapes_.HasHeld() && out.find('\x1b', from) == std::string::npos &&
+  if (!escapes_.HasHeld() && (out.size() == from || out.back() != ' ') && out.find('\x1b', from) == std::string::npos &&
       out.find("\xc2\xa7", from) == std::string::npos && out.find("\xa1\xec", from) == std::string::npos) {
     return;
   }

@@ -80,7 +80,7 @@ void EscapeStripper::Strip(std::string_view text, const platform::CodePage& code
   }
   const bool utf8 = code_page.IsUtf8();
   const char section_lead = section_.empty() ? kEsc : section_[0];
-  if (held_.empty() && !std::memchr(text.data(), kEsc, text.size()) &&
+  if (held_.empty() && (text.empty() || text.back() != ' ') && !std::memchr(text.data(), kEsc, text.size()) &&
       !std::memchr(text.data(), section_lead, text.size())) {
     out.append(text);
     return;
@@ -138,7 +138,13 @@ void EscapeStripper::Strip(std::string_view text, const platform::CodePage& code
   }
   if (i > text.size()) i = text.size();
   flush();
-  held_.assign(text.substr(i));
+  // The spaces that end an unfinished line wait as well: a prompt's ("> ")
+  // go with it when the next piece moves to the first column.
+  std::size_t spaces = out.size();
+  while (spaces > line_start && out[spaces - 1] == ' ') --spaces;
+  held_.assign(out, spaces, std::string::npos);
+  out.resize(spaces);
+  held_.append(text.substr(i));
 }
 
 }  // namespace vestrant

@@ -16,7 +16,8 @@ namespace vestrant {
 // - "§" followed by a formatting code (0-9, a-f, k-o, r, x, either case).
 // A move to the first column (ESC [ G, ESC [ 1 G) drops what the same piece
 // holds of the current line before it, as a terminal overwrites it.
-// A sequence or code cut at the end of a piece waits for the next one.
+// A sequence or code cut at the end of a piece waits for the next one, and
+// so do the spaces that end a piece in the middle of a line.
 class EscapeStripper {
  public:
   // Appends `text` less its sequences to `out`. `code_page` is what `text`

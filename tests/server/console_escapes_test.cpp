@@ -74,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"colours", {"[\x1b[32mINFO\x1b[39m]: \x1b[1;31mN\x1b[0m\n"}, "[INFO]: N\n"},
         StripCase{"prompt overwritten by a move to column one",
                   {"> \x1b[1GDecember 31st 2026, 16:25:16 [INFO]: N\n> "},
-                  "December 31st 2026, 16:25:16 [INFO]: N\n> "},
+                  "December 31st 2026, 16:25:16 [INFO]: N\n>"},
+        StripCase{"a prompt let out alone, then overwritten", {"> ", "\x1b[1GDecember\n"}, ">December\n"},
+        StripCase{"spaces ending a piece wait for the rest of the line", {"Password: ", "x  \n", "a  "},
+                  "Password: x  \na"},
         StripCase{"ESC[G and ESC[0G move too; other moves only go", {"ab\x1b[Gc\x1b[5Cd\x1b[0Ge\x1b[2K\n"}, "e\n"},
         StripCase{"a move to column one keeps the lines before", {"one\ntwo\x1b[1Gthree\n"}, "one\nthree\n"},
         StripCase{"window title by BEL and by ESC backslash",
@@ -110,7 +113,7 @@ TEST(EscapeStripping, DecoderOutputHasNoSequences) {
   EXPECT_EQ(decoder.Feed("[\x1b[32mINFO\x1b[39m]: " + kSectionUtf8 + "e" + kNiHaoUtf8 + "\n"),
             "[INFO]: " + kNiHaoGbk + "\n");
   EXPECT_EQ(decoder.Feed("> \x1b["), "");
-  EXPECT_EQ(decoder.Flush(), "> ");
+  EXPECT_EQ(decoder.Flush(), ">");
   EXPECT_EQ(decoder.Feed("1G\x1b[33mWARN\x1b[39m\n"), "WARN\n");
   EXPECT_EQ(decoder.Feed("end\x1b["), "");
   EXPECT_EQ(decoder.Finish(), "end");
