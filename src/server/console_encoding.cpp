@@ -204,7 +204,7 @@ std::string ConsoleDecoder::Finish() {
   std::string out;
   LetOut(true, out);
   StripEscapes(out, 0);
-  escapes_.Finish();
+  escapes_.Finish(out);
   line_decision_ = Decision::kNone;
   return out;
 }

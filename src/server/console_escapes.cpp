@@ -147,4 +147,9 @@ void EscapeStripper::Strip(std::string_view text, const platform::CodePage& code
   held_.append(text.substr(i));
 }
 
+void EscapeStripper::Finish(std::string& out) {
+  out.append(held_, 0, held_.find(kEsc));
+  held_.clear();
+}
+
 }  // namespace vestrant

@@ -23,8 +23,9 @@ class EscapeStripper {
   // Appends `text` less its sequences to `out`. `code_page` is what `text`
   // is in (it names the bytes of "§" and where characters start).
   void Strip(std::string_view text, const platform::CodePage& code_page, std::string& out);
-  // The end of the output: a sequence still cut is dropped.
-  void Finish() { held_.clear(); }
+  // The end of the output: the spaces or "§" still waiting go out, a
+  // sequence still cut is dropped.
+  void Finish(std::string& out);
   bool HasHeld() const { return !held_.empty(); }
 
   // A sequence longer than this is not one: its ESC is dropped, the rest

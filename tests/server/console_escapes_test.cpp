@@ -41,7 +41,7 @@ std::string StripAll(const std::vector<std::string>& pieces, const CodePage& cp)
   EscapeStripper stripper;
   std::string out;
   for (const std::string& piece : pieces) stripper.Strip(piece, cp, out);
-  stripper.Finish();
+  stripper.Finish(out);
   return out;
 }
 
@@ -74,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"colours", {"[\x1b[32mINFO\x1b[39m]: \x1b[1;31mN\x1b[0m\n"}, "[INFO]: N\n"},
         StripCase{"prompt overwritten by a move to column one",
                   {"> \x1b[1GDecember 31st 2026, 16:25:16 [INFO]: N\n> "},
-                  "December 31st 2026, 16:25:16 [INFO]: N\n>"},
+                  "December 31st 2026, 16:25:16 [INFO]: N\n> "},
         StripCase{"a prompt let out alone, then overwritten", {"> ", "\x1b[1GDecember\n"}, ">December\n"},
         StripCase{"spaces ending a piece wait for the rest of the line", {"Password: ", "x  \n", "a  "},
-                  "Password: x  \na"},
+                  "Password: x  \na  "},
         StripCase{"ESC[G and ESC[0G move too; other moves only go", {"ab\x1b[Gc\x1b[5Cd\x1b[0Ge\x1b[2K\n"}, "e\n"},
         StripCase{"a move to column one keeps the lines before", {"one\ntwo\x1b[1Gthree\n"}, "one\nthree\n"},
         StripCase{"window title by BEL and by ESC backslash",
@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"a \"§\" before no code stays", {"S price Sz N S\n"}, "S price Sz N S\n"},
         StripCase{"a CSI cut between two pieces", {"[\x1b[3", "2mINFO\x1b", "[0m]\n"}, "[INFO]\n"},
         StripCase{"a code cut between two pieces", {"aS", "cN\n"}, "aN\n"},
+        StripCase{"a \"§\" that ends the output stays", {"aS"}, "aS"},
         StripCase{"a title cut between two pieces", {"\x1b]0;ti", "tle\x1b", "\\x\n"}, "x\n"},
         StripCase{"a sequence too long is none", {"\x1b[" + std::string(300, '1'), "\n"},
                   "[" + std::string(300, '1') + "\n"}));
