@@ -94,6 +94,23 @@ void ConsoleDecoder::DecodeLine(std::string_view line, std::string& out) {
 }
 
 void ConsoleDecoder::Feed(std::string_view bytes, std::string& out) {
+  const std::size_t from = out.size();
+  FeedLines(bytes, out);
+  StripEscapes(out, from);
+}
+
+void ConsoleDecoder::StripEscapes(std::string& out, std::size_t from) {
+  // Most output holds neither an ESC nor a "§": it is not copied again.
+  if (!escapes_.HasHeld() && (out.size() == from || out.back() != ' ') && out.find('\x1b', from) == std::string::npos &&
+      out.find("\xc2\xa7", from) == std::string::npos && out.find("\xa1\xec", from) == std::string::npos) {
+    return;
+  }
+  const std::string text = out.substr(from);
+  out.resize(from);
+  escapes_.Strip(text, encoding_.CodePage(), out);
+}
+
+void ConsoleDecoder::FeedLines(std::string_view bytes, std::string& out) {
   std::size_t start = 0;
   if (!pending_.empty()) {
     const void* nl = std::memchr(bytes.data(), '\n', bytes.size());
@@ -179,12 +196,15 @@ void ConsoleDecoder::LetOut(bool all, std::string& out) {
 std::string ConsoleDecoder::Flush() {
   std::string out;
   LetOut(false, out);
+  StripEscapes(out, 0);
   return out;
 }
 
 std::string ConsoleDecoder::Finish() {
   std::string out;
   LetOut(true, out);
+  StripEscapes(out, 0);
+  escapes_.Finish(out);
   line_decision_ = Decision::kNone;
   return out;
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "server/console_escapes.h"
 
 namespace vestrant {
 
@@ -68,6 +69,7 @@ class ConsoleEncoding {
 // same line keeps the decision made for its start when that start held bytes
 // above 0x7F. An unfinished line longer than kMaxPendingLine is let out the
 // same way, so a server that never ends its lines still shows its output.
+// What comes out has no terminal sequences and no "§" codes (EscapeStripper).
 class ConsoleDecoder {
  public:
   static constexpr std::size_t kMaxPendingLine = 8192;
@@ -90,11 +92,15 @@ class ConsoleDecoder {
   enum class Decision { kNone, kUtf8, kCodePage };
   void DecodeLine(std::string_view line, std::string& out);
   void LetOut(bool all, std::string& out);
+  void FeedLines(std::string_view bytes, std::string& out);
+  // Takes the sequences out of what `out` got from `from` on.
+  void StripEscapes(std::string& out, std::size_t from);
 
   ConsoleEncoding& encoding_;
   std::string pending_;
   // For the rest of a line whose start was let out early.
   Decision line_decision_ = Decision::kNone;
+  EscapeStripper escapes_;
 };
 
 }  // namespace vestrant

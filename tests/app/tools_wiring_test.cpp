@@ -79,7 +79,8 @@ TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
       "[12:00:02 WARN]: Can't keep up!\n"
       "[12:00:03 INFO]: 玩家 bob 加入了游戏，alice 说：你好\n";
   testing::WriteFile(dir_.File("logs/latest.log"), latest);
-  testing::WriteFile(dir_.File("server.log"), "old server log\n");
+  // Colours and "§" codes as a server writes them: the viewer shows the text.
+  testing::WriteFile(dir_.File("server.log"), "\x1b[1Gold \x1b[31mserver\x1b[0m §alog\n");
   namespace fs = std::filesystem;
   fs::last_write_time(fs::path(dir_.File("server.log")), fs::file_time_type::clock::now() - std::chrono::hours(1));
 
