@@ -7,6 +7,7 @@
 //   gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR
 #include <winsock2.h>
 #include <windows.h>
+#include <bcrypt.h>
 #include <commctrl.h>
 #include <psapi.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -589,14 +591,21 @@ void TestPlayerMenu() {
   Check(!Contains(ReadFileText(log), "kick alice"), "the player selected before is left alone");
 }
 
-// A page on 127.0.0.1 that tells every asker the same public address.
+// Pages on 127.0.0.1: the public-IP page, which tells every asker the same
+// address, and the files a server publisher serves (set before they are asked).
 constexpr char kPublicAddress[] = "203.0.113.7";
 SOCKET g_ip_page = INVALID_SOCKET;
+std::string g_page_base;
+std::map<std::string, std::string> g_pages;  // path → body
+CRITICAL_SECTION g_pages_lock;
+
+void SetPage(const std::string& path, const std::string& body) {
+  ::EnterCriticalSection(&g_pages_lock);
+  g_pages[path] = body;
+  ::LeaveCriticalSection(&g_pages_lock);
+}
 
 DWORD WINAPI ServeIpPage(LPVOID) {
-  const std::string body = std::string("您的IP是：") + kPublicAddress;
-  const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   for (;;) {
     SOCKET client = ::accept(g_ip_page, nullptr, nullptr);
     if (client == INVALID_SOCKET) return 0;
@@ -607,6 +616,23 @@ DWORD WINAPI ServeIpPage(LPVOID) {
       if (got <= 0) break;
       request.append(buffer, static_cast<std::size_t>(got));
     }
+    // "GET /path HTTP/1.1"
+    const std::size_t start = request.find(' ') + 1, end = request.find(' ', start);
+    const std::string path = start > 0 && end != std::string::npos ? request.substr(start, end - start) : "";
+    std::string body = std::string("您的IP是：") + kPublicAddress, status = "200 OK";
+    if (path != "/ip") {
+      ::EnterCriticalSection(&g_pages_lock);
+      auto it = g_pages.find(path);
+      if (it == g_pages.end()) {
+        status = "404 Not Found";
+        body = "not found";
+      } else {
+        body = it->second;
+      }
+      ::LeaveCriticalSection(&g_pages_lock);
+    }
+    const std::string response = "HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     ::send(client, response.data(), static_cast<int>(response.size()), 0);
     ::shutdown(client, SD_SEND);
     ::closesocket(client);
@@ -615,6 +641,7 @@ DWORD WINAPI ServeIpPage(LPVOID) {
 
 // The page's address, or empty when no socket could listen.
 std::string StartIpPage() {
+  ::InitializeCriticalSection(&g_pages_lock);
   WSADATA wsa{};
   if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return {};
   g_ip_page = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -627,7 +654,31 @@ std::string StartIpPage() {
     return {};
   }
   ::CreateThread(nullptr, 0, ServeIpPage, nullptr, 0, nullptr);
-  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/ip";
+  g_page_base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  return g_page_base + "/ip";
+}
+
+// SHA-1 in hex, through the system's own implementation.
+std::string Sha1Hex(const std::string& bytes) {
+  BCRYPT_ALG_HANDLE alg = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  unsigned char digest[20] = {};
+  std::string hex;
+  if (::BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA1_ALGORITHM, nullptr, 0) != 0) return hex;
+  if (::BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0) == 0) {
+    ::BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), static_cast<ULONG>(bytes.size()),
+                     0);
+    if (::BCryptFinishHash(hash, digest, sizeof digest, 0) == 0) {
+      for (unsigned char b : digest) {
+        const char* digits = "0123456789abcdef";
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+      }
+    }
+    ::BCryptDestroyHash(hash);
+  }
+  ::BCryptCloseAlgorithmProvider(alg, 0);
+  return hex;
 }
 
 std::string ClipboardText() {
@@ -929,6 +980,57 @@ void TestCloseQuery() {
 
 }  // namespace
 
+// A server from nothing: the download window (modeless) fetches a server from
+// the publisher on 127.0.0.1, it becomes the jar, and 开服 starts it.
+void TestDownloadServer() {
+  const std::string jar = "a server jar from the publisher\r\n";
+  const std::string version = "{\"id\":\"1.16.5\",\"javaVersion\":{\"component\":\"x\",\"majorVersion\":8},"
+                              "\"downloads\":{\"server\":{\"sha1\":\"" + Sha1Hex(jar) + "\",\"size\":" +
+                              std::to_string(jar.size()) + ",\"url\":\"" + g_page_base + "/data/server.jar\"}}}";
+  auto entry = [](const std::string& id, const std::string& type, const std::string& url, const std::string& sha1) {
+    return "{\"id\":\"" + id + "\",\"type\":\"" + type + "\",\"url\":\"" + url +
+           "\",\"time\":\"t\",\"releaseTime\":\"t\",\"sha1\":\"" + sha1 + "\",\"complianceLevel\":1}";
+  };
+  SetPage("/data/server.jar", jar);
+  SetPage("/v/1.16.5.json", version);
+  SetPage("/manifest.json", "{\"latest\":{\"release\":\"1.16.5\",\"snapshot\":\"20w99a\"},\"versions\":[" +
+                                entry("20w99a", "snapshot", g_page_base + "/v/none.json", Sha1Hex("")) + "," +
+                                entry("1.16.5", "release", g_page_base + "/v/1.16.5.json", Sha1Hex(version)) + "]}");
+  const std::string cfg = g_opt.run_dir + "\\vestrant.cfg";
+  ::WritePrivateProfileStringA("VestrantDownload", "VanillaManifest", (g_page_base + "/manifest.json").c_str(),
+                               cfg.c_str());
+
+  Navigate("资源下载", "资源下载页");
+  Click(Find("下载服务端"));
+  HWND dialog = WaitForDialog("下载服务端窗口");
+  if (!dialog) return;
+  Check(::IsWindowEnabled(g_main) != FALSE, "the download window leaves the main window usable");
+  HWND versions = Find("版本");
+  Check(WaitFor([&] { return ListBoxCount(versions) == 1; }, kLongWaitMs, "the version list"),
+        "版本 lists the release and not the snapshot: " + std::to_string(ListBoxCount(versions)));
+  ::SendMessageA(versions, LB_SETCURSEL, 0, 0);
+  ClickAt(versions, ListBoxRow(versions, 0), false);
+  Check(WaitFor([] { return Enabled("下载"); }, kWaitMs, "下载 to be enabled"), "a chosen version can be downloaded");
+  Check(Contains(TextOf("所需Java"), "需要 Java 8"), "the Java line: " + TextOf("所需Java"));
+  ScreenshotRect("download.bmp", ClientRect(dialog));
+  Click(Find("下载"));
+  const std::string done = "下载完成：minecraft_server.1.16.5.jar，已设为服务端文件。";
+  Check(WaitFor([&] { return Contains(TextOf("信息EX"), done); }, kLongWaitMs, "the download"),
+        "the download ends and 信息EX says so: " + TextOf("下载进度"));
+  Check(ReadFileText(g_opt.run_dir + "\\minecraft_server.1.16.5.jar") == jar, "the jar is in the run directory");
+  Check(Contains(ReadFileText(cfg), "name=minecraft_server.1.16.5.jar"), "the jar is the server's jar now");
+  Click(Find("关闭下载窗口"));
+  WaitClosed("下载服务端窗口");
+
+  Navigate("控制台", "控制台页");
+  Click(Find("开服"));
+  Check(WaitFor([] { return Enabled("关服") && Contains(TextOf("信息EX"), "服务器已正常开启"); }, kLongWaitMs,
+                "the server's start-up"),
+        "开服 starts the downloaded server");
+  Click(Find("关服"));
+  Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops it");
+}
+
 int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
@@ -981,6 +1083,7 @@ int main(int argc, char** argv) {
     TestConsole();
     TestMissingJarWithCrashRestart();
     TestTaskEditor();
+    TestDownloadServer();
     TestCloseQuery();
   }
   TestNoUnknownControls();
