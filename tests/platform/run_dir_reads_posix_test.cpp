@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/window_spec.h"
+#include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/ini_file.h"
 #include "players/player_list.h"
@@ -94,6 +95,11 @@ TEST(RunDirReadTest, OnlyARegularFileWithinTheLimitIsRead) {
   ASSERT_TRUE(platform::ReadWholeFile(dir.File("f-link"), out));
   EXPECT_EQ(out, "not for the server");
   EXPECT_FALSE(Within5s(dir.File("f-fifo"), [&] { return platform::ReadWholeFile(dir.File("f-fifo"), out); }));
+  // A file read piece by piece (logs, a world's files) is refused the same way.
+  platform::InputFile piecewise;
+  EXPECT_FALSE(Within5s(dir.File("f-fifo"), [&] { return piecewise.Open(dir.File("f-fifo")); }));
+  EXPECT_FALSE(piecewise.Open(dir.File("f-folder")));
+  EXPECT_TRUE(piecewise.Open(dir.File("big")));
   // A file the system does not size is still held to the limit.
   EXPECT_FALSE(platform::ReadFileChecked("/proc/self/maps", out, 16, true, &why));
   EXPECT_EQ(why, platform::ReadFailure::kTooLarge);
