@@ -6,7 +6,8 @@
 #               scripts/fuzz.sh runs are linked from this same build;
 #   build-tsan  ThreadSanitizer, the tests of the threaded parts: console
 #               reader, status watcher, auto-check, monitor refresh, world
-#               backups (the server, config, tools and tasks tests).
+#               backups, server downloads (the server, config, tools, tasks
+#               and downloads tests).
 # Both also run the reliability tests with small counts: the whole manager
 # through launches, crashes and stops, and killed saves.
 # Usage: scripts/sanitizers.sh [--build-only|--run-only] [asan] [tsan]
@@ -70,7 +71,7 @@ for kind in "${WANT[@]}"; do
         vestrant_core_tests vestrant_reliability_tests
       [ "$DO_RUN" = 1 ] || continue
       export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-      build-tsan/tests/vestrant_core_tests --gtest_brief=1 --gtest_filter="$(suites_of server config tools tasks)"
+      build-tsan/tests/vestrant_core_tests --gtest_brief=1 --gtest_filter="$(suites_of server config tools tasks downloads)"
       build-tsan/tests/reliability/vestrant_reliability_tests --gtest_brief=1 --gtest_filter='LongRun.*'
 
       ;;

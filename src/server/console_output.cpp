@@ -1,5 +1,7 @@
 #include "server/console_output.h"
 
+#include "server/eula.h"
+
 #include "base/bytes.h"
 
 namespace vestrant {
@@ -111,6 +113,7 @@ ChunkResult InterpretChunk(std::string_view chunk, std::string_view line_end) {
   if (chunk.empty() || chunk.find('\b') != std::string_view::npos) return r;
   r.port_in_use = Contains(chunk, "Perhaps a server is already running on that port?");
   r.stopping = Contains(chunk, "Stopping the server") || Contains(chunk, "Stopping server");
+  r.eula_refused = Contains(chunk, kEulaRefusalLine);
   r.text = TranslateChunk(chunk);
   if (!Contains(r.text, line_end)) r.text.append("\r\n");
   r.show = true;

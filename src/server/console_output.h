@@ -30,6 +30,8 @@ struct ChunkResult {
   // "Stopping the server" / "Stopping server": the start and stop buttons
   // come back.
   bool stopping = false;
+  // The server will not run before the EULA is agreed to: its exit is no crash.
+  bool eula_refused = false;
 };
 
 // One chunk as one read delivered it. `line_end` is what a line of the

@@ -233,6 +233,8 @@ void ServerControl::StartWorkers() {
   std::shared_ptr<platform::ChildProcess> child = console_.Current();
   const unsigned launch = ++launch_no_;
   stop_pending_ = false;
+  eula_seen_ = false;
+  launch_ended_ = false;
   if (child) RecordServer(*child);
   auto reads = std::make_shared<Reads>();
   workers_.Spawn([this, child, reads] { ReaderLoop(child, reads); });
@@ -445,6 +447,7 @@ void ServerControl::HandleText(std::string text, unsigned launch, bool& java_not
   // The box is the GUI thread's; reading goes on meanwhile, so a server
   // that runs on is never held up by a full pipe.
   if (r.port_in_use) PostForLaunch(launch, [this] { ShowPortInUse(); });
+  if (r.eula_refused) PostForLaunch(launch, [this] { NoteEulaRefusal(); });
   if (r.stopping) {
     PostForLaunch(launch, [this] {
       ui_.SetEnabled(console_page::kStart, true);
@@ -453,6 +456,22 @@ void ServerControl::HandleText(std::string text, unsigned launch, bool& java_not
   }
   if (r.show) text_.Append(r.text);
   text_.ClearIfFull(kConsoleLimit);
+}
+
+void ServerControl::NoteEulaRefusal() {
+  if (eula_seen_) return;
+  eula_seen_ = true;
+  // The exit that follows is the server's answer, not a crash: nothing
+  // brings it back (a relaunch wait already running finds the watchdog off).
+  timers_.crash_watchdog.Stop();
+  ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
+  if (launch_ended_ && eula_refused_) eula_refused_();
+}
+
+void ServerControl::NoteLaunchEnded() {
+  if (launch_ended_) return;
+  launch_ended_ = true;
+  if (eula_seen_ && eula_refused_) eula_refused_();
 }
 
 void ServerControl::ShowPortInUse() {
@@ -503,6 +522,7 @@ void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child, u
     if (launch != launch_no_) return;  // a later launch's state is not ours to change
     SetStatus(kStatusStopped);
     ui_.SetEnabled(console_page::kStart, true);
+    NoteLaunchEnded();
   });
 }
 

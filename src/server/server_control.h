@@ -130,6 +130,10 @@ class ServerControl {
   // Sees every raw chunk the reader takes, on the reader's thread (the world
   // backup's wait for "save-all", tests and benchmarks). Set before a launch.
   void ObserveOutput(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
+  // Runs on the GUI thread once a launch whose server refused to run without
+  // the EULA agreed to has ended. Until the next launch the crash watchdog
+  // does not bring it back, and so the crash-loop guard never counts it.
+  void OnEulaRefused(std::function<void()> handler) { eula_refused_ = std::move(handler); }
   // The player list's filter of the replies to its queries. Set before a launch.
   void FilterLines(ConsoleLineFilter filter) { line_filter_ = std::move(filter); }
 
@@ -184,6 +188,10 @@ class ServerControl {
   static PidRecord ReadPidRecord(const std::string& path);
   // Whether the record still names the server it was written for.
   platform::ServerCheck CheckRecord(const PidRecord& r) const;
+  // The EULA refusal of the current launch was seen, or its server ended:
+  // once both have happened the handler runs (GUI thread).
+  void NoteEulaRefusal();
+  void NoteLaunchEnded();
   void RecordServer(const platform::ChildProcess& child);
   void ForgetServer(std::int64_t pid);
   // Ends the recorded server when it is still ours; else `why_not` says why not.
@@ -209,6 +217,10 @@ class ServerControl {
   CommandHistory history_;
   std::function<void(std::string_view)> observer_;
   ConsoleLineFilter line_filter_;
+  std::function<void()> eula_refused_;
+  // Of the current launch (GUI thread).
+  bool eula_seen_ = false;
+  bool launch_ended_ = false;
   // The Java of the running launch line (GUI thread).
   std::string launch_java_;
   // Revoked as the object goes: what it posted does nothing then, and the

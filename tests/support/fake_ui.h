@@ -30,6 +30,15 @@ class FakeUi : public RecordingUi {
   // The description bound to the application, so that tests press controls
   // through the events the front ends call.
   void Describe(Application* app) { spec_ = DescribeWindow(app); }
+  // Controls described outside the window description (a window whose rules
+  // are tested before it is wired): known from now on, with their events.
+  void Know(const WindowSpec& extra) {
+    for (const ControlSpec& c : extra.controls) {
+      if (!c.id.name.empty() && spec_.Find(c.id)) continue;
+      spec_.controls.push_back(c);
+      if (!c.id.name.empty()) controls[std::string(c.id.name)];
+    }
+  }
   const ControlEvents& On(std::string_view c) const {
     const ControlSpec* spec = spec_.Find(ControlId{c});
     if (!spec) Unknown("control", ControlId{c});
