@@ -96,7 +96,7 @@ std::string ProcessImage(std::int64_t pid) {
 }
 
 bool KillProcessAndDescendants(std::int64_t pid, std::uint64_t started) {
-  if (pid <= 1 || started == 0) return false;
+  if (pid <= 1 || started == 0 || ProcessStartTime(pid) != started) return false;
   // Every process with its parent and start time, then the tree below `pid`:
   // a process that started before its supposed parent had another parent of
   // that id.
@@ -126,9 +126,10 @@ bool KillProcessAndDescendants(std::int64_t pid, std::uint64_t started) {
       if (!seen) tree.push_back(p);
     }
   }
-  const bool ended = EndIfStill(pid, started);
+  // Only below a process that is still the one asked for.
+  if (!EndIfStill(pid, started)) return false;
   for (std::size_t i = 1; i < tree.size(); ++i) EndIfStill(tree[i].pid, tree[i].started);
-  return ended;
+  return true;
 }
 
 namespace detail {

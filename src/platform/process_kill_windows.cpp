@@ -184,9 +184,9 @@ bool KillProcessAndDescendants(std::int64_t pid, std::uint64_t started) {
   ProcessHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
   if (!process.Get() || StartedIfRunning(process.Get()) != started) return false;
   const std::vector<DWORD> below = Descendants(static_cast<DWORD>(pid), started);
-  const bool ended = g_end.load()(pid);
+  if (!g_end.load()(pid)) return false;
   for (DWORD id : below) g_end.load()(id);
-  return ended;
+  return true;
 }
 
 namespace detail {

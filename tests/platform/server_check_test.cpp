@@ -16,13 +16,21 @@ namespace {
 
 const std::string kChild = VESTRANT_TEST_CHILD;
 
+// The child's first line of output, however the reads split it.
+std::string FirstLine(platform::ChildProcess& child) {
+  std::string line;
+  for (int i = 0; i < 200 && line.find('\n') == std::string::npos; ++i) {
+    if (child.WaitReadable(50)) line += child.Read(64);
+  }
+  return line.substr(0, line.find('\n'));
+}
+
 TEST(ServerCheckTest, OnlyTheLaunchedServerPassesAndOnlyItsTreeEnds) {
   testing::TempDir run, elsewhere;
   std::unique_ptr<platform::ChildProcess> server =
       platform::ChildProcess::Start("\"" + kChild + "\" spawn 60000", run.Path(), 0);
   ASSERT_TRUE(server);
-  ASSERT_TRUE(server->WaitReadable(10000));
-  const std::int64_t below = ToInt(server->Read(64));
+  const std::int64_t below = ToInt(FirstLine(*server));
   ASSERT_GT(below, 0);
   const std::int64_t pid = server->Pid();
   const std::uint64_t started = platform::ProcessStartTime(pid);
@@ -47,7 +55,7 @@ TEST(ServerCheckTest, OnlyTheLaunchedServerPassesAndOnlyItsTreeEnds) {
   EXPECT_FALSE(platform::KillProcessAndDescendants(pid, started + 1));
   EXPECT_FALSE(server->WaitExit(100));
   const std::uint64_t below_started = platform::ProcessStartTime(below);
-  ASSERT_NE(below_started, 0u);
+  ASSERT_NE(below_started, 0u) << "what it started must not end either";
   EXPECT_TRUE(platform::KillProcessAndDescendants(pid, started));
   EXPECT_TRUE(server->WaitExit(10000));
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

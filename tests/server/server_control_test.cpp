@@ -30,6 +30,15 @@ using testing::WriteFile;
 const std::string kChild = VESTRANT_TEST_CHILD;
 constexpr std::string_view kArchive = "PK-test-archive";
 
+// The child's first line of output, however the reads split it.
+std::string FirstLine(platform::ChildProcess& child) {
+  std::string line;
+  for (int i = 0; i < 200 && line.find('\n') == std::string::npos; ++i) {
+    if (child.WaitReadable(50)) line += child.Read(64);
+  }
+  return line.substr(0, line.find('\n'));
+}
+
 class ServerControlTest : public ::testing::Test {
  protected:
   ServerControlTest()
@@ -468,8 +477,7 @@ TEST_F(ServerControlTest, ForceKillWithoutOwnServerEndsOnlyTheRecordedOne) {
   std::shared_ptr<platform::ChildProcess> left =
       platform::ChildProcess::Start("\"" + kChild + "\" spawn 60000", dir.Path(), 0);
   ASSERT_TRUE(left);
-  ASSERT_TRUE(left->WaitReadable(10000));
-  const std::int64_t grandchild = ToInt(left->Read(64));
+  const std::int64_t grandchild = ToInt(FirstLine(*left));
   ASSERT_GT(grandchild, 0);
   const std::uint64_t started = platform::ProcessStartTime(left->Pid());
   const std::string image = platform::ProcessImage(left->Pid());
