@@ -20,4 +20,13 @@ StartOptions ParseStartOptions(int argc, const char* const* argv) {
   return options;
 }
 
+std::unique_ptr<platform::RunDirLock> LockRunDir(const std::string& run_dir, std::string& refusal) {
+  const std::string path = run_dir + std::string(platform::PathSeparator()) + kRunLockFile;
+  platform::RunDirLock::Result result = platform::RunDirLock::Result::kFailed;
+  std::unique_ptr<platform::RunDirLock> lock = platform::RunDirLock::TryTake(path, result);
+  if (result == platform::RunDirLock::Result::kHeld) refusal = kRunDirInUse + run_dir;
+  if (result == platform::RunDirLock::Result::kFailed) refusal = kRunLockFailed + path;
+  return lock;
+}
+
 }  // namespace vestrant

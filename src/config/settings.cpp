@@ -42,7 +42,7 @@ void Settings::LoadLaunchConfig() {
 
 std::string Settings::ReadCustomArgs() const {
   std::string text;
-  if (!platform::IsRegularFile(custom_args_path_) || !platform::ReadWholeFile(custom_args_path_, text)) return {};
+  if (!platform::ReadRunDirFile(custom_args_path_, text, platform::kTextFileLimit)) return {};
   return text;
 }
 

@@ -108,6 +108,12 @@ bool InputFile::Open(const std::string& path) {
     error_ = ErrorFromLast(::GetLastError());
     return false;
   }
+  // A file on a disk only: a pipe or a device under the name is refused.
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    ::CloseHandle(h);
+    error_ = FileError::kOther;
+    return false;
+  }
   handle_ = Id(h);
   position_ = 0;
   error_ = FileError::kNone;

@@ -31,8 +31,27 @@ struct FileStatus {
 // False when there is no regular file of that name.
 bool StatFile(const std::string& path, FileStatus& out);
 
-// Reads the whole file. False when it cannot be opened or read.
+// Why a whole-file read failed.
+enum class ReadFailure { kNone, kNotFound, kLink, kNotRegular, kTooLarge, kOther };
+// What a read failure means, for the texts that report one.
+std::string_view ReadFailureText(ReadFailure why);
+
+// Every whole-file read: the file is opened without waiting (a FIFO or a
+// device under the name cannot hold the caller up), must be a regular file
+// and is read to at most `limit` bytes. With `follow_links` false a link
+// under the name is refused (a reparse point on Windows). False, with `out`
+// untouched and `why` set when given, on any failure.
+bool ReadFileChecked(const std::string& path, std::string& out, std::size_t limit, bool follow_links,
+                     ReadFailure* why = nullptr);
+
+// A file the user chose (links followed), of at most kReadWholeLimit bytes.
+inline constexpr std::size_t kReadWholeLimit = std::size_t{64} << 20;
 bool ReadWholeFile(const std::string& path, std::string& out);
+// The most a settings or text file of the run directory may hold.
+inline constexpr std::size_t kTextFileLimit = std::size_t{16} << 20;
+// A file of the run directory, which the server, its plugins and what was
+// downloaded into the folder may have put there: a link is not followed.
+bool ReadRunDirFile(const std::string& path, std::string& out, std::size_t limit, ReadFailure* why = nullptr);
 // Replaces the file with exactly these bytes: written beside it, flushed to
 // disk, then renamed over it, so the old content stays whole on any failure.
 // On Windows a file another program holds open is tried again for up to 2 s.

@@ -73,22 +73,49 @@ bool RemoveFile(const std::string& path) {
   return errno == ENOENT;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool ReadFileChecked(const std::string& path, std::string& out, std::size_t limit, bool follow_links,
+                     ReadFailure* why) {
+  ReadFailure failure = ReadFailure::kNone;
+  const auto fail = [&](ReadFailure f) {
+    if (why) *why = f;
+    return false;
+  };
+  // Non-blocking, so a FIFO's open does not wait for a writer.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return fail(ReadFailure::kNotFound);
+    if (errno == ELOOP) return fail(ReadFailure::kLink);
+    return fail(ReadFailure::kOther);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    failure = ReadFailure::kOther;
+  } else if (!S_ISREG(st.st_mode)) {
+    failure = ReadFailure::kNotRegular;
+  } else if (static_cast<unsigned long long>(st.st_size) > limit) {
+    failure = ReadFailure::kTooLarge;
+  }
   std::string data;
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  while (failure == ReadFailure::kNone) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
+      failure = ReadFailure::kOther;
+      break;
     }
     if (n == 0) break;
+    // Growing while read (or a size the system does not tell, as /proc's).
+    if (data.size() + static_cast<std::size_t>(n) > limit) {
+      failure = ReadFailure::kTooLarge;
+      break;
+    }
     data.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  if (failure != ReadFailure::kNone) return fail(failure);
+  if (why) *why = ReadFailure::kNone;
   out = std::move(data);
   return true;
 }

@@ -102,19 +102,40 @@ bool RemoveFile(const std::string& path) {
   return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  // Others may keep the file open for writing (the server does with its logs).
+bool ReadFileChecked(const std::string& path, std::string& out, std::size_t limit, bool follow_links,
+                     ReadFailure* why) {
+  const auto fail = [&](ReadFailure f) {
+    if (why) *why = f;
+    return false;
+  };
+  // Others may keep the file open for writing (the server does with its
+  // logs). Without following, the reparse point itself is opened, and refused.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   Handle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.Valid()) return false;
+                         nullptr, OPEN_EXISTING, flags, nullptr));
+  if (!h.Valid()) {
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return fail(ReadFailure::kNotFound);
+    return fail(ReadFailure::kOther);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h.Get(), &info)) return fail(ReadFailure::kOther);
+  if (!follow_links && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return fail(ReadFailure::kLink);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || ::GetFileType(h.Get()) != FILE_TYPE_DISK) {
+    return fail(ReadFailure::kNotRegular);
+  }
+  const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (size > limit) return fail(ReadFailure::kTooLarge);
   std::string data;
   char buf[65536];
   for (;;) {
     DWORD n = 0;
-    if (!::ReadFile(h.Get(), buf, sizeof buf, &n, nullptr)) return false;
+    if (!::ReadFile(h.Get(), buf, sizeof buf, &n, nullptr)) return fail(ReadFailure::kOther);
     if (n == 0) break;
+    if (data.size() + n > limit) return fail(ReadFailure::kTooLarge);
     data.append(buf, n);
   }
+  if (why) *why = ReadFailure::kNone;
   out = std::move(data);
   return true;
 }

@@ -8,7 +8,7 @@ bool IniFile::Exists() const { return platform::IsRegularFile(path_); }
 
 std::string IniFile::Read(std::string_view section, std::string_view key, std::string_view def) const {
   std::string text;
-  if (!platform::ReadWholeFile(path_, text)) return std::string(def);
+  if (!platform::ReadRunDirFile(path_, text, platform::kTextFileLimit)) return std::string(def);
   return ini::GetValue(text, section, key, def);
 }
 
@@ -23,7 +23,12 @@ bool IniFile::WriteAll(const std::vector<Entry>& entries) const {
     }
   }
   std::string text;
-  if (platform::PathExists(path_) && !platform::ReadWholeFile(path_, text)) return false;
+  // What cannot be read is not replaced by a file that lacks it.
+  platform::ReadFailure why = platform::ReadFailure::kNone;
+  if (!platform::ReadRunDirFile(path_, text, platform::kTextFileLimit, &why) &&
+      why != platform::ReadFailure::kNotFound) {
+    return false;
+  }
   for (const Entry& e : entries) text = ini::SetValue(text, e.section, e.key, e.value, platform::NativeLineEnd());
   return platform::WriteFileAtomic(path_, text);
 }

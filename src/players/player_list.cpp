@@ -42,28 +42,67 @@ void PlayerList::Refresh(bool timed) {
   if (use_server_list_) AskServer();
 }
 
+std::optional<std::string> PlayerList::ReadPluginFile(const std::string& file, platform::ReadFailure& why) {
+  std::string text;
+  // The plugin's folder is the server's: what is there may be a FIFO or a
+  // link left by anyone who can write to it.
+  if (!platform::ReadRunDirFile(file, text, kPlayerListFileLimit, &why)) return std::nullopt;
+  platform::RemoveFile(file);
+  return text;
+}
+
 void PlayerList::AskPlugin(bool timed) {
   // The plugin writes its file anew for each query: a file here answers the last.
   const std::string file = run_dir_.File(kPlayerListFile);
-  std::string text;
-  if (platform::ReadWholeFile(file, text)) {
+  if (!hooks_.run_off_gui) {
+    platform::ReadFailure why = platform::ReadFailure::kNone;
+    std::optional<std::string> text = ReadPluginFile(file, why);
+    OnPluginFile(std::move(text), why, timed);
+    return;
+  }
+  if (plugin_read_pending_) return;
+  plugin_read_pending_ = true;
+  hooks_.run_off_gui([this, shared = shared_, post = hooks_.post, file, timed, run = run_no_] {
+    platform::ReadFailure why = platform::ReadFailure::kNone;
+    std::optional<std::string> text = ReadPluginFile(file, why);
+    post([this, shared, text = std::move(text), why, timed, run]() mutable {
+      if (!shared->alive.load()) return;
+      plugin_read_pending_ = false;
+      if (run != run_no_) return;  // an answer of the last run
+      OnPluginFile(std::move(text), why, timed);
+    });
+  });
+}
+
+void PlayerList::OnPluginFile(std::optional<std::string> text, platform::ReadFailure why, bool timed) {
+  if (!panel_shown_ || !hooks_.server_started || !hooks_.server_started()) return;
+  if (text) {
     // From now on nothing on the console answers the query: a reply to an
     // unknown command is the user's.
     plugin_answers_ = true;
     shared_->filter.PluginAnswered();
     plugin_query_out_ = false;
     plugin_silent_ticks_ = 0;
-    platform::RemoveFile(file);
-    ShowNames(ParsePlayerList(PlayerListFileText(text)));
-  } else if (plugin_query_out_) {
-    // A server still starting has not read the query yet.
-    if (!timed || !shared_->server_ready.load() || ++plugin_silent_ticks_ < kPluginPatienceTicks) return;
-    plugin_silent_ticks_ = 0;
-    if (!plugin_answers_) {
-      UseServerList();
-      return;
+    ShowNames(ParsePlayerList(PlayerListFileText(*text)));
+  } else {
+    if (why != platform::ReadFailure::kNotFound && why != platform::ReadFailure::kNone && !bad_file_said_) {
+      // Said once a run; the query goes on as if no answer had come.
+      bad_file_said_ = true;
+      if (hooks_.append_console) {
+        hooks_.append_console("\r\n[开服器信息] 玩家列表文件 " + std::string(kPlayerListFile) + " 未被读取：" +
+                              std::string(platform::ReadFailureText(why)) + "。\r\n");
+      }
     }
-    // The plugin answered before: the file of this query went astray.
+    if (plugin_query_out_) {
+      // A server still starting has not read the query yet.
+      if (!timed || !shared_->server_ready.load() || ++plugin_silent_ticks_ < kPluginPatienceTicks) return;
+      plugin_silent_ticks_ = 0;
+      if (!plugin_answers_) {
+        UseServerList();
+        return;
+      }
+      // The plugin answered before: the file of this query went astray.
+    }
   }
   if (!plugin_answers_) shared_->filter.PluginQuerySent();
   plugin_query_out_ = true;
@@ -96,6 +135,8 @@ void PlayerList::NewRun() {
   plugin_answers_ = false;
   plugin_query_out_ = false;
   plugin_silent_ticks_ = 0;
+  bad_file_said_ = false;
+  ++run_no_;
   shared_->filter.NewRun();
   shared_->server_ready.store(false);
   // A file of the last run answers no query of this one.

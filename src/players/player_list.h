@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "players/list_reply.h"
 #include "players/player_name.h"
 #include "platform/codepage.h"
+#include "platform/fs.h"
 #include "server/server_control.h"
 
 namespace vestrant {
@@ -24,6 +26,8 @@ inline constexpr std::string_view kPlayerListCommand = "vestrantplayerlist";
 // The server's own command, for servers without the plugin.
 inline constexpr std::string_view kServerListCommand = "list";
 inline constexpr std::string_view kPlayerListFile = "plugins/VestrantManager/playerlist.txt";
+// Beyond this the plugin's file is no list of ours.
+inline constexpr std::size_t kPlayerListFileLimit = std::size_t{1} << 20;
 inline constexpr std::string_view kNoPlayerSelected =
     "\r\n[开服器信息] 操作失败。必须要选择一个玩家才可以进行操作。请重试！\r\n";
 
@@ -54,6 +58,9 @@ class PlayerList {
     std::function<void(std::string_view)> send_query = nullptr;
     // Runs a closure on the GUI thread (the poster); from the reader thread.
     std::function<void(std::function<void()>)> post;
+    // Runs a closure on a worker thread: the plugin's file is read there and
+    // the result posted back. Without it the file is read where asked (tests).
+    std::function<void(std::function<void()>)> run_off_gui = nullptr;
   };
 
   // `timer` is "玩家列表判断时钟".
@@ -98,6 +105,10 @@ class PlayerList {
   void Refresh(bool timed);
   void NewRun();
   void AskPlugin(bool timed);
+  // The plugin's file, taken away once read; none when there is none or it
+  // cannot be read (`why` says which). Any thread.
+  static std::optional<std::string> ReadPluginFile(const std::string& file, platform::ReadFailure& why);
+  void OnPluginFile(std::optional<std::string> text, platform::ReadFailure why, bool timed);
   void AskServer();
   // Through `send_query` when there is one.
   void SendQuery(std::string_view command);
@@ -118,6 +129,9 @@ class PlayerList {
   bool plugin_answers_ = false;    // its file was seen in this run
   bool plugin_query_out_ = false;  // a query waits for its file
   int plugin_silent_ticks_ = 0;
+  bool plugin_read_pending_ = false;  // a worker reads the plugin's file
+  bool bad_file_said_ = false;        // this run's unreadable file was said
+  unsigned run_no_ = 0;               // counts the runs of the server
 };
 
 }  // namespace vestrant

@@ -104,7 +104,7 @@ std::string PropertyValueIn(std::string_view text, std::string_view key) {
 
 std::string ReadPropertyValue(const RunDir& run_dir, std::string_view key) {
   std::string text;
-  if (!platform::ReadWholeFile(run_dir.File(kPropertiesFileName), text)) return {};
+  if (!platform::ReadRunDirFile(run_dir.File(kPropertiesFileName), text, platform::kTextFileLimit)) return {};
   return PropertyValueIn(text, key);
 }
 
@@ -115,7 +115,7 @@ bool PropertiesFile::Exists() const { return platform::IsRegularFile(path_); }
 PropertiesLoad PropertiesFile::LoadProperties() {
   if (!Exists()) return PropertiesLoad::kMissing;
   std::string bytes;
-  if (!platform::ReadWholeFile(path_, bytes)) return PropertiesLoad::kReadFailed;
+  if (!platform::ReadRunDirFile(path_, bytes, platform::kTextFileLimit)) return PropertiesLoad::kReadFailed;
   text_ = std::move(bytes);
   return PropertiesLoad::kLoaded;
 }

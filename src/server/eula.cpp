@@ -77,7 +77,7 @@ bool EulaPrompt::Agree() {
   const std::string path = run_dir_.File(std::string(kEulaFile));
   std::string existing;
   const bool exists = platform::PathExists(path);
-  if (exists && !platform::ReadWholeFile(path, existing)) {
+  if (exists && !platform::ReadRunDirFile(path, existing, platform::kTextFileLimit)) {
     ui_.MessageBox("无法读取 " + path + "，服务器未启动。", "", mb::kOk | mb::kIconError);
     return false;
   }

@@ -123,6 +123,12 @@ void ServerControl::Launch() {
     text_.Append("\r\n[开服器信息] 服务器已经在运行中，不能重复开启。如需重新开启，请先关闭服务器。\r\n");
     return;
   }
+  // One an earlier run of the manager left behind.
+  if (const PidRecord r = ReadPidRecord(run_dir_.File(kPidFile));
+      CheckRecord(r) == platform::ServerCheck::kServer) {
+    text_.Append("\r\n[开服器信息] " + StillRunningText(r.pid) + "\r\n");
+    return;
+  }
   ShowStarting();
   DeployPlugin();
   timers_.player_list.Start();
@@ -245,43 +251,88 @@ void ServerControl::PostForLaunch(unsigned launch, std::function<void()> fn) {
 void ServerControl::RecordServer(const platform::ChildProcess& child) {
   const std::uint64_t started = platform::ProcessStartTime(child.Pid());
   if (started == 0) return;  // gone already
-  platform::WriteFileAtomic(run_dir_.File(kPidFile),
-                            std::to_string(child.Pid()) + " " + std::to_string(started) + "\r\n");
+  const std::string path = run_dir_.File(kPidFile);
+  // A record of a server that still runs stays: it is the only way to end it.
+  const PidRecord old = ReadPidRecord(path);
+  if (old.pid != child.Pid() && CheckRecord(old) == platform::ServerCheck::kServer) {
+    text_.Append("\r\n[开服器信息] " + StillRunningText(old.pid) + "\r\n");
+    return;
+  }
+  platform::WriteFileAtomic(path, std::to_string(child.Pid()) + " " + std::to_string(started) + "\r\n" +
+                                      platform::ProcessImage(child.Pid()) + "\r\n");
 }
 
-namespace {
-struct PidRecord {
-  std::int64_t pid = 0;
-  std::uint64_t started = 0;
-};
-
-PidRecord ReadPidRecord(const std::string& path) {
+ServerControl::PidRecord ServerControl::ReadPidRecord(const std::string& path) {
   std::string text;
   PidRecord r;
-  if (!platform::ReadWholeFile(path, text)) return r;
-  const std::size_t blank = text.find(' ');
+  if (!platform::ReadRunDirFile(path, text, kPidFileLimit)) return r;
+  const std::size_t line_end = text.find("\r\n");
+  const std::string first = text.substr(0, line_end);
+  const std::size_t blank = first.find(' ');
   if (blank == std::string::npos) return r;
-  r.pid = ToInt(text.substr(0, blank));
-  r.started = std::strtoull(text.c_str() + blank + 1, nullptr, 10);
+  r.present = true;
+  r.pid = ToInt(first.substr(0, blank));
+  r.started = std::strtoull(first.c_str() + blank + 1, nullptr, 10);
+  if (line_end != std::string::npos) {
+    const std::size_t image_end = text.find("\r\n", line_end + 2);
+    if (image_end != std::string::npos) r.image = text.substr(line_end + 2, image_end - line_end - 2);
+  }
   return r;
 }
-}  // namespace
+
+platform::ServerCheck ServerControl::CheckRecord(const PidRecord& r) const {
+  if (!r.present) return platform::ServerCheck::kGone;
+  // A record without its program (an older one) is taken as one of another.
+  return platform::CheckServerProcess(r.pid, r.started, run_dir_.Path(), r.image);
+}
+
+std::string StillRunningText(std::int64_t pid) {
+  return "服务器仍在运行（进程 " + std::to_string(pid) + "），请先关闭它。";
+}
+
+std::string NotEndedText(std::int64_t pid, platform::ServerCheck check) {
+  const std::string id = "进程 " + std::to_string(pid);
+  const std::string tail = "，未关闭任何进程。";
+  switch (check) {
+    case platform::ServerCheck::kServer:
+      return "无法结束服务器（" + id + "）" + tail;
+    case platform::ServerCheck::kInvalidPid:
+      return "服务器记录文件 vestrant.pid 中的进程号（" + std::to_string(pid) + "）无效" + tail;
+    case platform::ServerCheck::kGone:
+      return std::string(kNothingToKillText);
+    case platform::ServerCheck::kOtherUser:
+      return "记录的" + id + "属于其他用户，不是本程序启动的服务器" + tail;
+    case platform::ServerCheck::kOtherDirectory:
+      return "记录的" + id + "不在服务器目录中运行，不是本程序启动的服务器" + tail;
+    case platform::ServerCheck::kOtherProgram:
+      return "记录的" + id + "运行的不是启动服务器时的程序，不是本程序启动的服务器" + tail;
+    case platform::ServerCheck::kUnreadable:
+      return "无法确认记录的" + id + "是否为本程序启动的服务器" + tail;
+  }
+  return std::string(kNothingToKillText);
+}
 
 void ServerControl::ForgetServer(std::int64_t pid) {
   const std::string path = run_dir_.File(kPidFile);
   if (ReadPidRecord(path).pid == pid) platform::RemoveFile(path);
 }
 
-bool ServerControl::KillRecordedServer() {
+bool ServerControl::KillRecordedServer(std::string& why_not) {
   const std::string path = run_dir_.File(kPidFile);
   const PidRecord r = ReadPidRecord(path);
-  if (r.pid <= 0 || r.started == 0) return false;
-  // The id alone may by now belong to another program; with its start time it does not.
-  if (platform::ProcessStartTime(r.pid) != r.started) {
-    platform::RemoveFile(path);
+  const platform::ServerCheck check = CheckRecord(r);
+  if (check != platform::ServerCheck::kServer) {
+    why_not = r.present ? NotEndedText(r.pid, check) : std::string(kNothingToKillText);
+    // A record of a process that is gone is of no use any more.
+    if (check == platform::ServerCheck::kGone || check == platform::ServerCheck::kInvalidPid) {
+      platform::RemoveFile(path);
+    }
     return false;
   }
-  if (!platform::KillProcessTree(r.pid)) return false;
+  if (!platform::KillProcessAndDescendants(r.pid, r.started)) {
+    why_not = NotEndedText(r.pid, check);
+    return false;
+  }
   platform::RemoveFile(path);
   return true;
 }
@@ -510,9 +561,10 @@ bool ServerControl::ForceKill() {
   // Our own server, with every process it started; else the one an earlier
   // run recorded, if it still runs. Never a program found by its name only.
   auto child = console_.Current();
-  const bool ended = child && child->IsRunning() ? child->Terminate() : KillRecordedServer();
+  std::string why_not = std::string(kNothingToKillText);
+  const bool ended = child && child->IsRunning() ? child->Terminate() : KillRecordedServer(why_not);
   if (!ended) {
-    ui_.MessageBox(std::string(kNothingToKillText), "", mb::kIconInformation);
+    ui_.MessageBox(why_not, "", mb::kIconInformation);
     return false;
   }
   // What the user has just ended is not brought back before the next launch.

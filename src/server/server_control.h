@@ -19,6 +19,7 @@
 #include "base/ui.h"
 #include "base/worker_set.h"
 #include "config/settings.h"
+#include "platform/process_kill.h"
 #include "platform/run_dir.h"
 #include "server/command_history.h"
 #include "server/console_process.h"
@@ -36,6 +37,13 @@ inline constexpr std::string_view kPidFile = "vestrant.pid";
 inline constexpr std::string_view kNotReadingText = "\r\n[开服器信息] 服务器没有读取输入，指令未能发送：";
 inline constexpr std::string_view kNothingToKillText = "没有找到本程序启动且仍在运行的服务器，未关闭任何进程。";
 inline constexpr std::string_view kForceKilledText = "已强制关闭服务器！服务器可能会有所损失！";
+// Beyond this a "vestrant.pid" is no record of ours.
+inline constexpr std::size_t kPidFileLimit = 4096;
+
+// "服务器仍在运行（进程 N），请先关闭它。"
+std::string StillRunningText(std::int64_t pid);
+// Why "强关" left the recorded process alone.
+std::string NotEndedText(std::int64_t pid, platform::ServerCheck check);
 
 // The launch line built from the launch settings.
 std::string BuildLaunchCommandLine(const LaunchConfig& config);
@@ -170,13 +178,24 @@ class ServerControl {
   // a later launch has been made.
   void PostForLaunch(unsigned launch, std::function<void()> fn);
   void ShowPortInUse();
+  // "vestrant.pid": the id and start time, then the server's executable.
+  struct PidRecord {
+    bool present = false;
+    std::int64_t pid = 0;
+    std::uint64_t started = 0;
+    std::string image;
+  };
+  static PidRecord ReadPidRecord(const std::string& path);
+  // Whether the record still names the server it was written for.
+  platform::ServerCheck CheckRecord(const PidRecord& r) const;
   // The EULA refusal of the current launch was seen, or its server ended:
   // once both have happened the handler runs (GUI thread).
   void NoteEulaRefusal();
   void NoteLaunchEnded();
   void RecordServer(const platform::ChildProcess& child);
   void ForgetServer(std::int64_t pid);
-  bool KillRecordedServer();
+  // Ends the recorded server when it is still ours; else `why_not` says why not.
+  bool KillRecordedServer(std::string& why_not);
   bool SendLine(std::string_view text, bool unless_waiting);
 
   const RunDir& run_dir_;

@@ -91,7 +91,7 @@ std::vector<std::string> TaskStore::TaskRows() const {
 
 std::string TaskStore::SetAsideDamagedFile() const {
   std::string text;
-  if (!platform::ReadWholeFile(file_.Path(), text)) return {};
+  if (!platform::ReadRunDirFile(file_.Path(), text, platform::kTextFileLimit)) return {};
   char stamp[32] = "";
   const std::time_t now = std::time(nullptr);
   if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);

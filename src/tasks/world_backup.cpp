@@ -310,8 +310,7 @@ BackupOutcome WorldBackup::Run() {
     const std::int64_t started = clock_.NowMs();
     std::string properties;
     std::string level = "world";
-    if (platform::IsRegularFile(run_dir_.File(kPropertiesFileName)) &&
-        platform::ReadWholeFile(run_dir_.File(kPropertiesFileName), properties)) {
+    if (platform::ReadRunDirFile(run_dir_.File(kPropertiesFileName), properties, platform::kTextFileLimit)) {
       level = LevelNameFromProperties(properties);
     }
     Report(std::string(kStartText) + level);

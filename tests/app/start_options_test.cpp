@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
+#include "support/temp_dir.h"
 
 namespace vestrant {
 namespace {
@@ -20,6 +21,30 @@ TEST(StartOptionsTest, RunDirIsNamedOrTheExecutablesFolder) {
 
   const char* help[] = {"vestrant", "--help"};
   EXPECT_TRUE(ParseStartOptions(2, help).show_usage);
+}
+
+}  // namespace
+}  // namespace vestrant
+
+namespace vestrant {
+namespace {
+
+TEST(RunDirLockTest, OneManagerPerRunDirectoryUntilTheFirstGoes) {
+  testing::TempDir dir;
+  std::string refusal;
+  auto first = LockRunDir(dir.Path(), refusal);
+  ASSERT_TRUE(first) << refusal;
+  EXPECT_TRUE(refusal.empty());
+  // A second manager (another lock of the same file) is told and gets none.
+  auto second = LockRunDir(dir.Path(), refusal);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(refusal, std::string(kRunDirInUse) + dir.Path());
+  first.reset();
+  refusal.clear();
+  EXPECT_TRUE(LockRunDir(dir.Path(), refusal)) << refusal;
+  // A folder that cannot hold the lock file says so too.
+  EXPECT_FALSE(LockRunDir(dir.File("missing"), refusal));
+  EXPECT_EQ(refusal.rfind(kRunLockFailed, 0), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "platform/process_kill.h"
 #include "players/player_list.h"
 #include "server/console_output.h"
+#include "base/bytes.h"
 #include "base/window_spec.h"
 #include "server/watchdogs.h"
 #include "support/fake_ui.h"
@@ -27,6 +29,15 @@ using testing::WriteFile;
 
 const std::string kChild = VESTRANT_TEST_CHILD;
 constexpr std::string_view kArchive = "PK-test-archive";
+
+// The child's first line of output, however the reads split it.
+std::string FirstLine(platform::ChildProcess& child) {
+  std::string line;
+  for (int i = 0; i < 200 && line.find('\n') == std::string::npos; ++i) {
+    if (child.WaitReadable(50)) line += child.Read(64);
+  }
+  return line.substr(0, line.find('\n'));
+}
 
 class ServerControlTest : public ::testing::Test {
  protected:
@@ -450,42 +461,105 @@ TEST_F(ServerControlTest, EachLaunchRecordsItsServerUntilItEnds) {
   control.Launch();
   ASSERT_TRUE(PumpUntil([&] { return console.IsRunning(); }));
   const std::int64_t pid = console.GetProcessId();
-  EXPECT_EQ(ReadFile(dir.File("vestrant.pid")),
-            std::to_string(pid) + " " + std::to_string(platform::ProcessStartTime(pid)) + "\r\n");
+  EXPECT_EQ(ReadFile(dir.File("vestrant.pid")), std::to_string(pid) + " " +
+                                                  std::to_string(platform::ProcessStartTime(pid)) + "\r\n" +
+                                                  platform::ProcessImage(pid) + "\r\n");
+  EXPECT_FALSE(platform::ProcessImage(pid).empty());
   console.Current()->Terminate();
   ASSERT_TRUE(WaitStopped());
   EXPECT_FALSE(platform::PathExists(dir.File("vestrant.pid")));
 }
 
 TEST_F(ServerControlTest, ForceKillWithoutOwnServerEndsOnlyTheRecordedOne) {
-  enum class Record { kNone, kMatching, kOtherStartTime, kGarbage };
-  for (Record rec : {Record::kNone, Record::kMatching, Record::kOtherStartTime, Record::kGarbage}) {
-    SCOPED_TRACE(static_cast<int>(rec));
+  // A server an earlier run of the manager left behind, and records of it
+  // true and forged. Every end goes through the seam, which lets only the
+  // left server and what it started go.
+  std::shared_ptr<platform::ChildProcess> left =
+      platform::ChildProcess::Start("\"" + kChild + "\" spawn 60000", dir.Path(), 0);
+  ASSERT_TRUE(left);
+  const std::int64_t grandchild = ToInt(FirstLine(*left));
+  ASSERT_GT(grandchild, 0);
+  const std::uint64_t started = platform::ProcessStartTime(left->Pid());
+  const std::string image = platform::ProcessImage(left->Pid());
+  ASSERT_NE(started, 0u);
+  ASSERT_FALSE(image.empty());
+  static std::vector<std::int64_t> ended_ids;
+  static std::vector<std::int64_t> allowed;
+  allowed = {left->Pid(), grandchild};
+  ended_ids.clear();
+  platform::detail::SetEndProcessForTesting([](std::int64_t id) {
+    ended_ids.push_back(id);
+    return std::find(allowed.begin(), allowed.end(), id) != allowed.end() && platform::detail::EndProcess(id);
+  });
+  const std::string pid = std::to_string(left->Pid());
+  const std::string head = pid + " " + std::to_string(started) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string record;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"no record", "", std::string(kNothingToKillText)},
+      {"garbage", "java.exe\r\n", std::string(kNothingToKillText)},
+      {"pid 1", "1 " + std::to_string(platform::ProcessStartTime(1)) + "\r\n" + image + "\r\n",
+       NotEndedText(1, platform::ServerCheck::kInvalidPid)},
+      {"recycled pid", pid + " " + std::to_string(started + 7) + "\r\n" + image + "\r\n",
+       std::string(kNothingToKillText)},
+      {"another program", head + kChild + ".not-it\r\n", NotEndedText(left->Pid(), platform::ServerCheck::kOtherProgram)},
+      {"no program", head, NotEndedText(left->Pid(), platform::ServerCheck::kOtherProgram)},
+      {"the server", head + image + "\r\n", std::string(kForceKilledText)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ui.boxes.clear();
-    // A server an earlier run of the manager left behind.
-    std::shared_ptr<platform::ChildProcess> left =
-        platform::ChildProcess::Start("\"" + kChild + "\" sleep 60000", dir.Path(), 0);
-    ASSERT_TRUE(left);
-    const std::uint64_t started = platform::ProcessStartTime(left->Pid());
-    ASSERT_NE(started, 0u);
     const std::string path = dir.File("vestrant.pid");
     platform::RemoveFile(path);
-    if (rec == Record::kMatching) WriteFile(path, std::to_string(left->Pid()) + " " + std::to_string(started) + "\r\n");
-    if (rec == Record::kOtherStartTime) WriteFile(path, std::to_string(left->Pid()) + " " + std::to_string(started + 7) + "\r\n");
-    if (rec == Record::kGarbage) WriteFile(path, "java.exe\r\n");
+    if (!c.record.empty()) WriteFile(path, c.record);
     ui.answers = {mb::kIdYes};
     const bool ended = control.ForceKill();
-    EXPECT_EQ(ended, rec == Record::kMatching);
+    EXPECT_EQ(ended, c.box == kForceKilledText);
     ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text, ended ? std::string(kForceKilledText) : std::string(kNothingToKillText));
+    EXPECT_EQ(ui.boxes[1].text, c.box);
     if (ended) {
       EXPECT_TRUE(left->WaitExit(10000));
       EXPECT_FALSE(platform::PathExists(path));
+      // The server and what it started, nothing else.
+      EXPECT_EQ(ended_ids, (std::vector<std::int64_t>{left->Pid(), grandchild}));
     } else {
-      EXPECT_FALSE(left->WaitExit(100)) << "an unrelated program is left alone";
-      left->Terminate();
+      EXPECT_TRUE(ended_ids.empty());
+      EXPECT_FALSE(left->WaitExit(50)) << "an unrelated program is left alone";
     }
   }
+  platform::detail::SetEndProcessForTesting(nullptr);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (platform::ProcessStartTime(grandchild) != 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(platform::ProcessStartTime(grandchild), 0u) << "what the server started ended with it";
+}
+
+TEST_F(ServerControlTest, ALaunchWhileTheRecordedServerRunsIsRefusedAndKeepsTheRecord) {
+  std::shared_ptr<platform::ChildProcess> left =
+      platform::ChildProcess::Start("\"" + kChild + "\" sleep 60000", dir.Path(), 0);
+  ASSERT_TRUE(left);
+  const std::string record = std::to_string(left->Pid()) + " " + std::to_string(platform::ProcessStartTime(left->Pid())) +
+                             "\r\n" + platform::ProcessImage(left->Pid()) + "\r\n";
+  WriteFile(dir.File("vestrant.pid"), record);
+  UseCustomLine("sleep 60000");
+  control.Launch();
+  EXPECT_FALSE(console.IsRunning());
+  EXPECT_NE(text.Snapshot().find("服务器仍在运行（进程 " + std::to_string(left->Pid()) + "），请先关闭它。"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir.File("vestrant.pid")), record);
+  EXPECT_TRUE(ui.IsEnabled("开服"));
+  // Once it is gone, the next launch goes ahead and records its own.
+  left->Terminate();
+  ASSERT_TRUE(left->WaitExit(10000));
+  control.Launch();
+  ASSERT_TRUE(PumpUntil([&] { return console.IsRunning(); }));
+  EXPECT_EQ(ReadFile(dir.File("vestrant.pid")).substr(0, std::to_string(console.GetProcessId()).size() + 1),
+            std::to_string(console.GetProcessId()) + " ");
+  console.Current()->Terminate();
+  ASSERT_TRUE(WaitStopped());
 }
 
 TEST_F(ServerControlTest, AfterForceKillTheCrashWatchdogWaitsForTheNextLaunch) {

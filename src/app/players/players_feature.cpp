@@ -14,7 +14,8 @@ PlayersFeature::PlayersFeature(AppServices& app, ToolsFeature& tools)
                               .refresh_monitor = [&tools] { tools.Monitor().RefreshInBackground(); },
                               .server_started = [&app] { return app.Server().Control().StatusRunning(); },
                               .send_query = [&app](std::string_view t) { app.Server().Control().SendQuery(t); },
-                              .post = [&app](std::function<void()> task) { app.GetPoster().Post(std::move(task)); }}) {
+                              .post = [&app](std::function<void()> task) { app.GetPoster().Post(std::move(task)); },
+                              .run_off_gui = [this](std::function<void()> task) { readers_.Spawn(std::move(task)); }}) {
   app.Server().Control().FilterLines(list_.LineFilter());
 }
 

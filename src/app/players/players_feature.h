@@ -3,6 +3,7 @@
 // fed by the player-list timer and the server's replies.
 #include "app/app_services.h"
 #include "app/description_builder.h"
+#include "base/worker_set.h"
 #include "players/player_list.h"
 
 namespace vestrant {
@@ -22,6 +23,8 @@ class PlayersFeature {
   PlayerList& List() { return list_; }
 
  private:
+  // Where the plugin's file is read; joined after the list has gone.
+  WorkerSet readers_;
   PlayerList list_;
 };
 

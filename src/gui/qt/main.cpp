@@ -1,5 +1,6 @@
 // The manager's entry: the run directory, the application, the main window.
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,15 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);  // leaving is the exit sequence's job
   if (!vestrant::qt::InstallChineseTranslations()) {
     std::fputs("vestrant: Qt's Chinese translations are missing; standard buttons show in English\n", stderr);
+  }
+
+  // One manager per run directory: a second would start a second server.
+  std::string refusal;
+  const auto lock = vestrant::LockRunDir(run_dir, refusal);
+  if (!lock) {
+    std::fprintf(stderr, "vestrant: %s\n", refusal.c_str());
+    QMessageBox::critical(nullptr, vestrant::qt::FromBytes(vestrant::kProductName), vestrant::qt::FromBytes(refusal));
+    return 3;
   }
 
   vestrant::qt::MainWindow window(run_dir);

@@ -38,6 +38,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // One manager per run directory: a second would start a second server.
+  std::string refusal;
+  const auto lock = vestrant::LockRunDir(run_dir, refusal);
+  if (!lock) {
+    ::MessageBoxA(nullptr, refusal.c_str(), std::string(vestrant::kProductName).c_str(), MB_OK | MB_ICONERROR);
+    return 3;
+  }
+
   vestrant::win::MainWindow window(run_dir);
   if (std::getenv("VESTRANT_REPORT_FIRST_PAINT")) window.SetFirstPaintHook(ReportFirstPaint);
   window.Show();
