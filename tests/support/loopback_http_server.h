@@ -79,6 +79,12 @@ class LoopbackHttpServer {
     std::lock_guard<std::mutex> lock(mutex_);
     answers_[path] = std::move(answer);
   }
+  // The answer to every path not Set (by default a 404).
+  void SetDefault(HttpAnswer answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    default_ = std::move(answer);
+  }
+  int Port() const { return port_; }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   std::vector<SeenRequest> Seen() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -136,11 +142,12 @@ class LoopbackHttpServer {
     const std::string path = sp1 == std::string::npos || sp2 == std::string::npos
                                  ? std::string()
                                  : request.substr(sp1 + 1, sp2 - sp1 - 1);
-    HttpAnswer answer = Answer("{\"error\":\"not found\"}", 404);
+    HttpAnswer answer;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       seen_.push_back({path, HeaderValue(request, "user-agent")});
-      if (auto it = answers_.find(path); it != answers_.end()) answer = it->second;
+      auto it = answers_.find(path);
+      answer = it != answers_.end() ? it->second : default_;
     }
     const std::string& body = *answer.body;
     const long long length = answer.claimed_length >= 0 ? answer.claimed_length : static_cast<long long>(body.size());
@@ -169,6 +176,7 @@ class LoopbackHttpServer {
   std::atomic<int> stalled_{0};
   mutable std::mutex mutex_;
   std::map<std::string, HttpAnswer> answers_;
+  HttpAnswer default_ = Answer("{\"error\":\"not found\"}", 404);
   std::vector<SeenRequest> seen_;
   std::vector<std::thread> connections_;
   std::thread acceptor_;
