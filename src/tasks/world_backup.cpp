@@ -39,7 +39,7 @@ std::string SkipReason(SkippedFile::Why why) {
     case SkippedFile::Why::kUnreadable:
       return "已跳过（无法读取）：";
     case SkippedFile::Why::kLink:
-      return "已跳过（链接的文件夹）：";
+      return "已跳过（链接，不跟随）：";
     case SkippedFile::Why::kNotAFile:
       return "已跳过（不是普通文件）：";
   }
@@ -79,6 +79,19 @@ bool IsFolderBelowRunDir(const std::string& level) {
     if (part == "..") return false;
   }
   return true;
+}
+
+// The first folder on the way from the run directory to the world (the
+// world's own folder included) that is a link; empty when there is none.
+std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level) {
+  std::string relative;
+  for (const std::string& part : Split(ReplaceAll(level, "\\", "/"), "/")) {
+    if (part.empty() || part == ".") continue;
+    relative += (relative.empty() ? "" : std::string(platform::PathSeparator())) + part;
+    const std::string path = run_dir.File(relative);
+    if (platform::LinkInfoOf(path).link) return path;
+  }
+  return {};
 }
 
 // Removes escape sequences (colours) and trailing blanks of a console line.
@@ -335,8 +348,12 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
   };
   if (!IsFolderBelowRunDir(level)) return fail("level-name 不是服务器目录里的文件夹：" + level);
   const std::string world = run_dir_.File(level);
+  if (const std::string link = LinkOnTheWay(run_dir_, level); !link.empty()) {
+    return fail("世界文件夹的路径上有链接，备份不跟随链接：" + link);
+  }
   if (!platform::IsDirectory(world)) return fail("找不到世界文件夹 " + world);
-  if (!platform::MakeDirectories(backup_dir)) return fail("无法创建备份目录 " + backup_dir);
+  // Only its owner may look into a backup folder the manager creates.
+  if (!platform::MakeDirectories(backup_dir, true)) return fail("无法创建备份目录 " + backup_dir);
 
   const std::string sep(platform::PathSeparator());
   // What an earlier run that was ended half-way left behind.
@@ -376,6 +393,10 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
   if (!CollectFolder(world, level, list, exclude)) return fail("无法读取世界文件夹 " + world);
   for (const char* suffix : {"_nether", "_the_end"}) {
     const std::string extra = run_dir_.File(level + suffix);
+    if (platform::LinkInfoOf(extra).link) {
+      list.skipped.push_back({level + suffix + "/", SkippedFile::Why::kLink});
+      continue;
+    }
     if (platform::IsDirectory(extra) && !CollectFolder(extra, level + suffix, list, exclude)) {
       return fail("无法读取世界文件夹 " + extra);
     }
