@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/thread_priority.h"
+#include "properties/java_properties.h"
 #include "properties/properties_file.h"
 #include "tasks/world_archive.h"
 
@@ -153,7 +154,7 @@ class SavingPause {
 }  // namespace
 
 std::string LevelNameFromProperties(std::string_view properties_text) {
-  const std::string level = UnescapePropertyValue(PropertyValueIn(properties_text, "level-name"));
+  const std::string level = PropertyValueIn(properties_text, "level-name");
   return level.empty() ? std::string("world") : level;
 }
 
@@ -325,6 +326,15 @@ BackupOutcome WorldBackup::Run() {
     std::string level = "world";
     if (platform::IsRegularFile(run_dir_.File(kPropertiesFileName)) &&
         platform::ReadWholeFile(run_dir_.File(kPropertiesFileName), properties)) {
+      // The server refuses a file with a broken \u escape as a whole and runs
+      // with another world than the one it names: none is guessed here.
+      if (const std::size_t line = ParseProperties(properties).malformed_line; line > 0) {
+        BackupOutcome refused;
+        refused.failure = "server.properties 第 " + std::to_string(line) +
+                          " 行的 \\u 转义不完整，服务器读不了这个文件，无法确定要备份的世界。";
+        Report(std::string(kFailedText) + refused.failure);
+        return refused;
+      }
       level = LevelNameFromProperties(properties);
     }
     Report(std::string(kStartText) + level);
