@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <cstdio>
+
 namespace vestrant {
 
 std::size_t WholeCharactersPrefix(std::string_view bytes, bool utf8) {
@@ -63,6 +65,39 @@ LeadingCharacter FirstCharacter(std::string_view bytes, bool utf8) {
   }
   if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
   return {code, size};
+}
+
+bool IsInvisibleFormatCharacter(std::uint32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB) || c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+std::string EscapeInvisibleCharacters(std::string_view utf8) {
+  // Every such character starts with one of these bytes; most text holds none.
+  auto may_start = [](unsigned char b) { return b == 0xC2 || b == 0xD8 || b == 0xE1 || b == 0xE2 || b == 0xEF || b == 0xF3; };
+  std::size_t i = 0;
+  while (i < utf8.size() && !may_start(static_cast<unsigned char>(utf8[i]))) ++i;
+  if (i == utf8.size()) return std::string(utf8);
+  std::string out(utf8.substr(0, i));
+  while (i < utf8.size()) {
+    if (!may_start(static_cast<unsigned char>(utf8[i]))) {
+      out.push_back(utf8[i++]);
+      continue;
+    }
+    const LeadingCharacter ch = FirstCharacter(utf8.substr(i), true);
+    if (ch.size == 0 || !IsInvisibleFormatCharacter(ch.code)) {
+      const std::size_t n = ch.size == 0 ? 1 : ch.size;
+      out.append(utf8.substr(i, n));
+      i += n;
+      continue;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ch.code > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(ch.code));
+    out += buf;
+    i += ch.size;
+  }
+  return out;
 }
 
 }  // namespace vestrant
