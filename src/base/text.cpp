@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vestrant {
 
@@ -73,10 +74,37 @@ bool IsInvisibleFormatCharacter(std::uint32_t c) {
          (c >= 0xFFF9 && c <= 0xFFFB) || c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F);
 }
 
+namespace {
+// Every such character starts with one of these bytes; most text holds none.
+bool MayStartInvisible(unsigned char b) {
+  return b == 0xC2 || b == 0xD8 || b == 0xE1 || b == 0xE2 || b == 0xEF || b == 0xF3;
+}
+
+// The first byte above 0x7F from `i` on, or the end; eight bytes at a time,
+// since console text is mostly ASCII.
+std::size_t SkipAscii(std::string_view bytes, std::size_t i) {
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+}  // namespace
+
+bool HasInvisibleCharacters(std::string_view utf8) {
+  for (std::size_t i = SkipAscii(utf8, 0); i < utf8.size(); ++i) {
+    if (!MayStartInvisible(static_cast<unsigned char>(utf8[i]))) continue;
+    const LeadingCharacter ch = FirstCharacter(utf8.substr(i), true);
+    if (ch.size > 0 && IsInvisibleFormatCharacter(ch.code)) return true;
+  }
+  return false;
+}
+
 std::string EscapeInvisibleCharacters(std::string_view utf8) {
-  // Every such character starts with one of these bytes; most text holds none.
-  auto may_start = [](unsigned char b) { return b == 0xC2 || b == 0xD8 || b == 0xE1 || b == 0xE2 || b == 0xEF || b == 0xF3; };
-  std::size_t i = 0;
+  auto may_start = MayStartInvisible;
+  std::size_t i = SkipAscii(utf8, 0);
   while (i < utf8.size() && !may_start(static_cast<unsigned char>(utf8[i]))) ++i;
   if (i == utf8.size()) return std::string(utf8);
   std::string out(utf8.substr(0, i));

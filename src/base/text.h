@@ -30,6 +30,9 @@ LeadingCharacter FirstCharacter(std::string_view bytes, bool utf8);
 // plane 14), the line and paragraph separators and the C1 controls.
 bool IsInvisibleFormatCharacter(std::uint32_t code);
 
+// Whether UTF-8 bytes hold one of them.
+bool HasInvisibleCharacters(std::string_view utf8);
+
 // UTF-8 with each such character written as a visible escape: "\u202E"
 // (four hex digits; "\U000E0041" past U+FFFF). Every other byte, an
 // ill-formed one included, stays as it is.
