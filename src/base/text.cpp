@@ -1,5 +1,8 @@
 #include "base/text.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace vestrant {
 
 std::size_t WholeCharactersPrefix(std::string_view bytes, bool utf8) {
@@ -63,6 +66,66 @@ LeadingCharacter FirstCharacter(std::string_view bytes, bool utf8) {
   }
   if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
   return {code, size};
+}
+
+bool IsInvisibleFormatCharacter(std::uint32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB) || c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+namespace {
+// Every such character starts with one of these bytes; most text holds none.
+bool MayStartInvisible(unsigned char b) {
+  return b == 0xC2 || b == 0xD8 || b == 0xE1 || b == 0xE2 || b == 0xEF || b == 0xF3;
+}
+
+// The first byte above 0x7F from `i` on, or the end; eight bytes at a time,
+// since console text is mostly ASCII.
+std::size_t SkipAscii(std::string_view bytes, std::size_t i) {
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+}  // namespace
+
+bool HasInvisibleCharacters(std::string_view utf8) {
+  for (std::size_t i = SkipAscii(utf8, 0); i < utf8.size(); ++i) {
+    if (!MayStartInvisible(static_cast<unsigned char>(utf8[i]))) continue;
+    const LeadingCharacter ch = FirstCharacter(utf8.substr(i), true);
+    if (ch.size > 0 && IsInvisibleFormatCharacter(ch.code)) return true;
+  }
+  return false;
+}
+
+std::string EscapeInvisibleCharacters(std::string_view utf8) {
+  auto may_start = MayStartInvisible;
+  std::size_t i = SkipAscii(utf8, 0);
+  while (i < utf8.size() && !may_start(static_cast<unsigned char>(utf8[i]))) ++i;
+  if (i == utf8.size()) return std::string(utf8);
+  std::string out(utf8.substr(0, i));
+  while (i < utf8.size()) {
+    if (!may_start(static_cast<unsigned char>(utf8[i]))) {
+      out.push_back(utf8[i++]);
+      continue;
+    }
+    const LeadingCharacter ch = FirstCharacter(utf8.substr(i), true);
+    if (ch.size == 0 || !IsInvisibleFormatCharacter(ch.code)) {
+      const std::size_t n = ch.size == 0 ? 1 : ch.size;
+      out.append(utf8.substr(i, n));
+      i += n;
+      continue;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ch.code > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(ch.code));
+    out += buf;
+    i += ch.size;
+  }
+  return out;
 }
 
 }  // namespace vestrant

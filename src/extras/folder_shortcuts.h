@@ -32,9 +32,9 @@ inline constexpr ControlId kWorldButton{"世界目录"};
 
 std::string_view FolderCaption(FolderShortcut which);
 
-// The world's folder name: `level-name` of server.properties with the
-// file's escapes decoded (a server writes "\u4E16\u754C" for "世界"), or
-// "world" when it is not set.
+// The world's folder name: `level-name` of server.properties as the server
+// reads it (a server writes "\u4E16\u754C" for "世界"), or "world" when it
+// is not set.
 std::string LevelName(const RunDir& run_dir);
 
 // The folder a shortcut stands for.
@@ -45,9 +45,5 @@ using FolderOpener = std::function<bool(const std::string& path)>;
 // Opens the folder. Empty when it was handed to the file manager; else the
 // text to show the user (the folder is missing, or could not be opened).
 std::string OpenFolderShortcut(const RunDir& run_dir, FolderShortcut which, const FolderOpener& open = {});
-
-// Java's .properties escapes (\uXXXX, \t, \n, "\ " ...) decoded; code points
-// become the system's narrow code page, other bytes stay as they are.
-std::string DecodePropertiesEscapes(std::string_view value);
 
 }  // namespace vestrant

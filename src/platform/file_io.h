@@ -11,7 +11,7 @@
 
 namespace vestrant::platform {
 
-enum class FileError { kNone, kNotFound, kAccessDenied, kDiskFull, kOther };
+enum class FileError { kNone, kNotFound, kAccessDenied, kDiskFull, kLink, kNotAFile, kOther };
 
 struct FileInfo {
   enum class Kind { kMissing, kFile, kDirectory, kOther };
@@ -25,6 +25,10 @@ struct FileInfo {
 
 // What the path names, links followed.
 FileInfo InfoOf(const std::string& path);
+// The entry itself: a symbolic link (a junction or another reparse point on
+// Windows) is reported with `link` set, and `kind` is what it points to when
+// that can be found (kOther when not).
+FileInfo LinkInfoOf(const std::string& path);
 
 struct DirectoryEntry {
   std::string name;
@@ -44,6 +48,10 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool Open(const std::string& path);
+  // Opens only a regular file that is not a link itself (a junction or other
+  // reparse point on Windows), and never waits for a FIFO's writer: LastError
+  // is kLink or kNotAFile otherwise.
+  bool OpenNoLinks(const std::string& path);
   // Bytes read; 0 at the end; -1 on failure (LastError says why).
   std::int64_t Read(void* buffer, std::size_t size);
   bool Seek(std::uint64_t offset);
@@ -68,6 +76,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   bool Create(const std::string& path);
+  // Removes what is under that name (a link itself, never what it points
+  // to), then creates a new file that only its owner may read and write
+  // (0600 on POSIX; on Windows the folder's permissions, as for any new file).
+  bool CreatePrivate(const std::string& path);
   // All bytes or false (LastError says why: kDiskFull for a full disk or quota).
   bool Write(const void* data, std::size_t size);
   bool Seek(std::uint64_t offset);
@@ -88,8 +100,9 @@ class OutputFile {
 // rename durable.
 bool RenameOver(const std::string& from, const std::string& to);
 // Creates the folder and every missing folder above it; true when it is a
-// folder afterwards.
-bool MakeDirectories(const std::string& path);
+// folder afterwards. The folders it creates with `owner_only` are 0700 on
+// POSIX (on Windows they take their parent's permissions either way).
+bool MakeDirectories(const std::string& path, bool owner_only = false);
 // "/x" on POSIX; "C:\x", "C:/x", "\\server\share" or "\x" on Windows.
 bool IsAbsolutePath(std::string_view path);
 

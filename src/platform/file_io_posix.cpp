@@ -67,6 +67,21 @@ FileInfo InfoOf(const std::string& path) {
   return InfoFromStat(st);
 }
 
+FileInfo LinkInfoOf(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  if (!S_ISLNK(st.st_mode)) return InfoFromStat(st);
+  FileInfo info;
+  struct stat target;
+  if (::stat(path.c_str(), &target) == 0) {
+    info = InfoFromStat(target);
+  } else {
+    info.kind = FileInfo::Kind::kOther;
+  }
+  info.link = true;
+  return info;
+}
+
 bool ReadDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& out) {
   out.clear();
   DIR* d = ::opendir(dir.c_str());
@@ -123,6 +138,29 @@ bool InputFile::Open(const std::string& path) {
   return true;
 }
 
+bool InputFile::OpenNoLinks(const std::string& path) {
+  Close();
+  // O_NONBLOCK: a FIFO put in place of the file must not hold the reader.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int e = errno;
+    error_ = e == ELOOP ? FileError::kLink : ErrorFromErrno(e);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error_ = FileError::kNotAFile;
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  handle_ = fd;
+  position_ = 0;
+  error_ = FileError::kNone;
+  return true;
+}
+
 std::int64_t InputFile::Read(void* buffer, std::size_t size) {
   if (handle_ < 0) return -1;
   for (;;) {
@@ -166,6 +204,28 @@ bool OutputFile::Create(const std::string& path) {
     error_ = ErrorFromErrno(errno);
     return false;
   }
+  handle_ = fd;
+  path_ = path;
+  position_ = 0;
+  error_ = FileError::kNone;
+  return true;
+}
+
+bool OutputFile::CreatePrivate(const std::string& path) {
+  if (handle_ >= 0) Close();
+  // unlink takes a link away, not its target; O_EXCL | O_NOFOLLOW then
+  // refuses anything that appears under the name in between.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    error_ = ErrorFromErrno(errno);
+    return false;
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error_ = ErrorFromErrno(errno);
+    return false;
+  }
+  // The mode was narrowed by the umask only; make it exactly the owner's.
+  ::fchmod(fd, 0600);
   handle_ = fd;
   path_ = path;
   position_ = 0;
@@ -231,13 +291,14 @@ bool RenameOver(const std::string& from, const std::string& to) {
   return true;
 }
 
-bool MakeDirectories(const std::string& path) {
+bool MakeDirectories(const std::string& path, bool owner_only) {
   if (path.empty()) return false;
+  const mode_t mode = owner_only ? 0700 : 0777;
   std::size_t pos = 0;
   for (;;) {
     pos = path.find('/', pos + 1);
     const std::string part = path.substr(0, pos);
-    if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (!part.empty() && ::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
     if (pos == std::string::npos) break;
   }
   return InfoOf(path).kind == FileInfo::Kind::kDirectory;

@@ -76,6 +76,13 @@ FileInfo InfoOf(const std::string& path) {
   return info;
 }
 
+FileInfo LinkInfoOf(const std::string& path) {
+  // The attributes of a reparse point are its own: nothing is followed.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  return InfoFromAttributes(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+}
+
 bool ReadDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& out) {
   out.clear();
   std::string pattern = dir;
@@ -112,6 +119,37 @@ bool InputFile::Open(const std::string& path) {
   if (::GetFileType(h) != FILE_TYPE_DISK) {
     ::CloseHandle(h);
     error_ = FileError::kOther;
+    return false;
+  }
+  handle_ = Id(h);
+  position_ = 0;
+  error_ = FileError::kNone;
+  return true;
+}
+
+bool InputFile::OpenNoLinks(const std::string& path) {
+  Close();
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link or junction itself,
+  // which the check below then refuses.
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error_ = ErrorFromLast(::GetLastError());
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  FileError refused = FileError::kNone;
+  if (!::GetFileInformationByHandle(h, &info) || ::GetFileType(h) != FILE_TYPE_DISK) {
+    refused = FileError::kNotAFile;
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    refused = FileError::kLink;
+  } else if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+    refused = FileError::kNotAFile;
+  }
+  if (refused != FileError::kNone) {
+    ::CloseHandle(h);
+    error_ = refused;
     return false;
   }
   handle_ = Id(h);
@@ -158,6 +196,31 @@ bool OutputFile::Create(const std::string& path) {
   if (handle_ != kNoHandle) Close();
   HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error_ = ErrorFromLast(::GetLastError());
+    return false;
+  }
+  handle_ = Id(h);
+  path_ = path;
+  position_ = 0;
+  error_ = FileError::kNone;
+  return true;
+}
+
+bool OutputFile::CreatePrivate(const std::string& path) {
+  if (handle_ != kNoHandle) Close();
+  // DeleteFile takes a symbolic link away, not its target; CREATE_NEW then
+  // refuses whatever appears under the name in between. No security
+  // attributes: the file gets the folder's permissions.
+  if (!::DeleteFileA(path.c_str())) {
+    const DWORD e = ::GetLastError();
+    if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) {
+      error_ = ErrorFromLast(e);
+      return false;
+    }
+  }
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error_ = ErrorFromLast(::GetLastError());
     return false;
@@ -219,7 +282,8 @@ bool RenameOver(const std::string& from, const std::string& to) {
   return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool MakeDirectories(const std::string& path) {
+// The new folders inherit their parent's permissions, owner_only or not.
+bool MakeDirectories(const std::string& path, bool /*owner_only*/) {
   if (path.empty()) return false;
   // The root that cannot be created: "C:\" or "\\server\share\".
   std::size_t start = 0;

@@ -3,34 +3,11 @@
 #include "base/bytes.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
+#include "properties/java_properties.h"
 
 namespace vestrant {
 
 namespace {
-struct Span {
-  std::size_t start = std::string::npos;  // npos: the text lacks "key="
-  std::size_t length = 0;
-};
-
-// The value of the first line starting with "key=", ending before the next
-// "\r\n" or "\n". Only a line start counts: "gamemode=" inside
-// "force-gamemode=" belongs to another setting.
-Span FindValue(std::string_view text, std::string_view key) {
-  std::string needle(key);
-  needle += '=';
-  std::size_t at = text.find(needle);
-  while (at != std::string::npos && at > 0 && text[at - 1] != '\n') at = text.find(needle, at + 1);
-  if (at == std::string::npos) return {};
-  std::size_t start = at + needle.size();
-  std::size_t end = text.find('\n', start);
-  if (end == std::string::npos) {
-    end = text.size();
-  } else if (end > start && text[end - 1] == '\r') {
-    --end;
-  }
-  return {start, end - start};
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -93,9 +70,7 @@ std::string UnescapePropertyValue(std::string_view raw) {
 }
 
 std::optional<std::string> FindPropertyValue(std::string_view text, std::string_view key) {
-  Span s = FindValue(text, key);
-  if (s.start == std::string::npos) return std::nullopt;
-  return std::string(text.substr(s.start, s.length));
+  return LookupProperty(text, key);
 }
 
 std::string PropertyValueIn(std::string_view text, std::string_view key) {
@@ -123,22 +98,49 @@ PropertiesLoad PropertiesFile::LoadProperties() {
 
 std::string PropertiesFile::GetPropertyValue(std::string_view key) const { return PropertyValueIn(text_, key); }
 
-std::string PropertiesFile::LineEnd() const {
-  std::size_t nl = text_.find('\n');
-  if (nl == std::string::npos) return std::string(platform::NativeLineEnd());
-  return nl > 0 && text_[nl - 1] == '\r' ? "\r\n" : "\n";
-}
+std::string PropertiesFile::LineEnd() const { return std::string(PropertiesLineEnd(text_, platform::NativeLineEnd())); }
 
 bool PropertiesFile::SetPropertyValue(std::string_view key, std::string_view value) {
   if (HasLineBreak(value) || HasLineBreak(key)) return false;
-  Span s = FindValue(text_, key);
-  if (s.start != std::string::npos) {
-    text_.replace(s.start, s.length, value);
+  const ParsedProperties parsed = ParseProperties(text_);
+  if (const PropertyLine* line = parsed.Find(key)) {
+    // Only the value's bytes (continuation lines included) change.
+    std::size_t from = line->value_begin;
+    std::string written = EscapePropertyValue(value);
+    if (line->value.empty()) {
+      // What follows the key is a separator at most, or nothing: a key
+      // alone gets one, and a line that goes on into an empty one ("k\")
+      // gets its separator in place of the backslash.
+      const std::string_view after(text_.data() + line->key_end, line->line_end - line->key_end);
+      if (after.empty() || after.find('\\') != std::string_view::npos) {
+        from = line->key_end;
+        written = "=" + written;
+      }
+    }
+    text_.replace(from, line->line_end - from, written);
     return true;
   }
   const std::string end = LineEnd();
-  if (!text_.empty() && !EndsWith(text_, "\n")) text_ += end;
-  text_.append(key).append("=").append(value).append(end);
+  // A last line ending in an odd run of backslashes would go on into the
+  // new one, line end or not; an empty line ends it where it ended before.
+  std::string_view last(text_);
+  if (EndsWith(last, "\r\n")) {
+    last.remove_suffix(2);
+  } else if (!last.empty() && (last.back() == '\n' || last.back() == '\r')) {
+    last.remove_suffix(1);
+  }
+  std::size_t run = 0;
+  while (run < last.size() && last[last.size() - 1 - run] == '\\') ++run;
+  const bool dangling = run % 2 == 1;
+  // A lone backslash at the very end is a line of its own (an empty key);
+  // continued into a line holding "=" it stays that.
+  const bool lone = dangling && !parsed.lines.empty() && parsed.lines.back().line_end == last.size() &&
+                    parsed.lines.back().line_begin + 1 == last.size();
+  // The text's own last line end, so that "\r" and a new "\n" do not merge.
+  const std::string own_end = last.size() == text_.size() ? end : text_.substr(last.size());
+  if (last.size() == text_.size() && !text_.empty()) text_ += end;
+  if (dangling) text_ += (lone ? "=" : "") + own_end;
+  text_.append(EscapePropertyKey(key)).append("=").append(EscapePropertyValue(value)).append(end);
   return true;
 }
 

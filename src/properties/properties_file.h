@@ -1,7 +1,8 @@
 #pragma once
-// The server's own "server.properties", edited as one text: values are found
-// and replaced by plain search, so every byte the manager does not touch stays
-// as the server wrote it.
+// The server's own "server.properties", edited as one text: values are read
+// as the server reads them (properties/java_properties.h) and replaced where
+// their bytes lie, so every byte the manager does not touch stays as the
+// server wrote it, line ends included.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ inline constexpr std::string_view kPropertiesMissingText =
 std::string UnescapePropertyValue(std::string_view raw);
 // The value GetPropertyValue would find in that text.
 std::string PropertyValueIn(std::string_view text, std::string_view key);
-// The same, or none when no line of the text starts with "key=".
+// The same, or none when the text lacks the key.
 std::optional<std::string> FindPropertyValue(std::string_view text, std::string_view key);
 // One value of the run directory's server.properties, read without a word to
 // the user (for windows that only show a value); empty when the file, or a
@@ -50,12 +51,13 @@ class PropertiesFile {
   // Reads the whole file into the text. A missing or unreadable file leaves
   // the text as it was.
   PropertiesLoad LoadProperties();
-  // The raw bytes after the first "key=" that starts a line, up to the next
-  // line end ("\r\n" or "\n"); empty when no line starts with "key=".
+  // The value the server sees for the key (the last of duplicates, escapes
+  // undone); empty when the text lacks it.
   std::string GetPropertyValue(std::string_view key) const;
-  // Replaces the value GetPropertyValue finds. A key the text lacks is added
-  // as a last line "key=value" with the text's own line end. A value holding
-  // a line break would become two properties: it is refused (false) and the
+  // Replaces the bytes of the value GetPropertyValue finds with the value,
+  // escaped so that the server reads it back. A key the text lacks is added
+  // as a last line "key=value" with the text's own line end ("\r\n", "\n" or
+  // a lone "\r"). A value holding a line break is refused (false) and the
   // text is left as it was.
   bool SetPropertyValue(std::string_view key, std::string_view value);
   // Writes the text over the file atomically; a failed write keeps the old

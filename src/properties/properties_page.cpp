@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/bytes.h"
+#include "properties/java_properties.h"
 
 namespace vestrant {
 
@@ -111,6 +112,12 @@ void PropertiesPage::Load() {
       return;
   }
   ShowText(file_.Text());
+  // The server refuses such a file as a whole; the page still edits it.
+  if (const std::size_t line = ParseProperties(file_.Text()).malformed_line; line > 0) {
+    ui_.MessageBox("server.properties 第 " + std::to_string(line) +
+                       " 行的 \\u 转义不完整，服务器读不了这个文件，请单击直接修改server.properties文档按钮改正它。",
+                   "", mb::kOk | mb::kIconWarning);
+  }
 }
 
 void PropertiesPage::Save() {

@@ -24,6 +24,17 @@ std::size_t FirstNonAscii(std::string_view bytes, std::size_t from, std::size_t 
 
 bool IsAscii(std::string_view bytes) { return FirstNonAscii(bytes, 0, bytes.size()) == bytes.size(); }
 
+// A line taken as the code page's text. Where that code page is UTF-8 its
+// bidirectional and invisible characters are made visible, as they are in a
+// line taken as UTF-8 before it becomes the code page (GBK has none of them).
+void AppendCodePageText(std::string_view text, const platform::CodePage& cp, std::string& out) {
+  if (cp.IsUtf8()) {
+    out += EscapeInvisibleCharacters(text);
+  } else {
+    out.append(text);
+  }
+}
+
 }  // namespace
 
 ConsoleEncodingMode ParseConsoleEncodingMode(std::string_view value) {
@@ -78,18 +89,19 @@ void ConsoleDecoder::DecodeLine(std::string_view line, std::string& out) {
     }
   }
   line_decision_ = d;
+  const platform::CodePage& cp = encoding_.CodePage();
   if (d == Decision::kCodePage) {
-    out.append(line);
+    AppendCodePageText(line, cp, out);
     return;
   }
   encoding_.NoteUtf8Line();
-  const platform::CodePage& cp = encoding_.CodePage();
+  const std::string shown = EscapeInvisibleCharacters(line);
   if (!cp.IsUtf8()) {
-    out += cp.FromUtf8(line);
+    out += cp.FromUtf8(shown);
   } else if (valid) {
-    out.append(line);
+    out += shown;
   } else {
-    out += platform::SanitizeUtf8(line);
+    out += platform::SanitizeUtf8(shown);
   }
 }
 
@@ -177,11 +189,12 @@ void ConsoleDecoder::LetOut(bool all, std::string& out) {
     line_decision_ = d;
     if (d == Decision::kUtf8) {
       encoding_.NoteUtf8Line();
-      std::string_view part = std::string_view(pending_).substr(0, all ? pending_.size() : cut);
+      const std::string part =
+          EscapeInvisibleCharacters(std::string_view(pending_).substr(0, all ? pending_.size() : cut));
       out += cp.IsUtf8() ? platform::SanitizeUtf8(part) : cp.FromUtf8(part);
       cut = all ? pending_.size() : cut;
     } else {
-      out.append(pending_, 0, cut);
+      AppendCodePageText(std::string_view(pending_).substr(0, cut), cp, out);
       if (all && cut < pending_.size()) {
         out += '?';
         cut = pending_.size();

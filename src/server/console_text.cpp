@@ -10,19 +10,32 @@ ConsoleText::ConsoleText(Ui& ui, Poster& poster, TimerRegistry& timers)
   refresh_timer_.SetHandler([this] { Refresh(); });
 }
 
+namespace {
+// The server's output is made visible as it is decoded; the manager's own
+// lines name files and folders a world brought along (a backup's skipped
+// files), which on a UTF-8 system are made visible here. GBK holds none of
+// these characters.
+std::string Visible(std::string_view bytes) {
+  if (!platform::NarrowIsUtf8() || !HasInvisibleCharacters(bytes)) return {};
+  return EscapeInvisibleCharacters(bytes);
+}
+}  // namespace
+
 void ConsoleText::Append(std::string_view bytes) {
   if (bytes.empty()) return;
+  const std::string visible = Visible(bytes);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    text_.append(bytes);
+    text_.append(visible.empty() ? bytes : std::string_view(visible));
   }
   RequestRefresh();
 }
 
 void ConsoleText::Set(std::string_view bytes) {
+  const std::string visible = Visible(bytes);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    text_.assign(bytes);
+    text_.assign(visible.empty() ? bytes : std::string_view(visible));
     ++generation_;
   }
   RequestRefresh();

@@ -198,9 +198,14 @@ class ZipWriter {
     }
 
     platform::InputFile file;
-    if (!file.Open(item.path)) {
+    // Opened without following a link: one put in place since the folder was
+    // listed is skipped as the listing would have skipped it.
+    if (!file.OpenNoLinks(item.path)) {
       if (!WaitTurn(i)) return false;
-      result_.unreadable.push_back({item.name, SkippedFile::Why::kUnreadable});
+      const platform::FileError error = file.LastError();
+      result_.unreadable.push_back({item.name, error == platform::FileError::kLink      ? SkippedFile::Why::kLink
+                                               : error == platform::FileError::kNotAFile ? SkippedFile::Why::kNotAFile
+                                                                                          : SkippedFile::Why::kUnreadable});
       PassTurn();
       Progress(item.size);
       return true;
@@ -340,13 +345,14 @@ bool CollectFolder(const std::string& root_path, const std::string& root_name, A
       const std::string path = dir.path + sep + e.name;
       const std::string name = dir.name + "/" + e.name;
       using Kind = platform::FileInfo::Kind;
-      if (e.info.kind == Kind::kDirectory) {
+      if (e.info.link) {
+        // Never followed, file or folder: a downloaded map may carry one to
+        // a file of the user's that is not the world's.
         if (path == exclude) continue;
-        if (e.info.link) {
-          list.skipped.push_back({name + "/", SkippedFile::Why::kLink});
-        } else {
-          subfolders.push_back({path, name});
-        }
+        list.skipped.push_back({e.info.kind == Kind::kDirectory ? name + "/" : name, SkippedFile::Why::kLink});
+      } else if (e.info.kind == Kind::kDirectory) {
+        if (path == exclude) continue;
+        subfolders.push_back({path, name});
       } else if (e.info.kind == Kind::kFile) {
         if (IsLockFile(e.name)) {
           list.skipped.push_back({name, SkippedFile::Why::kLock});
@@ -367,7 +373,7 @@ bool CollectFolder(const std::string& root_path, const std::string& root_name, A
 ZipResult WriteZip(const std::string& path, const std::vector<ArchiveItem>& items, const ZipWriteOptions& options) {
   ZipResult result;
   Sink sink;
-  if (!sink.file.Create(path)) {
+  if (!sink.file.CreatePrivate(path)) {
     result.status = sink.file.LastError() == platform::FileError::kDiskFull ? ZipResult::Status::kDiskFull
                                                                             : ZipResult::Status::kWriteFailed;
     result.detail = path;

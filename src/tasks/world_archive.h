@@ -30,11 +30,13 @@ struct ArchiveList {
 };
 
 // Adds the folder `root_path` and everything under it, named `root_name/...`
-// in the archive, in name order. "session.lock" (the server holds it) and
-// entries that are neither files nor folders are skipped; a link to a folder
-// is not followed; nor is the folder `exclude` (where the archive is being
-// written, should it lie inside the world). False when the folder itself
-// cannot be read.
+// in the archive, in name order. "session.lock" (the server holds it),
+// entries that are neither files nor folders and every link (symbolic links
+// to files or folders; junctions and other reparse points on Windows) are
+// skipped and listed, never followed; so is the folder `exclude` (where the
+// archive is being written, should it lie inside the world). The caller makes
+// sure `root_path` itself is no link. False when the folder itself cannot be
+// read.
 bool CollectFolder(const std::string& root_path, const std::string& root_name, ArchiveList& list,
                    const std::string& exclude = {});
 

@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/thread_priority.h"
+#include "properties/java_properties.h"
 #include "properties/properties_file.h"
 #include "tasks/world_archive.h"
 
@@ -39,7 +40,7 @@ std::string SkipReason(SkippedFile::Why why) {
     case SkippedFile::Why::kUnreadable:
       return "已跳过（无法读取）：";
     case SkippedFile::Why::kLink:
-      return "已跳过（链接的文件夹）：";
+      return "已跳过（链接，不跟随）：";
     case SkippedFile::Why::kNotAFile:
       return "已跳过（不是普通文件）：";
   }
@@ -79,6 +80,19 @@ bool IsFolderBelowRunDir(const std::string& level) {
     if (part == "..") return false;
   }
   return true;
+}
+
+// The first folder on the way from the run directory to the world (the
+// world's own folder included) that is a link; empty when there is none.
+std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level) {
+  std::string relative;
+  for (const std::string& part : Split(ReplaceAll(level, "\\", "/"), "/")) {
+    if (part.empty() || part == ".") continue;
+    relative += (relative.empty() ? "" : std::string(platform::PathSeparator())) + part;
+    const std::string path = run_dir.File(relative);
+    if (platform::LinkInfoOf(path).link) return path;
+  }
+  return {};
 }
 
 // Removes escape sequences (colours) and trailing blanks of a console line.
@@ -140,7 +154,7 @@ class SavingPause {
 }  // namespace
 
 std::string LevelNameFromProperties(std::string_view properties_text) {
-  const std::string level = UnescapePropertyValue(PropertyValueIn(properties_text, "level-name"));
+  const std::string level = PropertyValueIn(properties_text, "level-name");
   return level.empty() ? std::string("world") : level;
 }
 
@@ -311,6 +325,15 @@ BackupOutcome WorldBackup::Run() {
     std::string properties;
     std::string level = "world";
     if (platform::ReadRunDirFile(run_dir_.File(kPropertiesFileName), properties, platform::kTextFileLimit)) {
+      // The server refuses a file with a broken \u escape as a whole and runs
+      // with another world than the one it names: none is guessed here.
+      if (const std::size_t line = ParseProperties(properties).malformed_line; line > 0) {
+        BackupOutcome refused;
+        refused.failure = "server.properties 第 " + std::to_string(line) +
+                          " 行的 \\u 转义不完整，服务器读不了这个文件，无法确定要备份的世界。";
+        Report(std::string(kFailedText) + refused.failure);
+        return refused;
+      }
       level = LevelNameFromProperties(properties);
     }
     Report(std::string(kStartText) + level);
@@ -334,8 +357,12 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
   };
   if (!IsFolderBelowRunDir(level)) return fail("level-name 不是服务器目录里的文件夹：" + level);
   const std::string world = run_dir_.File(level);
+  if (const std::string link = LinkOnTheWay(run_dir_, level); !link.empty()) {
+    return fail("世界文件夹的路径上有链接，备份不跟随链接：" + link);
+  }
   if (!platform::IsDirectory(world)) return fail("找不到世界文件夹 " + world);
-  if (!platform::MakeDirectories(backup_dir)) return fail("无法创建备份目录 " + backup_dir);
+  // Only its owner may look into a backup folder the manager creates.
+  if (!platform::MakeDirectories(backup_dir, true)) return fail("无法创建备份目录 " + backup_dir);
 
   const std::string sep(platform::PathSeparator());
   // What an earlier run that was ended half-way left behind.
@@ -375,6 +402,10 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
   if (!CollectFolder(world, level, list, exclude)) return fail("无法读取世界文件夹 " + world);
   for (const char* suffix : {"_nether", "_the_end"}) {
     const std::string extra = run_dir_.File(level + suffix);
+    if (platform::LinkInfoOf(extra).link) {
+      list.skipped.push_back({level + suffix + "/", SkippedFile::Why::kLink});
+      continue;
+    }
     if (platform::IsDirectory(extra) && !CollectFolder(extra, level + suffix, list, exclude)) {
       return fail("无法读取世界文件夹 " + extra);
     }

@@ -67,7 +67,7 @@ struct BackupOutcome {
 };
 
 // The world folder's name from a server.properties text: the value of
-// "level-name" with Java's properties escapes undone; "world" when missing or empty.
+// "level-name" as the server reads it; "world" when missing or empty.
 std::string LevelNameFromProperties(std::string_view properties_text);
 // The level name as a file-name part: characters a file name cannot hold become "_".
 std::string ArchiveStem(std::string_view level);

@@ -159,6 +159,26 @@ TEST_F(ToolsWiringTest, ALogIsShownWithTheConsolesEncodingRule) {
   EXPECT_FALSE(app_->Server().Process().Encoding().SeenUtf8Line()) << "a log does not change what commands are sent in";
 }
 
+TEST_F(ToolsWiringTest, ALogShowsBidiAndInvisibleCharactersAsEscapes) {
+  for (const char* code_page : {"UTF-8", "GBK"}) {
+    SCOPED_TRACE(code_page);
+    const auto cp = platform::CodePage::Named(code_page);
+    ASSERT_NE(cp, nullptr);
+    app_->Server().Process().Encoding().UseCodePage(*cp);
+    ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
+    testing::WriteFile(dir_.File("logs/latest.log"),
+                       "[12:00:00 INFO]: evil\xE2\x80\xAE joined the game\n[12:00:01 INFO]: <A\xE2\x80\x8B"
+                       "lex> \xE2\x81\xA6hi\xE2\x81\xA9\xEF\xBB\xBF\n");
+    ui_.on_dialog = [&](const std::string&) {
+      ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
+      EXPECT_EQ(ui_.Text("日志内容"),
+                "[12:00:00 INFO]: evil\\u202E joined the game\n[12:00:01 INFO]: <A\\u200Blex> \\u2066hi\\u2069\\uFEFF\n");
+    };
+    ui_.Click("服务器日志");
+    ui_.on_dialog = nullptr;
+  }
+}
+
 TEST_F(ToolsWiringTest, ALargeLogReachesTheBoxInPiecesAndAMatchAheadOfItIsShownFirst) {
   ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
   std::string log;

@@ -12,24 +12,6 @@ namespace {
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(FolderShortcutsTest, PropertiesEscapesAreDecoded) {
-  struct Case {
-    std::string raw, decoded;
-  };
-  const Case cases[] = {
-      {"world", "world"},
-      {"\\u4E16\\u754C", "世界"},                     // how a server writes a Chinese name
-      {"my\\ world\\:1\\=2\\\\x", "my world:1=2\\x"},
-      {"a\\tb", "a\tb"},
-      {"\\u00e9t\\u00E9", platform::Utf8ToNarrow("\xC3\xA9t\xC3\xA9")},
-      {"\\uD83D\\uDE00", platform::Utf8ToNarrow("\xF0\x9F\x98\x80")},  // one character from two escapes
-      {"\\u12", "\\u12"},                              // not an escape: kept
-      {"end\\", "end\\"},
-      {"世界2", "世界2"},                               // the code page's own bytes stay
-  };
-  for (const Case& c : cases) EXPECT_EQ(DecodePropertiesEscapes(c.raw), c.decoded) << c.raw;
-}
-
 TEST(FolderShortcutsTest, WorldFolderFollowsLevelName) {
   TempDir dir;
   RunDir run_dir(dir.Path());
@@ -44,6 +26,11 @@ TEST(FolderShortcutsTest, WorldFolderFollowsLevelName) {
       {"level-name=  spaced\n", "spaced"},
       {"level-name=\\u4E16\\u754C\n", "世界"},
       {"#level-name=old\nlevel-type=FLAT\n", "world"},
+      // As the server reads it: the last duplicate, any separator, CR-only lines.
+      {"level-name=first\nlevel-name=second\n", "second"},
+      {"level-name : colon\n", "colon"},
+      {"motd=a\rlevel-name=cr\rpvp=true\r", "cr"},
+      {"level-name=sur\\\n    vival\n", "survival"},
   };
   for (const Case& c : cases) {
     if (c.properties) WriteFile(run_dir.File("server.properties"), c.properties);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.h"
 #include "fuzz_support.h"
 #include "server/console_encoding.h"
 #include "server/console_process.h"
@@ -56,7 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!decoder.HasPending());
       if (!HasLongLine(all)) FUZZ_CHECK(shown == expected);
       if (cp->IsUtf8() && mode == ConsoleEncodingMode::kAuto) {
-        FUZZ_CHECK(all.substr(0, at_once.size()) == at_once);
+        // The bytes as they came, but with invisible characters made visible.
+        FUZZ_CHECK(EscapeInvisibleCharacters(all).substr(0, at_once.size()) == at_once);
+      }
+      if (cp->IsUtf8()) {
+        // Nothing that reorders or hides text reaches the console.
+        for (std::string_view rest = shown; !rest.empty();) {
+          const LeadingCharacter ch = FirstCharacter(rest, true);
+          FUZZ_CHECK(ch.size == 0 || !IsInvisibleFormatCharacter(ch.code));
+          rest.remove_prefix(ch.size == 0 ? 1 : ch.size);
+        }
       }
     }
     // A command stays one line whatever it is converted to.

@@ -1,7 +1,8 @@
 // server.properties with arbitrary content. What must hold: a load gives the
-// file's bytes; a set value reads back; a set changes one value (or adds one
-// line) and no other byte; a value or key with a line break is refused with
-// the text untouched; a save writes exactly the text.
+// file's bytes; a set value reads back as the server reads it; a set changes
+// one span of bytes (or adds lines at the end) and no other key's value; a
+// value or key with a line break is refused with the text untouched; a save
+// writes exactly the text.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "fuzz_support.h"
 #include "platform/fs.h"
 #include "platform/run_dir.h"
+#include "properties/java_properties.h"
 #include "properties/properties_file.h"
 
 namespace {
@@ -21,12 +23,11 @@ constexpr std::string_view kPageKeys[] = {"allow-nether", "server-port",  "allow
                                           "hardcore",     "online-mode",  "pvp",          "difficulty",
                                           "gamemode",     "max-players",  "spawn-monsters"};
 
-// The keys that begin the lines of `text`.
+// The keys of `text`, as the server reads them.
 std::vector<std::string> LineKeys(std::string_view text) {
   std::vector<std::string> keys;
-  for (const std::string& line : Split(text, "\n")) {
-    std::size_t eq = line.find('=');
-    if (eq != std::string::npos && eq > 0) keys.push_back(line.substr(0, eq));
+  for (const PropertyLine& line : ParseProperties(text).lines) {
+    keys.push_back(line.key);
     if (keys.size() >= 48) break;
   }
   return keys;
@@ -76,36 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ok);
   FUZZ_CHECK(props.GetPropertyValue(key) == value);
 
-  // Only one span changed: what precedes and what follows it are the old text.
-  std::size_t head = 0;
-  while (head < text.size() && head < after.size() && text[head] == after[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < text.size() - head && tail < after.size() - head &&
-         text[text.size() - 1 - tail] == after[after.size() - 1 - tail]) {
-    ++tail;
-  }
-  const std::string_view old_span = std::string_view(text).substr(head, text.size() - head - tail);
-  const std::string_view new_span = std::string_view(after).substr(head, after.size() - head - tail);
-  // A lone CR belongs to a value; only "\n" ends a line.
-  FUZZ_CHECK(old_span.find('\n') == std::string_view::npos);
-  const std::string needle = key + "=";
-  if (StartsWith(text, needle) || Contains(text, "\n" + needle)) {
-    FUZZ_CHECK(new_span.find('\n') == std::string_view::npos);
-  } else {
-    FUZZ_CHECK(StartsWith(after, text));  // a new last line
-  }
+  // A key the text lacks comes in new lines at its end.
+  if (!FindPropertyValue(text, key)) FUZZ_CHECK(StartsWith(after, text));
 
-  // Other settings keep their values. A key holding "=" shares its line with
-  // a shorter key, so those pairs are left out. A CR that ends the file ends
-  // its last line for the server; once a line follows, it does so for the
-  // manager too, so that value may lose it.
-  if (!Contains(key, "=")) {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] == key || Contains(keys[i], "=")) continue;
-      const std::string now = props.GetPropertyValue(keys[i]);
-      if (EndsWith(text, "\r") && before[i] == now + "\r") continue;
-      FUZZ_CHECK(now == before[i]);
-    }
+  // Other settings keep their values.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) continue;
+    FUZZ_CHECK(props.GetPropertyValue(keys[i]) == before[i]);
   }
 
   if (props.SaveProperties() == PropertiesSave::kSaved) {

@@ -1,12 +1,19 @@
 // The mail password given in the environment never reaches a program the
 // manager starts: the server (and whatever it runs), the editor, the browser.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "platform/child_process.h"
 #include "platform/desktop.h"
@@ -102,6 +109,100 @@ TEST_F(SecretEnvTest, TheEditorAndTheBrowserAreStartedWithoutThePassword) {
     EXPECT_EQ(env.find(kPassword), std::string::npos) << env;
   }
 }
+
+#ifdef VESTRANT_SECRET_CHILD
+// What another program of the same user reads of a live manager: the bytes
+// of /proc/<pid>/environ, the start-up block the kernel keeps.
+struct EnvironCase {
+  const char* what;
+  std::vector<std::string> env;
+  std::size_t held;                  // the length of the password the process keeps
+  std::vector<std::string> secrets;  // bytes that must not be readable
+  std::vector<std::string> kept;     // entries that stay as they were
+};
+
+std::string ReadAll(int fd) {
+  std::string all;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+  return all;
+}
+
+TEST(SecretEnvironTest, TheStartUpBlockNoLongerHoldsThePassword) {
+  const std::string long_value(5000, 'k');
+  const std::vector<EnvironCase> cases = {
+      {"between others", {"PATH=/usr/bin:/bin", "VESTRANT_SMTP_PASSWORD=Qw12Er34", "KEEP=kept"}, 8, {"Qw12Er34"},
+       {"PATH=/usr/bin:/bin", "KEEP=kept"}},
+      {"the last entry", {"KEEP=kept", "VESTRANT_SMTP_PASSWORD=Zx98Cv76"}, 8, {"Zx98Cv76"}, {"KEEP=kept"}},
+      {"given twice", {"VESTRANT_SMTP_PASSWORD=First111", "KEEP=kept", "VESTRANT_SMTP_PASSWORD=Second22"}, 8,
+       {"First111", "Second22"}, {"KEEP=kept"}},
+      {"a value with = and blanks", {"VESTRANT_SMTP_PASSWORD=a=b c=d #x", "KEEP=kept"}, 10, {"a=b c=d #x"},
+       {"KEEP=kept"}},
+      {"a long value", {"VESTRANT_SMTP_PASSWORD=" + long_value}, long_value.size(), {long_value.substr(0, 64)}, {}},
+      {"an empty value", {"VESTRANT_SMTP_PASSWORD=", "KEEP=kept"}, 0, {}, {"KEEP=kept"}},
+      {"names that only look alike",
+       {"VESTRANT_SMTP_PASSWORD2=other1", "XVESTRANT_SMTP_PASSWORD=other2", "vestrant_smtp_password=other3",
+        "VESTRANT_SMTP_PASSWORD=Real5555"},
+       8, {"Real5555"},
+       {"VESTRANT_SMTP_PASSWORD2=other1", "XVESTRANT_SMTP_PASSWORD=other2", "vestrant_smtp_password=other3"}},
+  };
+  for (const EnvironCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char*> envp;
+    for (const std::string& e : c.env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    int out[2], in[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(in), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char arg0[] = VESTRANT_SECRET_CHILD;
+    char* argv[] = {arg0, nullptr};
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, VESTRANT_SECRET_CHILD, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    ASSERT_EQ(rc, 0);
+
+    // One line once the start-up is over; the process then waits for its input.
+    std::string line;
+    char ch;
+    while (::read(out[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+    EXPECT_EQ(line, "ready " + std::to_string(c.held));
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/environ").c_str(), O_RDONLY | O_CLOEXEC);
+    std::string environ_bytes;
+    if (fd >= 0) {
+      environ_bytes = ReadAll(fd);
+      ::close(fd);
+    }
+    ::close(in[1]);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_GE(fd, 0);
+
+    std::vector<std::string> entries;
+    for (std::size_t at = 0; at < environ_bytes.size();) {
+      std::size_t end = environ_bytes.find('\0', at);
+      if (end == std::string::npos) end = environ_bytes.size();
+      entries.push_back(environ_bytes.substr(at, end - at));
+      at = end + 1;
+    }
+    for (const std::string& secret : c.secrets) {
+      EXPECT_EQ(environ_bytes.find(secret), std::string::npos) << secret;
+    }
+    for (const std::string& e : entries) EXPECT_FALSE(e.starts_with("VESTRANT_SMTP_PASSWORD=")) << e;
+    for (const std::string& k : c.kept) {
+      EXPECT_NE(std::find(entries.begin(), entries.end(), k), entries.end()) << k;
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vestrant

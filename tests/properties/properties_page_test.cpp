@@ -72,9 +72,29 @@ TEST_F(PropertiesPageTest, LoadFillsEveryControlByItsMapping) {
   };
   for (auto [control, index] : combos) EXPECT_EQ(ui.CurrentIndex(control), index) << control;
   EXPECT_EQ(ui.Text("编辑框_端口"), "25565");
-  EXPECT_EQ(ui.Text("编辑框_地图种子"), " my seed ");
+  EXPECT_EQ(ui.Text("编辑框_地图种子"), "my seed ");  // the blank after "=" separates
   EXPECT_EQ(ui.Text("编辑框_天空高度"), "256");
   EXPECT_EQ(ui.Text("编辑框_人数上限"), "20");
+}
+
+TEST_F(PropertiesPageTest, LoadReadsAsTheServerDoesAndWarnsOfAFileItRefuses) {
+  // The last duplicate, "key = value", "key:value", continuations, CR-only lines.
+  WriteFile(PathOf(), "server-port=1\rserver-port = 25590\rmax-players:3\\\r  2\rpvp true\r");
+  page.Load();
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(ui.Text("编辑框_端口"), "25590");
+  EXPECT_EQ(ui.Text("编辑框_人数上限"), "32");
+  EXPECT_EQ(ui.CurrentIndex("组合框_PVP"), 0);
+  // A save keeps the CR-only line ends and every other key.
+  ui.SetText("编辑框_端口", "25591");
+  page.Save();
+  EXPECT_EQ(ReadFile(PathOf()), "server-port=1\rserver-port = 25591\rmax-players:3\\\r  2\rpvp true\r");
+
+  WriteFile(PathOf(), "motd=x\nlevel-name=\\u4E1\n");
+  page.Load();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find("server.properties 第 2 行的 \\u 转义不完整"), std::string::npos)
+      << ui.boxes[0].text;
 }
 
 TEST_F(PropertiesPageTest, SaveWritesOnlyTheChangedControlsAndKeepsTheRest) {
@@ -91,7 +111,7 @@ TEST_F(PropertiesPageTest, SaveWritesOnlyTheChangedControlsAndKeepsTheRest) {
   // "pvp=TRUE" shows as 否 but was not touched: it stays as the server reads it.
   std::string expected = kServerFile;
   for (auto [from, to] : {std::pair{"difficulty=3", "difficulty=0"}, {"white-list=true", "white-list=false"},
-                          {"server-port=25565", "server-port=25570"}, {"level-seed= my seed ", "level-seed="}}) {
+                          {"server-port=25565", "server-port=25570"}, {"level-seed= my seed ", "level-seed= "}}) {
     expected.replace(expected.find(from), std::string_view(from).size(), to);
   }
   EXPECT_EQ(ReadFile(PathOf()), expected);

@@ -239,3 +239,62 @@ TEST(ConsoleEncodingTest, SettingValues) {
 
 }  // namespace
 }  // namespace vestrant
+
+namespace vestrant {
+namespace {
+
+// A player's chat line may carry characters that reorder or hide what the
+// console shows ("evil\u202E joined" reads "live joined"): each becomes a
+// visible escape, whatever the code page, the output setting or the reads.
+TEST(ConsoleDecoderTest, BidiAndInvisibleCharactersShowAsEscapes) {
+  struct Hostile {
+    const char* what;
+    std::string bytes;    // UTF-8
+    std::string escaped;  // as shown
+  };
+  const std::vector<Hostile> hostile = {
+      {"right-to-left override", "evil\xE2\x80\xAE joined", "evil\\u202E joined"},
+      {"embeddings and pop", "\xE2\x80\xAA" "a" "\xE2\x80\xAB" "b" "\xE2\x80\xAC", "\\u202Aa\\u202Bb\\u202C"},
+      {"isolates", "\xE2\x81\xA6" "x" "\xE2\x81\xA7" "y" "\xE2\x81\xA8" "\xE2\x81\xA9",
+       "\\u2066x\\u2067y\\u2068\\u2069"},
+      {"marks", "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200E\\u200F\\u061C"},
+      {"zero width", "a\xE2\x80\x8B" "b\xE2\x80\x8C\xE2\x80\x8D" "c\xE2\x81\xA0\xE2\x81\xA4",
+       "a\\u200Bb\\u200C\\u200Dc\\u2060\\u2064"},
+      {"byte order mark inside", "ad\xEF\xBB\xBFmin", "ad\\uFEFFmin"},
+      {"soft hyphen and C1 control", "St\xC2\xAD" "eve\xC2\x9B" "2J", "St\\u00ADeve\\u009B2J"},
+      {"line separator", "a\xE2\x80\xA8" "b", "a\\u2028b"},
+      {"a tag character", "x\xF3\xA0\x81\x81", "x\\U000E0041"},
+  };
+  for (const Hostile& h : hostile) {
+    SCOPED_TRACE(h.what);
+    const std::string line = Chat("Steve", h.bytes + " " + kNiHaoUtf8);
+    for (const CodePage* cp : {&Utf8(), &Gbk()}) {
+      const std::string nihao = cp == &Gbk() ? kNiHaoGbk : kNiHaoUtf8;
+      const std::string expected = Chat("Steve", h.escaped + " " + nihao);
+      for (ConsoleEncodingMode mode : {ConsoleEncodingMode::kAuto, ConsoleEncodingMode::kUtf8}) {
+        ConsoleEncoding encoding(*cp);
+        encoding.SetModes(mode, ConsoleEncodingMode::kAuto);
+        ConsoleDecoder whole(encoding);
+        EXPECT_EQ(whole.Feed(line), expected);
+        // Cut in the middle of the character, and let out unfinished.
+        ConsoleDecoder pieces(encoding);
+        std::string shown;
+        for (char c : line) {
+          shown += pieces.Feed(std::string(1, c));
+          shown += pieces.Flush();
+        }
+        EXPECT_EQ(shown + pieces.Finish(), expected);
+      }
+    }
+  }
+  // A line that is not valid UTF-8 on a UTF-8 system is shown as it came,
+  // yet with the valid characters among its bytes escaped too.
+  ConsoleEncoding encoding(Utf8());
+  ConsoleDecoder decoder(encoding);
+  EXPECT_EQ(decoder.Feed("bad \xFF evil\xE2\x80\xAE!\n"), "bad \xFF evil\\u202E!\n");
+  // Visible characters next to them stay: the emoji, the Chinese, an arrow.
+  EXPECT_EQ(decoder.Feed("\xE2\x86\x92" + kEmojiUtf8 + kXiaoMingUtf8 + "\n"), "\xE2\x86\x92" + kEmojiUtf8 + kXiaoMingUtf8 + "\n");
+}
+
+}  // namespace
+}  // namespace vestrant

@@ -85,8 +85,33 @@ TEST(WorldBackupTest, LevelNameFromTheServerProperties) {
       // Java writes what Latin-1 lacks as \u escapes.
       {"level-name=\\u4E16\\u754C\n", "世界"},
       {"level-name=w\\u00e9lt\n", "wélt"},
+      // As the server reads it, not the first "level-name=" at a line start.
+      {"level-name=old\nlevel-name = real\n", "real"},
+      {"level-name:colon\n", "colon"},
+      {"motd=x\rlevel-name=cr\rpvp=true\r", "cr"},
+      {"level-name=wor\\\n    ld2\n", "world2"},
+      {"#level-name=commented\n", "world"},
   };
   for (const Case& c : cases) EXPECT_EQ(LevelNameFromProperties(c.text), c.level) << c.text;
+}
+
+TEST(WorldBackupTest, TheWorldTheServerReadsIsTheOneArchived) {
+  BackupFixture f;
+  f.MakeWorld("decoy", false);
+  const FileMap real = f.MakeWorld("real", false);
+  f.Write("server.properties", "level-name=decoy\r\nlevel-name = real\r\n");
+  WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, f.Hooks(false));
+  BackupOutcome outcome = backup.RunHere();
+  ASSERT_TRUE(outcome.ok) << outcome.failure;
+  EXPECT_TRUE(IsArchiveOf(testing::BaseName(outcome.archive_path), "real")) << outcome.archive_path;
+  EXPECT_EQ(FilesOf(ReadArchive(outcome.archive_path)), real);
+
+  // A file the server refuses as a whole names no world: no guess is archived.
+  f.Write("server.properties", "motd=x\nlevel-name=real\nbad=\\u12\n");
+  outcome = backup.RunHere();
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_TRUE(Contains(outcome.failure, "server.properties 第 3 行的 \\u 转义不完整")) << outcome.failure;
+  EXPECT_EQ(f.Archives().size(), 1u);
 }
 
 TEST(WorldBackupTest, ChineseLevelNameNamesTheFolderAndTheArchive) {

@@ -53,6 +53,11 @@ TEST_F(ConnectionInfoTest, PortFromServerProperties) {
       {"server-port=70000\n", "25565"},
       {"server-port=-1\n", "25565"},
       {"#server-port=1\nquery.server-port=2\n", "25565"},
+      // As the server reads it: the last duplicate, any separator, CR-only lines.
+      {"server-port=25573\nserver-port=25574\n", "25574"},
+      {"server-port : 25575\n", "25575"},
+      {"motd=x\rserver-port=25576\rpvp=true\r", "25576"},
+      {"server-port=\\u0032\\u0035\\u0035\\u0037\\u0037\n", "25577"},
   };
   for (const Case& c : cases) {
     if (c.properties) WriteFile(run_dir_.File("server.properties"), c.properties);

@@ -27,7 +27,8 @@ BackupFeature::BackupFeature(AppServices& app)
 
 void BackupFeature::OpenFolder() {
   const std::string dir = backup_.BackupDirectory();
-  if (!platform::MakeDirectories(dir) || !platform::OpenFolder(dir)) {
+  // Created as the backup creates it: for its owner only.
+  if (!platform::MakeDirectories(dir, true) || !platform::OpenFolder(dir)) {
     app_.GetUi().MessageBox(std::string(kBackupFolderFailedText) + dir, "", mb::kOk | mb::kIconError);
   }
 }
