@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing the manager
-# needs, then the tests' Node.js peers (install-peers.sh).
+# needs (the tests' Node.js peers come from install-peers.sh).
 #   install-deps.sh                 the native build, its tests and the manager
 #   install-deps.sh --windows       and the Windows build and its tests
 #   install-deps.sh --windows-only  the Windows build and its tests alone
@@ -55,12 +55,8 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   installed "$p" || missing+=("$p")
 done
-peers() {
-  if [ "${1:-}" != --windows-only ]; then bash "$(dirname "$0")/install-peers.sh"; fi
-}
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: everything is there"
-  peers "${1:-}"
   exit 0
 fi
 echo "install-deps: installing ${missing[*]}"
@@ -72,4 +68,3 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-ar
 fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-peers "${1:-}"

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# The manager and the demonstration server only; the tests are not built here.
+BUILD_TARGETS="vestrant vestrant_testserver" bash scripts/build.sh
 RUN_DIR=${1:-run}
 mkdir -p "$RUN_DIR"
 if [ $# -eq 0 ]; then

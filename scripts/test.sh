@@ -32,7 +32,7 @@ mkdir -p "${BUILD_DIR:-build}"
 STAGE_DIR=$(cd "${BUILD_DIR:-build}" && pwd)/stages
 mkdir -p "$STAGE_DIR"
 
-stage "install packages" bash scripts/install-deps.sh --windows
+stage "install packages" bash -c 'bash scripts/install-deps.sh --windows && bash scripts/install-peers.sh'
 if command -v ccache >/dev/null; then source scripts/lib/ccache.sh; ccache -z >/dev/null || true; fi
 # The Windows builds (with the Wine prefix of the core tests), then the
 # sanitizer builds, one after the other behind the foreground.
