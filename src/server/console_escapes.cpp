@@ -63,12 +63,19 @@ Scan ScanEscape(std::string_view s, std::size_t& length, bool& to_column_one) {
 }
 
 // The length of the character at `s[i]` in a double-byte code page (GBK, and
-// GB18030's four-byte forms).
+// GB18030's four-byte forms). A lead byte without its trail bytes is one
+// byte: a line end after it must not be taken into the character, or where
+// a line starts would depend on how the output was cut into reads.
 std::size_t DoubleByteLength(std::string_view s, std::size_t i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x81 || c == 0xff) return 1;
-  if (i + 1 < s.size() && s[i + 1] >= 0x30 && s[i + 1] <= 0x39) return 4;
-  return 2;
+  if (c < 0x81 || c == 0xff || i + 1 >= s.size()) return 1;
+  const unsigned char t = static_cast<unsigned char>(s[i + 1]);
+  if (t >= 0x40 && t <= 0xfe && t != 0x7f) return 2;
+  if (t >= 0x30 && t <= 0x39 && i + 3 < s.size()) {
+    const unsigned char t2 = static_cast<unsigned char>(s[i + 2]), t3 = static_cast<unsigned char>(s[i + 3]);
+    if (t2 >= 0x81 && t2 <= 0xfe && t3 >= 0x30 && t3 <= 0x39) return 4;
+  }
+  return 1;
 }
 
 }  // namespace

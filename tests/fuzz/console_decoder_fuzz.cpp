@@ -1,13 +1,15 @@
 // The console's output decoder and command encoder on arbitrary bytes. What
 // must hold: however the output is cut into reads, the same text comes out;
 // a read gives whole lines only; with a UTF-8 code page "auto" shows the
-// bytes as they came; and no conversion of a command ever makes it two.
+// bytes as they came (less terminal sequences and "§" codes, invisible
+// characters made visible); and no conversion of a command ever makes it two.
 #include <algorithm>
 #include <string>
 
 #include "base/text.h"
 #include "fuzz_support.h"
 #include "server/console_encoding.h"
+#include "server/console_escapes.h"
 #include "server/console_process.h"
 
 namespace {
@@ -57,8 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!decoder.HasPending());
       if (!HasLongLine(all)) FUZZ_CHECK(shown == expected);
       if (cp->IsUtf8() && mode == ConsoleEncodingMode::kAuto) {
-        // The bytes as they came, but with invisible characters made visible.
-        FUZZ_CHECK(EscapeInvisibleCharacters(all).substr(0, at_once.size()) == at_once);
+        // The bytes as they came, but with invisible characters made visible
+        // and terminal sequences and "§" codes taken out.
+        EscapeStripper strip;
+        std::string model;
+        strip.Strip(EscapeInvisibleCharacters(all), *cp, model);
+        strip.Finish(model);
+        FUZZ_CHECK(model.substr(0, at_once.size()) == at_once);
       }
       if (cp->IsUtf8()) {
         // Nothing that reorders or hides text reaches the console.

@@ -106,6 +106,14 @@ TEST(EscapeStripping, GbkCodeIsMatchedOnlyAtCharacterStarts) {
 
 // The decoder strips once, for the console and the log viewer alike, and
 // keeps a sequence that a let-out prompt cuts.
+TEST(EscapeStripping, AGbkLeadByteBeforeALineEndEndsWithIt) {
+  // A broken character does not take the line end into it: the move to the
+  // first column clears only its own line, however the output was cut.
+  const std::string text = "one\xA1\nxx\x1b[1Gtwo\n";
+  EXPECT_EQ(StripAll({text}, Gbk()), "one\xA1\ntwo\n");
+  EXPECT_EQ(StripAll({"one\xA1\n", "xx\x1b[1Gtwo\n"}, Gbk()), "one\xA1\ntwo\n");
+}
+
 TEST(EscapeStripping, DecoderOutputHasNoSequences) {
   ConsoleEncoding encoding(Gbk());
   encoding.SetModes(ConsoleEncodingMode::kAuto, ConsoleEncodingMode::kAuto);
