@@ -562,13 +562,15 @@ void TestOtherPages() {
   }
 }
 
+// While it is there the stand-in answers "vestrantplayerlist" as the
+// companion plugin would, with its text in the plugin's file. It is staged
+// before the launch: the plugin's file written by the test would race the
+// manager's first query, and a server that answered that query with
+// "Unknown command" has no plugin, so the manager rightly asks with "list".
+std::string StagedPlayersFile() { return g_opt.run_dir + "\\standin-players.txt"; }
+
 // The player menu acts on the row right-clicked, not the one selected before.
 void TestPlayerMenu() {
-  const std::string dir = g_opt.run_dir + "\\plugins";
-  ::CreateDirectoryA(dir.c_str(), nullptr);
-  ::CreateDirectoryA((dir + "\\VestrantManager").c_str(), nullptr);
-  Check(WriteFileText(dir + "\\VestrantManager\\playerlist.txt", "alice||||bob||||"),
-        "the companion plugin's player list written");
   HWND list = Find("列表框1");
   Check(WaitFor([&] { return list && ListBoxCount(list) == 2; }, kWaitMs, "the player list"),
         "列表框1 shows the two players online");
@@ -818,6 +820,7 @@ void TestNoUnknownControls() {
 void TestConsole() {
   Navigate("控制台", "控制台页");
   Screenshot("page1-idle.bmp");  // before the server runs: the command box shows its grey hint
+  Check(WriteFileText(StagedPlayersFile(), "alice||||bob||||"), "the companion plugin's players staged");
   Click(Find("开服"));
   const std::string log = g_opt.run_dir + "\\standin.log";
   Check(WaitFor([] { return Contains(TextOf("信息EX"), "服务器已正常开启"); }, kLongWaitMs, "the server's start-up"),
@@ -840,6 +843,8 @@ void TestConsole() {
   PostKey(box, VK_ESCAPE);
   Check(WaitFor([] { return TextOf("命令框").empty(); }, kWaitMs, "the command box to clear"), "Escape clears 命令框");
   TestPlayerMenu();
+  // The later runs have no plugin again.
+  ::DeleteFileA(StagedPlayersFile().c_str());
 
   // The server's own figures on the monitor page while it runs.
   Navigate("操作控制", "监控控制页");

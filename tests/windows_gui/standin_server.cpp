@@ -2,7 +2,9 @@
 // Wine: prints the start-up lines of a 1.7.10 server, answers "say X" and
 // "list", and on "stop" (or the end of its input) prints the stopping lines
 // and exits. Every line it reads is appended to standin.log in its working
-// directory, so a test can see what reached the server.
+// directory, so a test can see what reached the server. While the test has
+// left standin-players.txt there, it answers "vestrantplayerlist" as the
+// companion plugin does: silently, with that text in the plugin's file.
 #include <windows.h>
 
 #include <string>
@@ -22,6 +24,27 @@ void Log(const std::string& line) {
   const std::string text = line + "\r\n";
   ::WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
   ::CloseHandle(f);
+}
+
+// The companion plugin's answer, when the test has staged one.
+bool AnswerAsPlugin() {
+  HANDLE in = ::CreateFileA("standin-players.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return false;
+  std::string names;
+  char buffer[512];
+  DWORD got = 0;
+  while (::ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) names.append(buffer, got);
+  ::CloseHandle(in);
+  ::CreateDirectoryA("plugins", nullptr);
+  ::CreateDirectoryA("plugins\\VestrantManager", nullptr);
+  HANDLE out = ::CreateFileA("plugins\\VestrantManager\\playerlist.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                             nullptr);
+  if (out == INVALID_HANDLE_VALUE) return false;
+  DWORD n = 0;
+  ::WriteFile(out, names.data(), static_cast<DWORD>(names.size()), &n, nullptr);
+  ::CloseHandle(out);
+  return true;
 }
 
 std::string Stamp(const char* level) {
@@ -86,6 +109,8 @@ int main() {
       } else if (line == "list") {
         Info("There are 0/20 players online:");
         Out("\r\n");
+      } else if (line == "vestrantplayerlist" && AnswerAsPlugin()) {
+        // The plugin prints nothing.
       } else {
         Info("Unknown command. Type \"help\" for help.");
       }
