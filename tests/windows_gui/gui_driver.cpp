@@ -1016,7 +1016,8 @@ void TestDownloadServer() {
   ::SendMessageA(versions, LB_SETCURSEL, 0, 0);
   ClickAt(versions, ListBoxRow(versions, 0), false);
   Check(WaitFor([] { return Enabled("下载"); }, kWaitMs, "下载 to be enabled"), "a chosen version can be downloaded");
-  Check(Contains(TextOf("所需Java"), "需要 Java 8"), "the Java line: " + TextOf("所需Java"));
+  Check(WaitFor([] { return Contains(TextOf("所需Java"), "需要 Java 8"); }, kWaitMs, "the Java line"),
+        "the Java line: " + TextOf("所需Java"));
   ScreenshotRect("download.bmp", ClientRect(dialog));
   Click(Find("下载"));
   const std::string done = "下载完成：minecraft_server.1.16.5.jar，已设为服务端文件。";
