@@ -9,13 +9,16 @@ namespace vestrant {
 
 PlayersFeature::PlayersFeature(AppServices& app, ToolsFeature& tools)
     : list_(app.Dir(), app.GetSettings(), app.GetUi(), app.Shared().player_list,
-            PlayerList::Hooks{.send = [&app](std::string_view t) { app.Server().Send(t); },
-                              .append_console = [&app](std::string_view t) { app.Server().Append(t); },
-                              .refresh_monitor = [&tools] { tools.Monitor().RefreshInBackground(); },
-                              .server_started = [&app] { return app.Server().Control().StatusRunning(); },
-                              .send_query = [&app](std::string_view t) { app.Server().Control().SendQuery(t); },
-                              .post = [&app](std::function<void()> task) { app.GetPoster().Post(std::move(task)); },
-                              .run_off_gui = [this](std::function<void()> task) { readers_.Spawn(std::move(task)); }}) {
+            PlayerList::Hooks{
+                .send = [&app](std::string_view t) { app.Server().Send(t); },
+                .append_console = [&app](std::string_view t) { app.Server().Append(t); },
+                .refresh_monitor = [&tools] { tools.Monitor().RefreshInBackground(); },
+                // A server that was told to stop is asked nothing more.
+                .server_started =
+                    [&app] { return app.Server().Control().StatusRunning() && !app.Server().Control().StopPending(); },
+                .send_query = [&app](std::string_view t) { app.Server().Control().SendQuery(t); },
+                .post = [&app](std::function<void()> task) { app.GetPoster().Post(std::move(task)); },
+                .run_off_gui = [this](std::function<void()> task) { readers_.Spawn(std::move(task)); }}) {
   app.Server().Control().FilterLines(list_.LineFilter());
 }
 
