@@ -106,9 +106,9 @@ std::uint64_t MakeWorld(const std::string& run, std::uint64_t total) {
     std::uint64_t done = 0;
     for (int x = 0; done < want; ++x) {
       const std::uint64_t size = (1 + rng.Next() % 9) << 20;  // 1 to 9 MiB
-      done += WriteRegion(run + "/" + p.folder + "/r." + std::to_string(x % 16 - 8) + "." +
-                              std::to_string(x / 16 - 4) + ".mca",
-                          std::min(size, want - done + 8192), rng);
+      done += WriteRegion(
+          run + "/" + p.folder + "/r." + std::to_string(x % 16 - 8) + "." + std::to_string(x / 16 - 4) + ".mca",
+          std::min(size, want - done + 8192), rng);
     }
     made += done;
   }
@@ -161,8 +161,7 @@ int main(int argc, char** argv) {
               run.c_str());
   const auto gen_start = Clock::now();
   const std::uint64_t world_bytes = MakeWorld(run, mb << 20);
-  std::printf("  %.1f MB in %.1f s\n", static_cast<double>(world_bytes) / 1048576.0,
-              Seconds(Clock::now() - gen_start));
+  std::printf("  %.1f MB in %.1f s\n", static_cast<double>(world_bytes) / 1048576.0, Seconds(Clock::now() - gen_start));
 
   // Ours: the backup the manager runs, reading back and syncing included.
   vestrant::RunDir run_dir(run);

@@ -53,9 +53,7 @@ int main(int argc, char** argv) {
     QElapsedTimer gap;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-      longest = std::max(longest, gap.restart());
-    });
+    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     gap.start();
     probe.start(10);
     SendConsoleCommand(window.App().Server().Process(), "test-flood " + std::to_string(mb));

@@ -92,7 +92,8 @@ double ManagerReader(const std::string& java, const std::string& jar, int mb, co
   double ms = 0;
   {
     ServerControl control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                          ServerControl::Timers{.player_list = players, .crash_watchdog = crash}, players::CompanionPluginArchive());
+                          ServerControl::Timers{.player_list = players, .crash_watchdog = crash},
+                          players::CompanionPluginArchive());
     FloodWatch watch;
     control.ObserveOutput([&](std::string_view chunk) { watch.Feed(chunk); });
     control.Launch();

@@ -74,10 +74,11 @@ void Open(const char* what, const vestrant::LogFileEntry& entry, const vestrant:
   });
   std::unique_lock<std::mutex> l(gm);
   gcv.wait(l, [&] { return measured; });
-  std::printf("%s: %.1f MB shown, first text after %.1f ms, all after %.0f ms (%.0f MB/s); "
-              "longest GUI-thread step %.1f ms, most pieces waiting %zu; a search through all %.0f ms\n",
-              what, size / 1048576.0, first_ms, total_ms, size / 1048576.0 / (total_ms / 1000.0), longest_step_ms,
-              poster.LongestQueue(), search_ms);
+  std::printf(
+      "%s: %.1f MB shown, first text after %.1f ms, all after %.0f ms (%.0f MB/s); "
+      "longest GUI-thread step %.1f ms, most pieces waiting %zu; a search through all %.0f ms\n",
+      what, size / 1048576.0, first_ms, total_ms, size / 1048576.0 / (total_ms / 1000.0), longest_step_ms,
+      poster.LongestQueue(), search_ms);
 }
 
 }  // namespace

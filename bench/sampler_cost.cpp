@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
 
   const Run fast = Measure(pid, 10, 10);
   const double per_sample_ms = fast.cpu_ms / static_cast<double>(fast.samples);
-  std::printf("sampler at 10 ms for %.1f s: %llu samples, %.1f ms CPU, %.1f us per sample\n", fast.wall_s,
-              fast.samples, fast.cpu_ms, per_sample_ms * 1000.0);
+  std::printf("sampler at 10 ms for %.1f s: %llu samples, %.1f ms CPU, %.1f us per sample\n", fast.wall_s, fast.samples,
+              fast.cpu_ms, per_sample_ms * 1000.0);
   std::printf("scaled to one sample per 2000 ms: %.4f %% of one core (limit 1 %%)\n",
               per_sample_ms / vestrant::sampler::kIntervalMs * 100.0);
   if (child) child->Terminate();

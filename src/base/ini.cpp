@@ -8,9 +8,9 @@ namespace vestrant::ini {
 namespace {
 
 struct Line {
-  std::size_t begin;    // first byte
-  std::size_t end;      // one past the content, before "\r\n" or "\n"
-  std::size_t next;     // start of the following line
+  std::size_t begin;  // first byte
+  std::size_t end;    // one past the content, before "\r\n" or "\n"
+  std::size_t next;   // start of the following line
 };
 
 class Lines {
@@ -73,8 +73,7 @@ std::string_view LineEndOf(std::string_view text, std::string_view fallback) {
 
 }  // namespace
 
-std::string GetValue(std::string_view text, std::string_view section, std::string_view key,
-                     std::string_view def) {
+std::string GetValue(std::string_view text, std::string_view section, std::string_view key, std::string_view def) {
   // Blanks around the asked-for names are ignored as those in the file are.
   section = TrimBlanks(section);
   key = TrimBlanks(key);
@@ -104,16 +103,16 @@ bool IsStorableSection(std::string_view section) {
 
 bool IsStorableKey(std::string_view key) {
   // A line "[k=v]" would read as a section header.
-  return key.find_first_of(std::string_view("\r\n=\0", 4)) == std::string_view::npos &&
-         !TrimBlanks(key).empty() && TrimBlanks(key).front() != '[';
+  return key.find_first_of(std::string_view("\r\n=\0", 4)) == std::string_view::npos && !TrimBlanks(key).empty() &&
+         TrimBlanks(key).front() != '[';
 }
 
 bool IsStorableValue(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
-                     std::string_view value, std::string_view new_line_end) {
+std::string SetValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value,
+                     std::string_view new_line_end) {
   section = TrimBlanks(section);
   key = TrimBlanks(key);
   const std::string_view eol = LineEndOf(text, new_line_end);

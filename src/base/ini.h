@@ -11,8 +11,7 @@ namespace vestrant::ini {
 
 // The value of `key` in `section` of an INI text, or `def`. Blanks around
 // names and values are ignored and one pair of enclosing quotes is removed.
-std::string GetValue(std::string_view text, std::string_view section, std::string_view key,
-                     std::string_view def);
+std::string GetValue(std::string_view text, std::string_view section, std::string_view key, std::string_view def);
 
 // Whether a name or value can be stored: no line break, no NUL byte; a key
 // is not empty, holds no "=" and does not start with "["; a section holds no "]".
@@ -23,7 +22,7 @@ bool IsStorableValue(std::string_view value);
 // The text after writing key=value. The text keeps its own line end; an
 // empty or single-line text gets `new_line_end`. Callers check the names and
 // the value with the IsStorable functions first.
-std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
-                     std::string_view value, std::string_view new_line_end);
+std::string SetValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value,
+                     std::string_view new_line_end);
 
 }  // namespace vestrant::ini

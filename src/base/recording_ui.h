@@ -45,18 +45,32 @@ class RecordingUi : public Ui {
     friend bool operator==(const Selection&, const Selection&) = default;
   };
 
-  void SetText(ControlId c, const std::string& t) override { Locked([&] { At(c).text = t; }); }
-  void AppendText(ControlId c, const std::string& t) override { Locked([&] { At(c).text += t; }); }
+  void SetText(ControlId c, const std::string& t) override {
+    Locked([&] { At(c).text = t; });
+  }
+  void AppendText(ControlId c, const std::string& t) override {
+    Locked([&] { At(c).text += t; });
+  }
   std::string Text(ControlId c) const override { return Read(c, &Control::text); }
-  void SetEnabled(ControlId c, bool e) override { Locked([&] { At(c).enabled = e; }); }
+  void SetEnabled(ControlId c, bool e) override {
+    Locked([&] { At(c).enabled = e; });
+  }
   bool IsEnabled(ControlId c) const override { return Read(c, &Control::enabled); }
-  void SetVisible(ControlId c, bool v) override { Locked([&] { At(c).visible = v; }); }
+  void SetVisible(ControlId c, bool v) override {
+    Locked([&] { At(c).visible = v; });
+  }
   bool IsVisible(ControlId c) const override { return Read(c, &Control::visible); }
-  void SetChecked(ControlId c, bool v) override { Locked([&] { At(c).checked = v; }); }
+  void SetChecked(ControlId c, bool v) override {
+    Locked([&] { At(c).checked = v; });
+  }
   bool IsChecked(ControlId c) const override { return Read(c, &Control::checked); }
-  void SetCurrentIndex(ControlId c, int i) override { Locked([&] { At(c).index = i; }); }
+  void SetCurrentIndex(ControlId c, int i) override {
+    Locked([&] { At(c).index = i; });
+  }
   int CurrentIndex(ControlId c) const override { return Read(c, &Control::index); }
-  void SetWidth(ControlId c, int w) override { Locked([&] { At(c).width = w; }); }
+  void SetWidth(ControlId c, int w) override {
+    Locked([&] { At(c).width = w; });
+  }
   void SetFillColor(ControlId c, Rgb rgb) override {
     Locked([&] {
       Control& ctl = At(c);
@@ -82,7 +96,9 @@ class RecordingUi : public Ui {
       selections.push_back({std::string(c.name), line, column, length});
     });
   }
-  void SetOpacity(int alpha) override { Locked([&] { opacity.push_back(alpha); }); }
+  void SetOpacity(int alpha) override {
+    Locked([&] { opacity.push_back(alpha); });
+  }
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override {
     Locked([&] {
       boxes.push_back({text, title, flags});
@@ -100,8 +116,12 @@ class RecordingUi : public Ui {
     });
     return answer;
   }
-  void ShowNotice(const std::string& text) override { Locked([&] { notices.push_back(text); }); }
-  void Beep() override { Locked([&] { ++beeps; }); }
+  void ShowNotice(const std::string& text) override {
+    Locked([&] { notices.push_back(text); });
+  }
+  void Beep() override {
+    Locked([&] { ++beeps; });
+  }
   int PopupMenu(ControlId menu) override {
     std::vector<std::string> entries = MenuEntries(menu);
     Locked([&] { menus.push_back({std::string(menu.name), std::move(entries)}); });
@@ -121,7 +141,9 @@ class RecordingUi : public Ui {
     DialogShown(dialog);
     if (on_dialog) on_dialog(std::string(dialog.name));
   }
-  void CloseDialog(ControlId dialog) override { Locked([&] { closed_dialogs.push_back(std::string(dialog.name)); }); }
+  void CloseDialog(ControlId dialog) override {
+    Locked([&] { closed_dialogs.push_back(std::string(dialog.name)); });
+  }
   std::string ChooseFile(const std::string& title, const std::string& filter) override {
     std::string chosen;
     Locked([&] {
@@ -130,8 +152,12 @@ class RecordingUi : public Ui {
     });
     return chosen;
   }
-  void CopyToClipboard(const std::string& text) override { Locked([&] { clipboard.push_back(text); }); }
-  void EndProcess(int code) override { Locked([&] { ended_with.push_back(code); }); }
+  void CopyToClipboard(const std::string& text) override {
+    Locked([&] { clipboard.push_back(text); });
+  }
+  void EndProcess(int code) override {
+    Locked([&] { ended_with.push_back(code); });
+  }
 
   // A control's state, made on first use; a strict double refuses a name it
   // does not know here.

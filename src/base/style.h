@@ -48,20 +48,32 @@ struct Look {
 // The table of roles.
 constexpr Look LookOf(StyleRole role) {
   switch (role) {
-    case StyleRole::kPlain: return {};
-    case StyleRole::kHeading: return {.font = {.px = 16}};
+    case StyleRole::kPlain:
+      return {};
+    case StyleRole::kHeading:
+      return {.font = {.px = 16}};
     case StyleRole::kDisplay:
-    case StyleRole::kFigure: return {.font = {.px = 19}};
+    case StyleRole::kFigure:
+      return {.font = {.px = 19}};
     case StyleRole::kTile:
-    case StyleRole::kCloseGlyph: return {.font = {.px = 20}, .fill = kBrandBlue, .text = kWhite};
-    case StyleRole::kTitleStrip: return {.font = {.px = 16}, .fill = kBrandBlue, .text = kWhite};
-    case StyleRole::kNav: return {.font = {.px = 16}, .fill = kWhite};
-    case StyleRole::kSideStrip: return {.fill = kWhite};
-    case StyleRole::kSurface: return {.fill = kPage};
-    case StyleRole::kConsole: return {.fill = kBlack, .text = kConsoleText};
-    case StyleRole::kLink: return {.font = {.underline = true}, .text = kBrandBlue};
-    case StyleRole::kHint: return {.text = kGrey};
-    case StyleRole::kRunning: return {.text = kRunningGreen};
+    case StyleRole::kCloseGlyph:
+      return {.font = {.px = 20}, .fill = kBrandBlue, .text = kWhite};
+    case StyleRole::kTitleStrip:
+      return {.font = {.px = 16}, .fill = kBrandBlue, .text = kWhite};
+    case StyleRole::kNav:
+      return {.font = {.px = 16}, .fill = kWhite};
+    case StyleRole::kSideStrip:
+      return {.fill = kWhite};
+    case StyleRole::kSurface:
+      return {.fill = kPage};
+    case StyleRole::kConsole:
+      return {.fill = kBlack, .text = kConsoleText};
+    case StyleRole::kLink:
+      return {.font = {.underline = true}, .text = kBrandBlue};
+    case StyleRole::kHint:
+      return {.text = kGrey};
+    case StyleRole::kRunning:
+      return {.text = kRunningGreen};
   }
   return {};
 }

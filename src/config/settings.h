@@ -89,10 +89,10 @@ inline bool FlagIsOn(std::string_view value, std::string_view on = cfg::kOn) { r
 // The guard settings as the settings page shows them: core state the
 // watchdogs and the launch read, changed by the page's events and the start-up.
 struct GuardState {
-  bool crash_restart = false;           // "重启机制" checked
-  bool memory_alarm = false;            // "内存警报" checked
+  bool crash_restart = false;                                                    // "重启机制" checked
+  bool memory_alarm = false;                                                     // "内存警报" checked
   std::string alarm_threshold = std::string(setting::kAlarmThreshold.fallback);  // "警报抵制内存"
-  bool alarm_restarts = true;           // "内存警报组合K": 重启服务器 (else 关闭服务器)
+  bool alarm_restarts = true;  // "内存警报组合K": 重启服务器 (else 关闭服务器)
 };
 
 struct LaunchConfig {

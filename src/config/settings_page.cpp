@@ -9,7 +9,6 @@ namespace vestrant {
 
 namespace {
 
-
 constexpr std::string_view kSaveIncomplete = "保存失败。请完善所有内容，不能有空。";
 constexpr std::string_view kSaved = "保存正常。数据已成功保存。";
 constexpr std::string_view kArgsSaved = "保存正常。";
@@ -26,17 +25,14 @@ constexpr std::string_view kArgsResetFailed =
 
 std::string CustomArgsTemplate(const Settings& settings) {
   const std::string java = settings.Read(setting::kJava, settings.Launch().java.empty() ? "<Java路径>" : "");
-  return "\"" + java + "\" -Xms" + settings.Read(setting::kMinMemory) + "M -Xmx" +
-         settings.Read(setting::kMaxMemory) + "M " +
-         "-Djline.terminal=jline.UnsupportedTerminal " + "-jar " +
+  return "\"" + java + "\" -Xms" + settings.Read(setting::kMinMemory) + "M -Xmx" + settings.Read(setting::kMaxMemory) +
+         "M " + "-Djline.terminal=jline.UnsupportedTerminal " + "-jar " +
          settings.Read(setting::kName, "<服务端名.jar>");
 }
 
 void ShowEncodingSettings(const Settings& settings, Ui& ui) {
-  ui.SetCurrentIndex(settings_ui::kOutEncoding,
-                     EncodingChoiceIndex(settings.Read(setting::kOutEncoding)));
-  ui.SetCurrentIndex(settings_ui::kInEncoding,
-                     EncodingChoiceIndex(settings.Read(setting::kInEncoding)));
+  ui.SetCurrentIndex(settings_ui::kOutEncoding, EncodingChoiceIndex(settings.Read(setting::kOutEncoding)));
+  ui.SetCurrentIndex(settings_ui::kInEncoding, EncodingChoiceIndex(settings.Read(setting::kInEncoding)));
 }
 
 SettingsPage::SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved)
@@ -57,7 +53,6 @@ void SettingsPage::OnJavaPathEdited(const std::string& text) {
     settings_.Write(setting::kJavaPinned, cfg::kOff);
   }
 }
-
 
 void SettingsPage::ClearJar() { ui_.SetText(settings_ui::kJarName, ""); }
 

@@ -10,7 +10,6 @@ namespace vestrant {
 
 namespace {
 
-
 constexpr std::string_view kSearching = "部分信息配置还未设置，正在自动开始搜寻所有开服所需文件或信息！";
 constexpr std::string_view kNoJava =
     "请完善去系统设置完善java路径或服务端名字等信息。\r\n - 如果有安装java请去系统设置里面设置java路径\r\n - "
@@ -20,7 +19,8 @@ constexpr std::string_view kNoJarName =
     "请完善去系统设置完善服务端文件名信息。\r\n - 如果没有服务端可去资源中心面板下载。\r\n - "
     "服务端也可以使用所有MC版本的服务端";
 constexpr std::string_view kJarNameNotSet =
-    "检测到服务端文件名没有设置，请完善系统设置面板的服务端文件名信息。\r\n - 如果没有服务端可去资源中心面板下载。\r\n - "
+    "检测到服务端文件名没有设置，请完善系统设置面板的服务端文件名信息。\r\n - 如果没有服务端可去资源中心面板下载。\r\n "
+    "- "
     "服务端也可以使用其他所有MC版本的服务端";
 constexpr std::string_view kNoJarInRunDir = " 没有找到，请去资源中心下载并放到运行目录里面！";
 
@@ -143,8 +143,7 @@ class StartupSequence::AutoCheck {
     }
 
     if (Text(settings_ui::kJarName).empty()) {
-      const std::string name =
-          FindFileByExtension(s_.run_dir_.Path() + std::string(platform::PathSeparator()), "jar");
+      const std::string name = FindFileByExtension(s_.run_dir_.Path() + std::string(platform::PathSeparator()), "jar");
       // The name is looked for where it was found: in the run directory.
       if (name.empty() || !platform::PathExists(s_.run_dir_.File(name))) {
         OnGui([this] {
@@ -175,8 +174,9 @@ class StartupSequence::AutoCheck {
   void ShowSummary(std::string_view ending) {
     OnGui([this, ending] {
       const LaunchConfig& lc = s_.settings_.Launch();
-      s_.ui_.SetText(settings_ui::kDisplay, "java路径：" + s_.ui_.Text(settings_ui::kJavaPath) + "\r\n服务端文件名：" + lc.name + "\r\n内存：" +
-                                lc.xmx2 + " - " + lc.xmx1 + std::string(ending));
+      s_.ui_.SetText(settings_ui::kDisplay, "java路径：" + s_.ui_.Text(settings_ui::kJavaPath) + "\r\n服务端文件名：" +
+                                                lc.name + "\r\n内存：" + lc.xmx2 + " - " + lc.xmx1 +
+                                                std::string(ending));
     });
   }
 
@@ -247,8 +247,7 @@ void StartupSequence::OnMainWindowCreated() {
 void StartupSequence::AdoptDetectedJava() {
   // The path the user chose stays while it is there; otherwise a runtime
   // found now replaces the saved path (and a pin of a path that is gone).
-  if (FlagIsOn(settings_.Read(setting::kJavaPinned)) &&
-      platform::IsRegularFile(settings_.Read(setting::kJava))) {
+  if (FlagIsOn(settings_.Read(setting::kJavaPinned)) && platform::IsRegularFile(settings_.Read(setting::kJava))) {
     return;
   }
   const JavaRuntimeInfo java = Detect();

@@ -104,8 +104,8 @@ std::string VanillaFileUrl(std::string_view url, VanillaSource source) {
   if (source != VanillaSource::kMirror) return std::string(url);
   UrlParts parts;
   if (!SplitUrl(url, parts)) return std::string(url);
-  static constexpr std::array<std::string_view, 3> kOfficialHosts = {
-      "piston-meta.mojang.com", "piston-data.mojang.com", "launcher.mojang.com"};
+  static constexpr std::array<std::string_view, 3> kOfficialHosts = {"piston-meta.mojang.com", "piston-data.mojang.com",
+                                                                     "launcher.mojang.com"};
   for (std::string_view official : kOfficialHosts) {
     if (parts.host == official) {
       return std::string(url.substr(0, parts.host_begin)) + std::string(kMirrorHost) +

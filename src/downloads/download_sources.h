@@ -20,8 +20,7 @@ inline constexpr std::string_view kOfficial = "official";
 inline constexpr std::string_view kBmclapi = "bmclapi";
 }  // namespace cfgkeys
 
-inline constexpr std::string_view kOfficialManifest =
-    "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json";
+inline constexpr std::string_view kOfficialManifest = "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json";
 inline constexpr std::string_view kMirrorHost = "bmclapi2.bangbang93.com";
 inline constexpr std::string_view kMirrorManifest = "https://bmclapi2.bangbang93.com/mc/game/version_manifest_v2.json";
 inline constexpr std::string_view kOfficialPaperApi = "https://fill.papermc.io/v3/projects/paper";

@@ -114,21 +114,21 @@ class DownloadWindow {
   Ui& ui_;
   Hooks hooks_;
   bool open_ = false;
-  bool busy_ = false;        // resolving or downloading
+  bool busy_ = false;  // resolving or downloading
   bool cancel_asked_ = false;
   downloads::Flavor flavor_ = downloads::Flavor::kVanilla;
   std::vector<std::string> versions_;
   std::string chosen_;
   JavaInUse java_;
   std::map<std::string, int> java_needs_;  // of the versions looked up, by name
-  unsigned list_round_ = 0;  // answers of an older list are dropped
+  unsigned list_round_ = 0;                // answers of an older list are dropped
   unsigned java_round_ = 0;
   downloads::Downloader downloader_;  // last: its answers stop before the rest goes
 };
 
 // Adds one control to a description and returns it (valid until the next add).
-using ControlAdder = std::function<ControlSpec&(ControlKind kind, ControlId id, ControlId parent, Rect rect,
-                                                std::string caption)>;
+using ControlAdder =
+    std::function<ControlSpec&(ControlKind kind, ControlId id, ControlId parent, Rect rect, std::string caption)>;
 // The window's controls through `add`: the window first (a dialog of the
 // main window), then its children; each event calls `window()` (null in a
 // description without an application). The button that opens it,

@@ -38,8 +38,8 @@ bool Downloader::Download(const PublishedFile& file, std::function<void(const Tr
   if (downloading_) return false;
   downloading_ = true;
   cancel_ = std::make_shared<std::atomic<bool>>(false);
-  workers_.Spawn([this, file, config = ReadDownloadConfig(settings_), cancel = cancel_,
-                  progress = std::move(progress), done = std::move(done)] {
+  workers_.Spawn([this, file, config = ReadDownloadConfig(settings_), cancel = cancel_, progress = std::move(progress),
+                  done = std::move(done)] {
     // The transfer reports at most every kProgressIntervalMs.
     auto report = [this, &progress](const TransferProgress& p) {
       if (progress) poster_.Post([progress, p] { progress(p); });

@@ -78,7 +78,8 @@ std::string FailureText(const std::string& url, CURLcode rc, const char* error, 
   if (rc == CURLE_OK || (rc == CURLE_HTTP_RETURNED_ERROR && status >= 400)) {
     return "下载失败：" + HostOf(url) + " 回答 HTTP " + std::to_string(status) + "。";
   }
-  return "下载失败：无法从 " + HostOf(url) + " 下载（" + std::string(error[0] ? error : curl_easy_strerror(rc)) + "）。";
+  return "下载失败：无法从 " + HostOf(url) + " 下载（" + std::string(error[0] ? error : curl_easy_strerror(rc)) +
+         "）。";
 }
 
 struct DocumentSink {

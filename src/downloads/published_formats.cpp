@@ -78,15 +78,15 @@ std::optional<std::uint64_t> SizeOf(const Json& object) {
 
 bool IsSafeJarName(std::string_view name) {
   if (name.size() < 5 || name.size() > 200 || name.front() == '.' || !name.ends_with(".jar")) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-           c == '_' || c == '+';
-  }) && name.find("..") == std::string_view::npos;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) {
+                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                              c == '-' || c == '_' || c == '+';
+                     }) &&
+         name.find("..") == std::string_view::npos;
 }
 
-bool IsSafeVersionId(std::string_view id) {
-  return !id.empty() && IsSafeJarName(std::string(id) + ".jar");
-}
+bool IsSafeVersionId(std::string_view id) { return !id.empty() && IsSafeJarName(std::string(id) + ".jar"); }
 
 std::string VanillaJarName(std::string_view id) { return "minecraft_server." + std::string(id) + ".jar"; }
 

@@ -56,7 +56,7 @@ PaperVersions ParsePaperProject(std::string_view json);
 struct PaperBuild {
   std::optional<PublishedFile> file;  // of the newest STABLE or RECOMMENDED build
   long long id = 0;
-  std::string error;                  // also when there is no such build
+  std::string error;  // also when there is no such build
 };
 PaperBuild ChooseStableBuild(std::string_view json, std::string_view version);
 

@@ -70,9 +70,8 @@ FeedbackMail::Hooks FeedbackMail::SystemHooks(const Settings& settings) {
       .public_ip = [&settings] { return LookUpPublicIp(settings); },
       .local_time_text = [] { return LocalTimeText(); },
       .machine_name = [] { return platform::MachineName(); },
-      .send = [](const extras::SmtpServer& server, const extras::MailMessage& message) {
-        return extras::SendMail(server, message);
-      },
+      .send = [](const extras::SmtpServer& server,
+                 const extras::MailMessage& message) { return extras::SendMail(server, message); },
   };
 }
 
@@ -89,8 +88,8 @@ bool FeedbackMail::ReadPassword(std::string& password) {
   }
   const std::string file(TrimBlanks(settings_.ReadSetting(feedback::kSection, feedback::kPasswordFileKey)));
   if (file.empty()) {
-    ShowError("没有找到发信账号的密码：请设置环境变量 " + std::string(feedback::kPasswordVariable) +
-              "，或" + std::string(kWhere) + "PasswordFile（一个只有您自己能读取的密码文件）。");
+    ShowError("没有找到发信账号的密码：请设置环境变量 " + std::string(feedback::kPasswordVariable) + "，或" +
+              std::string(kWhere) + "PasswordFile（一个只有您自己能读取的密码文件）。");
     return false;
   }
   switch (platform::CheckSecretFile(file)) {
@@ -206,8 +205,7 @@ void FeedbackMail::SendWithAddress(const std::string& ip) {
     Finish();
     return;
   }
-  const std::string body =
-      feedback::BuildBody(message, contact, hooks_.local_time_text(), ip, hooks_.machine_name());
+  const std::string body = feedback::BuildBody(message, contact, hooks_.local_time_text(), ip, hooks_.machine_name());
   auto mail = std::make_shared<extras::MailMessage>(
       extras::MailMessage{platform::NarrowToUtf8(sender), platform::NarrowToUtf8(recipient),
                           platform::NarrowToUtf8(feedback::kSubject), platform::NarrowToUtf8(body)});

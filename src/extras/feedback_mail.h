@@ -27,8 +27,7 @@ inline constexpr std::string_view kMessagePlaceholder2 = "<写一些内容吧QAQ
 inline constexpr std::string_view kContactPlaceholder = "<用此联系方式方便联系您>";
 
 inline constexpr std::string_view kIncompleteNotice = "亲！请将内容写完哦,您有一些东东没有填写啦！";
-inline constexpr std::string_view kConnectFailedText =
-    "链接发信服务器失败，请重试几次，否则请检查网络或防火墙设施！";
+inline constexpr std::string_view kConnectFailedText = "链接发信服务器失败，请重试几次，否则请检查网络或防火墙设施！";
 inline constexpr std::string_view kSentText =
     "成功发送邮件到作者邮箱！\r\n - 非常感谢您的建议，真的非常的感谢！希望您能再多写一些。";
 inline constexpr std::string_view kSendFailedPrefix = "发送失败！原因：\r\n";

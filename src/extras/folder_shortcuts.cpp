@@ -18,10 +18,14 @@ bool IsAbsolute(std::string_view path) {
 
 std::string_view FolderCaption(FolderShortcut which) {
   switch (which) {
-    case FolderShortcut::kServer: return folders::kServerCaption;
-    case FolderShortcut::kPlugins: return folders::kPluginsCaption;
-    case FolderShortcut::kLogs: return folders::kLogsCaption;
-    case FolderShortcut::kWorld: return folders::kWorldCaption;
+    case FolderShortcut::kServer:
+      return folders::kServerCaption;
+    case FolderShortcut::kPlugins:
+      return folders::kPluginsCaption;
+    case FolderShortcut::kLogs:
+      return folders::kLogsCaption;
+    case FolderShortcut::kWorld:
+      return folders::kWorldCaption;
   }
   return {};
 }
@@ -33,9 +37,12 @@ std::string LevelName(const RunDir& run_dir) {
 
 std::string FolderPath(const RunDir& run_dir, FolderShortcut which) {
   switch (which) {
-    case FolderShortcut::kServer: return run_dir.Path();
-    case FolderShortcut::kPlugins: return run_dir.File("plugins");
-    case FolderShortcut::kLogs: return run_dir.File("logs");
+    case FolderShortcut::kServer:
+      return run_dir.Path();
+    case FolderShortcut::kPlugins:
+      return run_dir.File("plugins");
+    case FolderShortcut::kLogs:
+      return run_dir.File("logs");
     case FolderShortcut::kWorld: {
       const std::string level = LevelName(run_dir);
       // The server takes an absolute name as it is, as Java's File does.

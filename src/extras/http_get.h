@@ -6,9 +6,9 @@
 namespace vestrant::extras {
 
 struct HttpResult {
-  bool ok = false;     // a 2xx answer with its whole body
+  bool ok = false;  // a 2xx answer with its whole body
   std::string body;
-  std::string error;   // what went wrong, when not ok
+  std::string error;  // what went wrong, when not ok
 };
 
 // Only http and https addresses are fetched (also across redirects); the

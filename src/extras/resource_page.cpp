@@ -26,7 +26,8 @@ ResourcePage::ResourcePage(Settings& settings, Ui& ui, OpenUrl open_url)
     : settings_(settings), ui_(ui), open_url_(std::move(open_url)) {}
 
 void ResourcePage::Show() {
-  links_ = ParseResourceLinks(settings_.ReadSetting(resources::kSection, resources::kLinksKey, resources::kDefaultLinks));
+  links_ =
+      ParseResourceLinks(settings_.ReadSetting(resources::kSection, resources::kLinksKey, resources::kDefaultLinks));
   std::vector<std::string> lines;
   for (const ResourceLink& link : links_) lines.push_back(link.name + "    " + link.url);
   ui_.SetItems(resources::kList, lines);

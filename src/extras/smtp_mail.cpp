@@ -73,7 +73,9 @@ std::string DomainOf(std::string_view address) {
   return domain.empty() ? "localhost" : std::string(domain);
 }
 
-std::string TwoDigits(unsigned v) { return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)}; }
+std::string TwoDigits(unsigned v) {
+  return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+}
 
 }  // namespace
 
@@ -91,9 +93,9 @@ std::string MailDateNow() {
   const auto day = floor<days>(now);
   const year_month_day ymd{day};
   const hh_mm_ss<seconds> time{now - day};
-  return std::string(kDays[weekday{day}.c_encoding()]) + ", " + std::to_string(static_cast<unsigned>(ymd.day())) +
-         " " + kMonths[static_cast<unsigned>(ymd.month()) - 1] + " " + std::to_string(static_cast<int>(ymd.year())) +
-         " " + TwoDigits(static_cast<unsigned>(time.hours().count())) + ":" +
+  return std::string(kDays[weekday{day}.c_encoding()]) + ", " + std::to_string(static_cast<unsigned>(ymd.day())) + " " +
+         kMonths[static_cast<unsigned>(ymd.month()) - 1] + " " + std::to_string(static_cast<int>(ymd.year())) + " " +
+         TwoDigits(static_cast<unsigned>(time.hours().count())) + ":" +
          TwoDigits(static_cast<unsigned>(time.minutes().count())) + ":" +
          TwoDigits(static_cast<unsigned>(time.seconds().count())) + " +0000";
 }
@@ -179,9 +181,7 @@ int Watch(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
   return 0;
 }
 
-std::string UrlHost(const std::string& host) {
-  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
+std::string UrlHost(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
 
 // The failures of setting up TLS: nothing went over the connection after them.
 bool IsTlsFailure(CURLcode rc) {

@@ -20,8 +20,8 @@ namespace vestrant::platform {
 
 struct ChildProcess::Impl {
   pid_t pid = 0;
-  int in_write = -1;   // our end of the child's standard input
-  int out_read = -1;   // our end of the child's standard output and error
+  int in_write = -1;  // our end of the child's standard input
+  int out_read = -1;  // our end of the child's standard output and error
   std::mutex state_mutex;
   bool exited = false;
   bool in_nonblocking = false;  // used by the one writer thread only

@@ -67,8 +67,7 @@ class Converter {
         continue;
       }
       if (errno == EINVAL && stop_at_cut) break;
-      const std::size_t skip =
-          errno == EINVAL ? src_left : std::min(src_left, bad(std::string_view(src, src_left)));
+      const std::size_t skip = errno == EINVAL ? src_left : std::min(src_left, bad(std::string_view(src, src_left)));
       if (used + 1 > out.size()) out.resize(out.size() * 2);
       out[used++] = '?';
       src += skip;

@@ -56,8 +56,7 @@ std::string Narrow(UINT code_page, std::wstring wide) {
                                       fallback, nullptr);
   if (n <= 0) return {};
   std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(code_page, flags, wide.data(), static_cast<int>(wide.size()), out.data(), n, fallback,
-                        nullptr);
+  ::WideCharToMultiByte(code_page, flags, wide.data(), static_cast<int>(wide.size()), out.data(), n, fallback, nullptr);
   return out;
 }
 

@@ -70,8 +70,8 @@ bool SeekTo(std::intptr_t handle, std::uint64_t offset, FileError& error) {
 FileInfo InfoOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
-  FileInfo info = InfoFromAttributes(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
-                                     data.ftLastWriteTime);
+  FileInfo info =
+      InfoFromAttributes(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
   info.link = false;
   return info;
 }
@@ -96,8 +96,7 @@ bool ReadDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& o
     if (name == "." || name == "..") continue;
     DirectoryEntry entry;
     entry.name = std::move(name);
-    entry.info = InfoFromAttributes(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
-                                    data.ftLastWriteTime);
+    entry.info = InfoFromAttributes(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
     out.push_back(std::move(entry));
   } while (::FindNextFileA(find, &data));
   ::FindClose(find);
@@ -109,8 +108,8 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::string& path) {
   Close();
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error_ = ErrorFromLast(::GetLastError());
     return false;
@@ -131,8 +130,8 @@ bool InputFile::OpenNoLinks(const std::string& path) {
   Close();
   // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link or junction itself,
   // which the check below then refuses.
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING,
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error_ = ErrorFromLast(::GetLastError());
@@ -194,8 +193,8 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Create(const std::string& path) {
   if (handle_ != kNoHandle) Close();
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error_ = ErrorFromLast(::GetLastError());
     return false;

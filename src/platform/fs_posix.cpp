@@ -62,7 +62,6 @@ bool StatFile(const std::string& path, FileStatus& out) {
   return true;
 }
 
-
 bool MakeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   return IsDirectory(path);

@@ -90,7 +90,6 @@ bool StatFile(const std::string& path, FileStatus& out) {
   return true;
 }
 
-
 bool MakeDirectory(const std::string& path) {
   if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
   return IsDirectory(path);
@@ -111,8 +110,8 @@ bool ReadFileChecked(const std::string& path, std::string& out, std::size_t limi
   // Others may keep the file open for writing (the server does with its
   // logs). Without following, the reparse point itself is opened, and refused.
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  Handle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, flags, nullptr));
+  Handle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, flags, nullptr));
   if (!h.Valid()) {
     const DWORD e = ::GetLastError();
     if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return fail(ReadFailure::kNotFound);
@@ -143,8 +142,7 @@ bool ReadFileChecked(const std::string& path, std::string& out, std::size_t limi
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   if (!detail::WriteFailureSeamAllows(path)) return false;
   static std::atomic<unsigned> counter{0};
-  const std::string tmp =
-      path + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
+  const std::string tmp = path + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
   // A read-only or hidden file keeps those attributes; the new one gets them too.
   DWORD old = Attributes(path);
   DWORD attrs = FILE_ATTRIBUTE_NORMAL;

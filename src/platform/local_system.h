@@ -12,8 +12,8 @@ namespace vestrant::platform {
 std::string MachineName();
 
 enum class SecretFileState {
-  kPrivate,       // a plain file only its owner can read
-  kMissing,       // not there, or not a plain file
+  kPrivate,      // a plain file only its owner can read
+  kMissing,      // not there, or not a plain file
   kOpenToOthers  // another user or group may read or change it
 };
 SecretFileState CheckSecretFile(const std::string& path);

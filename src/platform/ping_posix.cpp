@@ -86,7 +86,8 @@ std::vector<std::string> ResolverAddresses(const std::string& host) {
     const void* where = nullptr;
     if (a->ai_family == AF_INET) where = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
     if (a->ai_family == AF_INET6) where = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
-    if (where != nullptr && ::inet_ntop(a->ai_family, where, text, sizeof text) != nullptr) addresses.emplace_back(text);
+    if (where != nullptr && ::inet_ntop(a->ai_family, where, text, sizeof text) != nullptr)
+      addresses.emplace_back(text);
   }
   ::freeaddrinfo(found);
   return addresses;

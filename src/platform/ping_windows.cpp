@@ -51,7 +51,8 @@ std::vector<std::string> ResolverAddresses(const std::string& host) {
     const void* where = nullptr;
     if (a->ai_family == AF_INET) where = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
     if (a->ai_family == AF_INET6) where = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
-    if (where != nullptr && ::inet_ntop(a->ai_family, where, text, sizeof text) != nullptr) addresses.emplace_back(text);
+    if (where != nullptr && ::inet_ntop(a->ai_family, where, text, sizeof text) != nullptr)
+      addresses.emplace_back(text);
   }
   ::freeaddrinfo(found);
   return addresses;
@@ -77,9 +78,8 @@ int PingOnce(const std::string& dotted_address, int timeout_ms) {
   // Room for one reply, its payload, an ICMP error and the status block
   // newer systems put after it.
   std::vector<unsigned char> reply(sizeof(ICMP_ECHO_REPLY) + kPayloadSize + 8 + 16);
-  DWORD replies = ::IcmpSendEcho(icmp, to.S_un.S_addr, payload, static_cast<WORD>(kPayloadSize), nullptr,
-                                 reply.data(), static_cast<DWORD>(reply.size()),
-                                 static_cast<DWORD>(timeout_ms > 0 ? timeout_ms : 0));
+  DWORD replies = ::IcmpSendEcho(icmp, to.S_un.S_addr, payload, static_cast<WORD>(kPayloadSize), nullptr, reply.data(),
+                                 static_cast<DWORD>(reply.size()), static_cast<DWORD>(timeout_ms > 0 ? timeout_ms : 0));
   int result = -1;
   if (replies > 0) {
     const auto* echo = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply.data());

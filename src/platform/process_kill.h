@@ -51,9 +51,9 @@ namespace detail {
 struct ProcessFacts {
   std::uint64_t started = 0;  // 0: not running
   bool same_user = false;
-  bool readable = false;      // the directory and the image could be read
-  std::string directory;      // its working directory, comparable form
-  std::string image;          // its executable, comparable form
+  bool readable = false;  // the directory and the image could be read
+  std::string directory;  // its working directory, comparable form
+  std::string image;      // its executable, comparable form
 };
 ProcessFacts ReadProcessFacts(std::int64_t pid);
 // A path in the form ReadProcessFacts gives (links resolved, the system's

@@ -194,14 +194,14 @@ namespace detail {
 ProcessFacts ReadProcessFacts(std::int64_t pid) {
   ProcessFacts facts;
   if (pid <= 0 || pid > 0xFFFFFFFFll) return facts;
-  ProcessHandle process(
-      ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, static_cast<DWORD>(pid)));
+  ProcessHandle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, static_cast<DWORD>(pid)));
   if (!process.Get()) {
     // Seen at all, but not to be read: another user's, or a protected one.
     ProcessHandle limited(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
     if (limited.Get()) facts.started = StartedIfRunning(limited.Get());
-    if (facts.started != 0) facts.same_user = !TokenUserSid(limited.Get()).empty() &&
-                                              TokenUserSid(limited.Get()) == TokenUserSid(::GetCurrentProcess());
+    if (facts.started != 0)
+      facts.same_user =
+          !TokenUserSid(limited.Get()).empty() && TokenUserSid(limited.Get()) == TokenUserSid(::GetCurrentProcess());
     return facts;
   }
   facts.started = StartedIfRunning(process.Get());

@@ -24,8 +24,8 @@ bool QueryProcessStats(std::int64_t pid, ProcessStats& out) {
   PROCESS_MEMORY_COUNTERS mem{};
   mem.cb = sizeof mem;
   DWORD code = 0;
-  bool ok = ::GetProcessTimes(h, &created, &exited, &kernel, &user) &&
-            ::GetProcessMemoryInfo(h, &mem, sizeof mem) && ::GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+  bool ok = ::GetProcessTimes(h, &created, &exited, &kernel, &user) && ::GetProcessMemoryInfo(h, &mem, sizeof mem) &&
+            ::GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
   ::CloseHandle(h);
   if (!ok) return false;
   // FILETIME counts 100 ns.

@@ -149,7 +149,8 @@ ConsoleLineFilter PlayerList::LineFilter() {
   return ConsoleLineFilter{
       .new_run = [this] { NewRun(); },
       .shown = [this, shared, post](std::string_view line) -> std::string_view {
-        if (!shared->server_ready.load() && StartsWith(ConsoleMessage(line), "Done (")) shared->server_ready.store(true);
+        if (!shared->server_ready.load() && StartsWith(ConsoleMessage(line), "Done ("))
+          shared->server_ready.store(true);
         ManagerQueryFilter::Verdict v = shared->filter.Line(line);
         if ((v.plugin_unknown || v.list_done) && post) {
           post([this, shared, unknown = v.plugin_unknown, done = v.list_done, names = std::move(v.names)] {
@@ -228,12 +229,24 @@ void PlayerList::SendForSelected(std::string_view word) {
 
 void PlayerList::RunMenuEntry(int entry) {
   switch (entry) {
-    case 0: Refresh(false); break;
-    case 1: SendForSelected("kick"); break;
-    case 2: SendForSelected("op"); break;
-    case 3: SendForSelected("deop"); break;
-    case 4: SendForSelected("ban"); break;
-    case 6: SendForSelected("kill"); break;
+    case 0:
+      Refresh(false);
+      break;
+    case 1:
+      SendForSelected("kick");
+      break;
+    case 2:
+      SendForSelected("op");
+      break;
+    case 3:
+      SendForSelected("deop");
+      break;
+    case 4:
+      SendForSelected("ban");
+      break;
+    case 6:
+      SendForSelected("kill");
+      break;
     case 8: {
       int row = Selected();
       if (row < 0) break;
@@ -242,7 +255,8 @@ void PlayerList::RunMenuEntry(int entry) {
       ui_.SetItems(console_page::kPlayers, items);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

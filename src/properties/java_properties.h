@@ -17,8 +17,8 @@ namespace vestrant {
 
 // One key and value, and where the raw bytes of its line lie in the text.
 struct PropertyLine {
-  std::string key;    // escapes undone
-  std::string value;  // escapes undone
+  std::string key;              // escapes undone
+  std::string value;            // escapes undone
   std::size_t line_begin = 0;   // the first byte of the key
   std::size_t key_end = 0;      // past the key's last byte
   std::size_t value_begin = 0;  // the first byte of the value (line_end when empty)

@@ -95,7 +95,6 @@ PropertiesLoad PropertiesFile::LoadProperties() {
   return PropertiesLoad::kLoaded;
 }
 
-
 std::string PropertiesFile::GetPropertyValue(std::string_view key) const { return PropertyValueIn(text_, key); }
 
 std::string PropertiesFile::LineEnd() const { return std::string(PropertiesLineEnd(text_, platform::NativeLineEnd())); }

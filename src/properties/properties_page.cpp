@@ -42,10 +42,20 @@ const std::array<PropertyField, 15>& PropertyFields() {
       {ControlId{"组合框_极限模式"}, "hardcore", M::kYesNo, "极限模式", kYesNoItems, {}, "false"},
       {ControlId{"组合框_正版"}, "online-mode", M::kYesNo, "正版验证", kYesNoItems, {}, "true"},
       {ControlId{"组合框_PVP"}, "pvp", M::kYesNo, "允许PVP", kYesNoItems, {}, "true"},
-      {ControlId{"组合框_难度"}, "difficulty", M::kIndex, "游戏难度", {"和平", "简单", "普通", "困难"},
-       {"peaceful", "easy", "normal", "hard"}, "1"},
-      {ControlId{"组合框_服务器模式"}, "gamemode", M::kIndex, "游戏模式", {"生存", "创造"},
-       {"survival", "creative", "adventure", "spectator"}, "0"},
+      {ControlId{"组合框_难度"},
+       "difficulty",
+       M::kIndex,
+       "游戏难度",
+       {"和平", "简单", "普通", "困难"},
+       {"peaceful", "easy", "normal", "hard"},
+       "1"},
+      {ControlId{"组合框_服务器模式"},
+       "gamemode",
+       M::kIndex,
+       "游戏模式",
+       {"生存", "创造"},
+       {"survival", "creative", "adventure", "spectator"},
+       "0"},
       {ControlId{"编辑框_人数上限"}, "max-players", M::kRaw, "人数上限", {}, {}, "20"},
       {ControlId{"组合框_怪物"}, "spawn-monsters", M::kYesNo, "生成怪物", kYesNoItems, {}, "true"},
   }};
@@ -174,9 +184,8 @@ void PropertiesPage::Save() {
       clashes += std::string(field->label) + "（" + std::string(field->key) + "）\r\n";
     }
   }
-  if (!clashes.empty() &&
-      ui_.MessageBox(std::string(kConflictText) + clashes + std::string(kConflictQuestion), "",
-                     mb::kYesNo | mb::kIconWarning) != mb::kIdYes) {
+  if (!clashes.empty() && ui_.MessageBox(std::string(kConflictText) + clashes + std::string(kConflictQuestion), "",
+                                         mb::kYesNo | mb::kIconWarning) != mb::kIdYes) {
     ui_.ShowNotice(std::string(kNotSavedNotice));
     return;
   }

@@ -45,9 +45,12 @@ ConsoleEncodingMode ParseConsoleEncodingMode(std::string_view value) {
 
 std::string_view ConsoleEncodingModeValue(ConsoleEncodingMode mode) {
   switch (mode) {
-    case ConsoleEncodingMode::kUtf8: return "UTF-8";
-    case ConsoleEncodingMode::kAnsi: return "ANSI";
-    case ConsoleEncodingMode::kAuto: break;
+    case ConsoleEncodingMode::kUtf8:
+      return "UTF-8";
+    case ConsoleEncodingMode::kAnsi:
+      return "ANSI";
+    case ConsoleEncodingMode::kAuto:
+      break;
   }
   return "auto";
 }
@@ -80,8 +83,12 @@ void ConsoleDecoder::DecodeLine(std::string_view line, std::string& out) {
   bool valid = false;
   if (d == Decision::kNone) {
     switch (encoding_.OutputMode()) {
-      case ConsoleEncodingMode::kUtf8: d = Decision::kUtf8; break;
-      case ConsoleEncodingMode::kAnsi: d = Decision::kCodePage; break;
+      case ConsoleEncodingMode::kUtf8:
+        d = Decision::kUtf8;
+        break;
+      case ConsoleEncodingMode::kAnsi:
+        d = Decision::kCodePage;
+        break;
       case ConsoleEncodingMode::kAuto:
         valid = platform::IsValidUtf8(line.substr(first));
         d = valid ? Decision::kUtf8 : Decision::kCodePage;
@@ -151,7 +158,8 @@ void ConsoleDecoder::FeedLines(std::string_view bytes, std::string& out) {
     while (line_start > start && bytes[line_start - 1] != '\n') --line_start;
     const std::size_t line_end =
         static_cast<std::size_t>(static_cast<const char*>(std::memchr(bytes.data() + hit, '\n', end - hit)) -
-                                 bytes.data()) + 1;
+                                 bytes.data()) +
+        1;
     out.append(bytes.substr(start, line_start - start));
     DecodeLine(bytes.substr(line_start, line_end - line_start), out);
     line_decision_ = Decision::kNone;
@@ -177,8 +185,12 @@ void ConsoleDecoder::LetOut(bool all, std::string& out) {
     Decision d = line_decision_;
     if (d == Decision::kNone) {
       switch (encoding_.OutputMode()) {
-        case ConsoleEncodingMode::kUtf8: d = Decision::kUtf8; break;
-        case ConsoleEncodingMode::kAnsi: d = Decision::kCodePage; break;
+        case ConsoleEncodingMode::kUtf8:
+          d = Decision::kUtf8;
+          break;
+        case ConsoleEncodingMode::kAnsi:
+          d = Decision::kCodePage;
+          break;
         case ConsoleEncodingMode::kAuto:
           d = platform::IsValidUtf8(std::string_view(pending_).substr(0, utf8_whole)) ? Decision::kUtf8
                                                                                       : Decision::kCodePage;

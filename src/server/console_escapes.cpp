@@ -104,9 +104,7 @@ void EscapeStripper::Strip(std::string_view text, const platform::CodePage& code
   std::size_t line_start = out.size();
   std::size_t i = 0;
   std::size_t copied = 0;  // text[copied, i) is still to go out
-  auto flush = [&] {
-    out.append(text.substr(copied, i - copied));
-  };
+  auto flush = [&] { out.append(text.substr(copied, i - copied)); };
   while (i < text.size()) {
     const char c = text[i];
     if (c == kEsc) {

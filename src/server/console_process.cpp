@@ -11,7 +11,7 @@ bool ConsoleProcess::Start(const std::string& command_line, const std::string& w
     old_writer = std::move(writer_);
   }
   old_writer.reset();  // what the earlier child did not take is dropped
-  old.reset();  // our ends of the earlier pipes close once no reader holds them
+  old.reset();         // our ends of the earlier pipes close once no reader holds them
   encoding_.ResetRun();
   std::shared_ptr<platform::ChildProcess> child = platform::ChildProcess::Start(command_line, workdir, show_window);
   std::lock_guard<std::mutex> lock(mutex_);
@@ -34,9 +34,12 @@ SendResult ConsoleProcess::WriteLine(std::string_view text, bool unless_waiting)
   std::lock_guard<std::mutex> lock(mutex_);
   if (!writer_) return SendResult::kNoServer;
   switch (writer_->Push(std::move(line), unless_waiting)) {
-    case CommandWriter::Queued::kYes: return SendResult::kQueued;
-    case CommandWriter::Queued::kFull: return SendResult::kNotReading;
-    case CommandWriter::Queued::kAlreadyWaiting: return SendResult::kAlreadyWaiting;
+    case CommandWriter::Queued::kYes:
+      return SendResult::kQueued;
+    case CommandWriter::Queued::kFull:
+      return SendResult::kNotReading;
+    case CommandWriter::Queued::kAlreadyWaiting:
+      return SendResult::kAlreadyWaiting;
   }
   return SendResult::kQueued;
 }

@@ -15,11 +15,11 @@ namespace vestrant {
 
 // What became of a command line handed to the server.
 enum class SendResult {
-  kQueued,         // on its way into the server's input
-  kNoServer,       // no server was started: nothing to do
-  kNotOneLine,     // it holds a line break or a NUL byte: not sent
-  kNotReading,     // the queue is full: the server does not read its input
-  kAlreadyWaiting, // the same line still waits to be written
+  kQueued,          // on its way into the server's input
+  kNoServer,        // no server was started: nothing to do
+  kNotOneLine,      // it holds a line break or a NUL byte: not sent
+  kNotReading,      // the queue is full: the server does not read its input
+  kAlreadyWaiting,  // the same line still waits to be written
 };
 
 class ConsoleProcess {

@@ -14,8 +14,6 @@
 
 namespace vestrant {
 
-
-
 class ConsoleText {
  public:
   static constexpr int kRefreshMs = 16;

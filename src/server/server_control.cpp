@@ -111,9 +111,8 @@ void ServerControl::ApplyCrashWatchdogRule() {
 }
 
 void ServerControl::ApplyEncodingSettings() {
-  console_.Encoding().SetModes(
-      ParseConsoleEncodingMode(settings_.Read(setting::kOutEncoding)),
-      ParseConsoleEncodingMode(settings_.Read(setting::kInEncoding)));
+  console_.Encoding().SetModes(ParseConsoleEncodingMode(settings_.Read(setting::kOutEncoding)),
+                               ParseConsoleEncodingMode(settings_.Read(setting::kInEncoding)));
 }
 
 void ServerControl::Launch() {
@@ -124,8 +123,7 @@ void ServerControl::Launch() {
     return;
   }
   // One an earlier run of the manager left behind.
-  if (const PidRecord r = ReadPidRecord(run_dir_.File(kPidFile));
-      CheckRecord(r) == platform::ServerCheck::kServer) {
+  if (const PidRecord r = ReadPidRecord(run_dir_.File(kPidFile)); CheckRecord(r) == platform::ServerCheck::kServer) {
     text_.Append("\r\n[开服器信息] " + StillRunningText(r.pid) + "\r\n");
     return;
   }
@@ -204,16 +202,17 @@ void ServerControl::ReportMissingJar(const LaunchConfig& cfg, const std::string&
     text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
     return;
   }
-  ui_.MessageBox("开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name +
-                     "\"未找到，请确认您的服务端是否存在.详情看控制台！",
-                 "", mb::kIconError);
+  ui_.MessageBox(
+      "开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name + "\"未找到，请确认您的服务端是否存在.详情看控制台！",
+      "", mb::kIconError);
   text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
 }
 
 void ServerControl::ReportBadMemory(const std::string& problem) {
   ui_.MessageBox("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！", "",
                  mb::kIconError);
-  text_.Set("开启服务器失败：" + problem + "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
+  text_.Set("开启服务器失败：" + problem +
+            "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
             "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
 }
 
@@ -555,8 +554,7 @@ void ServerControl::Stop() {
 }
 
 bool ServerControl::ForceKill() {
-  int answer = ui_.MessageBox("强制关闭服务器可能会使服务器有所损失，请谨慎选择。", "",
-                              mb::kYesNo | mb::kIconWarning);
+  int answer = ui_.MessageBox("强制关闭服务器可能会使服务器有所损失，请谨慎选择。", "", mb::kYesNo | mb::kIconWarning);
   if (answer != mb::kIdYes) return false;
   // Our own server, with every process it started; else the one an earlier
   // run recorded, if it still runs. Never a program found by its name only.

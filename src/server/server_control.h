@@ -29,8 +29,7 @@ namespace vestrant {
 
 inline constexpr std::string_view kCommandPlaceholder = "<输入指令到控制台，Enter键确定>";
 inline constexpr std::string_view kPluginFile = "plugins/[MC]Vestrant.jar";
-inline constexpr std::string_view kMultiLineCommandText =
-    "\r\n[Vestrant] 指令中不能含有换行，请改为一行后再发送。\r\n";
+inline constexpr std::string_view kMultiLineCommandText = "\r\n[Vestrant] 指令中不能含有换行，请改为一行后再发送。\r\n";
 // Where each launch records its server (process id and start time), so that
 // "强关" can end a server an earlier run of the manager left behind.
 inline constexpr std::string_view kPidFile = "vestrant.pid";
@@ -67,8 +66,8 @@ class ServerControl {
     TickTimer& crash_watchdog;  // "重启机制时钟"
   };
 
-  ServerControl(const RunDir& run_dir, Settings& settings, ConsoleProcess& console, ConsoleText& console_text,
-                Ui& ui, Poster& poster, Clock& clock, Timers timers, std::string_view plugin_archive);
+  ServerControl(const RunDir& run_dir, Settings& settings, ConsoleProcess& console, ConsoleText& console_text, Ui& ui,
+                Poster& poster, Clock& clock, Timers timers, std::string_view plugin_archive);
   // Ends the worker threads without waiting for the server: a server that
   // still runs is left running (the exit asks it to stop first).
   ~ServerControl();

@@ -51,7 +51,8 @@ bool Watchdogs::AutomaticLaunch() {
     ui_.SetText(settings_ui::kCrashRestartRunning, text);
     ui_.SetVisible(settings_ui::kCrashRestartRunning, true);
     if (hooks_.append_console) {
-      hooks_.append_console("\r\n[开服器信息] " + text + "。服务器每次启动后都很快停止，可能是插件、服务端或java设置有误；"
+      hooks_.append_console("\r\n[开服器信息] " + text +
+                            "。服务器每次启动后都很快停止，可能是插件、服务端或java设置有误；"
                             "请查看上面的输出并修正后手动开服。\r\n");
     }
     ui_.ShowNotice(text);

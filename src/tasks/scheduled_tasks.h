@@ -23,8 +23,8 @@ inline constexpr std::string_view kMenuDeleteAll = "全部删除";
 
 class ScheduledTasks {
  public:
-  ScheduledTasks(const RunDir& run_dir, Ui& ui, PageControl& pages, TimerRegistry& timers,
-                 std::function<void()> launch, std::function<bool(std::string_view)> send, TickTimer& restart_once);
+  ScheduledTasks(const RunDir& run_dir, Ui& ui, PageControl& pages, TimerRegistry& timers, std::function<void()> launch,
+                 std::function<bool(std::string_view)> send, TickTimer& restart_once);
 
   TaskStore& Store() { return store_; }
   TaskList& List() { return list_; }

@@ -69,8 +69,7 @@ bool TaskEditor::Save() {
   const std::string command = ui_.Text(kCommandBox);
   const std::string remark = ui_.Text(kRemarkBox);
   // A line break would split the file's line and lose the task's later keys.
-  if (!ini::IsStorableValue(command) || !ini::IsStorableValue(ui_.Text(kTimeBox)) ||
-      !ini::IsStorableValue(remark)) {
+  if (!ini::IsStorableValue(command) || !ini::IsStorableValue(ui_.Text(kTimeBox)) || !ini::IsStorableValue(remark)) {
     ui_.MessageBox(std::string(kMultiLineText), "", mb::kIconError);
     return false;
   }

@@ -31,7 +31,8 @@ struct KindCaptions {
   std::string_view group, before, after;
 };
 inline constexpr KindCaptions kOneTimeCaptions = {"一次性任务时间设置", "本任务将于", "分钟  执行一次并只会执行一次。"};
-inline constexpr KindCaptions kPeriodicCaptions = {"周期性任务时间设置", "任务将每隔", "分钟  执行一次并周期性循环执行。"};
+inline constexpr KindCaptions kPeriodicCaptions = {"周期性任务时间设置", "任务将每隔",
+                                                   "分钟  执行一次并周期性循环执行。"};
 
 inline constexpr std::string_view kDuplicateNumberText = "十分抱歉，您的任务序号是重复的，请重新设置。";
 inline constexpr std::string_view kMultiLineText = "命令、时间和备注都只能是一行文字，请去掉其中的换行后再保存。";

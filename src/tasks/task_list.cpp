@@ -45,8 +45,6 @@ void TaskList::Report(const tasks::ListWrite& write) {
   }
 }
 
-void TaskList::ReportWriteFailure() {
-  ui_.MessageBox(std::string(tasks::kWriteFailedText), "", mb::kIconError);
-}
+void TaskList::ReportWriteFailure() { ui_.MessageBox(std::string(tasks::kWriteFailedText), "", mb::kIconError); }
 
 }  // namespace vestrant

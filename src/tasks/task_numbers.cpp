@@ -63,10 +63,14 @@ std::string MinutesErrorText(NumberError error, bool periodic) {
   const std::string range = periodic ? "周期性任务的时间必须是 1 到 525600 之间的整数（分钟）。"
                                      : "一次性任务的时间必须是 0 到 525600 之间的整数（分钟）。";
   switch (error) {
-    case NumberError::kNone: return {};
-    case NumberError::kEmpty: return "任务时间没有填写。" + range;
-    case NumberError::kNotANumber: return "任务时间只能填写数字。" + range;
-    case NumberError::kOutOfRange: return "任务时间超出了范围。" + range;
+    case NumberError::kNone:
+      return {};
+    case NumberError::kEmpty:
+      return "任务时间没有填写。" + range;
+    case NumberError::kNotANumber:
+      return "任务时间只能填写数字。" + range;
+    case NumberError::kOutOfRange:
+      return "任务时间超出了范围。" + range;
   }
   return {};
 }
@@ -78,10 +82,14 @@ ReadNumber ReadTaskNumber(std::string_view text) {
 std::string TaskNumberErrorText(NumberError error) {
   const std::string range = "任务序号必须是 1 到 999999999 之间的整数。";
   switch (error) {
-    case NumberError::kNone: return {};
-    case NumberError::kEmpty: return "任务序号没有填写。" + range;
-    case NumberError::kNotANumber: return "任务序号只能填写数字。" + range;
-    case NumberError::kOutOfRange: return "任务序号超出了范围。" + range;
+    case NumberError::kNone:
+      return {};
+    case NumberError::kEmpty:
+      return "任务序号没有填写。" + range;
+    case NumberError::kNotANumber:
+      return "任务序号只能填写数字。" + range;
+    case NumberError::kOutOfRange:
+      return "任务序号超出了范围。" + range;
   }
   return {};
 }

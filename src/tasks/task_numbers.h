@@ -14,9 +14,9 @@ inline constexpr long long kMaxTaskNumber = 999999999;
 
 enum class NumberError {
   kNone,
-  kEmpty,        // nothing but blanks
-  kNotANumber,   // anything besides digits and the blanks around them
-  kOutOfRange,   // below the least or above the greatest allowed
+  kEmpty,       // nothing but blanks
+  kNotANumber,  // anything besides digits and the blanks around them
+  kOutOfRange,  // below the least or above the greatest allowed
 };
 
 struct ReadNumber {

@@ -87,16 +87,14 @@ bool IsAscii(const std::string& s) {
 }
 
 // Names are the system's narrow bytes; on a UTF-8 system the archive says so.
-uLong NameFlags(const std::string& name) {
-  return !IsAscii(name) && platform::NarrowIsUtf8() ? 0x800 : 0;
-}
+uLong NameFlags(const std::string& name) { return !IsAscii(name) && platform::NarrowIsUtf8() ? 0x800 : 0; }
 
 bool OpenEntry(zipFile zf, const ArchiveItem& item, bool zip64, int level) {
   zip_fileinfo info = EntryInfo(item);
   const int method = item.directory ? 0 : Z_DEFLATED;
   return zipOpenNewFileInZip4_64(zf, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                 item.directory ? 0 : level, item.directory ? 0 : 1, -MAX_WBITS, 8,
-                                 Z_DEFAULT_STRATEGY, nullptr, 0, 0, NameFlags(item.name), zip64 ? 1 : 0) == ZIP_OK;
+                                 item.directory ? 0 : level, item.directory ? 0 : 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
+                                 nullptr, 0, 0, NameFlags(item.name), zip64 ? 1 : 0) == ZIP_OK;
 }
 
 // --- the writer -------------------------------------------------------------
@@ -203,9 +201,10 @@ class ZipWriter {
     if (!file.OpenNoLinks(item.path)) {
       if (!WaitTurn(i)) return false;
       const platform::FileError error = file.LastError();
-      result_.unreadable.push_back({item.name, error == platform::FileError::kLink      ? SkippedFile::Why::kLink
-                                               : error == platform::FileError::kNotAFile ? SkippedFile::Why::kNotAFile
-                                                                                          : SkippedFile::Why::kUnreadable});
+      result_.unreadable.push_back({item.name, error == platform::FileError::kLink ? SkippedFile::Why::kLink
+                                               : error == platform::FileError::kNotAFile
+                                                   ? SkippedFile::Why::kNotAFile
+                                                   : SkippedFile::Why::kUnreadable});
       PassTurn();
       Progress(item.size);
       return true;

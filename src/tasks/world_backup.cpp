@@ -162,8 +162,8 @@ std::string ArchiveStem(std::string_view level) {
   std::string out;
   for (char c : level) {
     const unsigned char u = static_cast<unsigned char>(c);
-    const bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
-                     c == '<' || c == '>' || c == '|';
+    const bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+                     c == '>' || c == '|';
     out.push_back(bad ? '_' : c);
   }
   while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.back() = '_';
@@ -346,8 +346,7 @@ BackupOutcome WorldBackup::Run() {
   }
 }
 
-BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& backup_dir,
-                                   std::int64_t started_ms) {
+BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& backup_dir, std::int64_t started_ms) {
   BackupOutcome outcome;
   auto fail = [&](std::string why) {
     outcome.ok = false;

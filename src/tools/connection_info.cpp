@@ -84,9 +84,11 @@ void ConnectionInfo::Refresh(std::function<void(const ConnectionTexts&)> show) {
       if (live && *live == seq && *shown) (*shown)(t);
     });
   };
-  workers_.Spawn([this, texts, has_page, post] () mutable {
-    const std::vector<platform::NetInterface> nics = sources_.interfaces ? sources_.interfaces() : std::vector<platform::NetInterface>{};
-    for (const std::string& address : platform::ActiveLanIpv4(nics)) texts.lan.push_back(connection::Endpoint(address, texts.port));
+  workers_.Spawn([this, texts, has_page, post]() mutable {
+    const std::vector<platform::NetInterface> nics =
+        sources_.interfaces ? sources_.interfaces() : std::vector<platform::NetInterface>{};
+    for (const std::string& address : platform::ActiveLanIpv4(nics))
+      texts.lan.push_back(connection::Endpoint(address, texts.port));
     post(texts);
     if (!has_page) return;
     const PublicIpResult result = QueryPublicIp(settings_, sources_.http_get);

@@ -85,7 +85,7 @@ class ConnectionInfo {
   const Settings& settings_;
   Poster& poster_;
   Sources sources_;
-  std::uint64_t next_seq_ = 1;  // GUI thread
+  std::uint64_t next_seq_ = 1;                  // GUI thread
   std::shared_ptr<std::uint64_t> current_seq_;  // GUI thread; also the liveness of posted closures
   WorkerSet workers_;
 };

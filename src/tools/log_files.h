@@ -73,7 +73,7 @@ struct SearchHit {
   bool found = false;
   std::size_t offset = 0;  // byte offset in the text
   std::size_t length = 0;
-  bool wrapped = false;    // found only by starting again at the top
+  bool wrapped = false;  // found only by starting again at the top
 };
 
 // "下一个": the first occurrence of `needle` starting at `from` or later;

@@ -74,21 +74,20 @@ void LogWindow::OnFileChosen(int row) {
   search_from_ = 0;
   const LogFileEntry& entry = files_[static_cast<std::size_t>(row)];
   const std::string reading = std::string(logview::kReading) + entry.name + " ";
-  viewer_.Open(entry, LogViewer::Events{
-                          .cleared =
-                              [this] {
-                                lines_.Clear();
-                                shown_ = 0;
-                                done_status_.clear();
-                                feed_timer_.Stop();
-                                ui_.SetText(logview::kContent, "");
-                              },
-                          .appended = [this](std::string_view text) { OnAppended(text); },
-                          .progress =
-                              [this, reading](int percent) {
-                                ui_.SetText(logview::kStatus, reading + std::to_string(percent) + "%");
-                              },
-                          .finished = [this](const std::string& error) { OnFinished(error); }});
+  viewer_.Open(entry, LogViewer::Events{.cleared =
+                                            [this] {
+                                              lines_.Clear();
+                                              shown_ = 0;
+                                              done_status_.clear();
+                                              feed_timer_.Stop();
+                                              ui_.SetText(logview::kContent, "");
+                                            },
+                                        .appended = [this](std::string_view text) { OnAppended(text); },
+                                        .progress =
+                                            [this, reading](int percent) {
+                                              ui_.SetText(logview::kStatus, reading + std::to_string(percent) + "%");
+                                            },
+                                        .finished = [this](const std::string& error) { OnFinished(error); }});
   if (viewer_.Loading()) ui_.SetText(logview::kStatus, reading + "0%");
 }
 
@@ -98,7 +97,7 @@ void LogWindow::OnAppended(std::string_view text) {
 }
 
 void LogWindow::OnFinished(const std::string& error) {
-  done_status_ = !error.empty()        ? error
+  done_status_ = !error.empty()  ? error
                  : current_ >= 0 ? LogFileLabel(files_[static_cast<std::size_t>(current_)])
                                  : std::string();
   if (shown_ == viewer_.Text().size()) ui_.SetText(logview::kStatus, done_status_);

@@ -43,7 +43,8 @@ double Highest(const ChartSeries& s) {
 
 ChartSeries FreeMemorySeries(const std::vector<ResourceSample>& samples, long long total_physical_mb) {
   ChartSeries s = Line(samples, [](const ResourceSample& r) { return static_cast<double>(r.free_physical_mb); });
-  s.max = total_physical_mb > 0 ? static_cast<double>(total_physical_mb) : NiceCeiling(Highest(s), kMinimumMemoryScaleMb);
+  s.max =
+      total_physical_mb > 0 ? static_cast<double>(total_physical_mb) : NiceCeiling(Highest(s), kMinimumMemoryScaleMb);
   s.scale_text = Megabytes(s.max);
   return s;
 }

@@ -77,7 +77,8 @@ void ProcessSampler::SampleNow() {
     const bool same = have_last_ && last_pid_ == pid && last_stats_.start_mark == stats.start_mark;
     const std::int64_t elapsed_ms = s.time_ms - last_time_ms_;
     if (same && elapsed_ms > 0) {
-      const double used_us = static_cast<double>(std::max<std::int64_t>(stats.cpu_time_us - last_stats_.cpu_time_us, 0));
+      const double used_us =
+          static_cast<double>(std::max<std::int64_t>(stats.cpu_time_us - last_stats_.cpu_time_us, 0));
       const double share = used_us / (static_cast<double>(elapsed_ms) * 1000.0 * sources_.processors) * 100.0;
       s.server_cpu_percent = std::min(share, 100.0);
     }
@@ -121,11 +122,13 @@ std::uint64_t ProcessSampler::SampleCount() const {
 }
 
 std::string FreeMemoryText(const ResourceSample& sample) {
-  return "剩余内存：" + (sample.free_physical_mb < 0 ? std::string("--") : std::to_string(sample.free_physical_mb) + "MB");
+  return "剩余内存：" +
+         (sample.free_physical_mb < 0 ? std::string("--") : std::to_string(sample.free_physical_mb) + "MB");
 }
 
 std::string ServerCpuText(const ResourceSample& sample) {
-  return "服务器CPU：" + (sample.server_cpu_percent < 0 ? std::string("--") : OneDecimal(sample.server_cpu_percent) + "%");
+  return "服务器CPU：" +
+         (sample.server_cpu_percent < 0 ? std::string("--") : OneDecimal(sample.server_cpu_percent) + "%");
 }
 
 std::string ServerMemoryText(const ResourceSample& sample) {

@@ -23,9 +23,7 @@ std::vector<std::string> Names(const WindowSpec& spec) {
   return out;
 }
 
-void Add(DescriptionBuilder& b, std::string_view name) {
-  b.Add(ControlKind::kButton, ControlId{name}, kPage, {});
-}
+void Add(DescriptionBuilder& b, std::string_view name) { b.Add(ControlKind::kButton, ControlId{name}, kPage, {}); }
 
 TEST(DescriptionBuilderTest, PartsComeWhereTheyArePlacedWhicheverIsDescribedFirst) {
   for (bool panel_first : {false, true}) {

@@ -173,8 +173,8 @@ TEST_F(NightTest, LowMemoryStopsOnceAndRelaunchesUntilTheGuard) {
   UseCustomLine("echo \"" + stdin_copy + "\"");  // ends at "stop"
   GuardState& guard = app.GetSettings().Guard();
   guard.memory_alarm = true;
-  guard.alarm_restarts = true;             // 重启服务器
-  guard.alarm_threshold = "999999999";     // more than any machine has free
+  guard.alarm_restarts = true;          // 重启服务器
+  guard.alarm_threshold = "999999999";  // more than any machine has free
   app.Shared().memory_alarm.Start();
   const std::int64_t threads = ThreadCount();
   app.Server().LaunchAsked();

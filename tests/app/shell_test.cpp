@@ -92,7 +92,8 @@ TEST_F(ShellTest, EveryClickLeavesExactlyOneCurrentLabelAndShowsItsPage) {
 TEST_F(ShellTest, ClickRunsPageWorkInOrder) {
   std::vector<std::string> order;
   shell.SetNavWork(
-      ControlId{"操作控制"}, [&] { order.push_back(shell.IsCurrent(ControlId{"操作控制"}) ? "before:current" : "before"); },
+      ControlId{"操作控制"},
+      [&] { order.push_back(shell.IsCurrent(ControlId{"操作控制"}) ? "before:current" : "before"); },
       [&] { order.push_back(ui.CurrentIndex(kPages) == 6 ? "after:shown" : "after"); });
   shell.OnNavClick(ControlId{"操作控制"});
   EXPECT_EQ(order, (std::vector<std::string>{"before", "after"}));
@@ -135,8 +136,7 @@ TEST_F(ShellTest, CloseControlStopsSixTimesAndWithNoServerFadesOutAndEndsAtOnce)
 TEST_F(ShellTest, CloseQueryStopsFiveTimesAndEnds) {
   EXPECT_FALSE(shell.OnCloseQuery());
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text,
-            "您正在关闭本程序，请在关闭之前确定您的服务器已关闭！\r\n - 如没有关闭请去控制台关闭。");
+  EXPECT_EQ(ui.boxes[0].text, "您正在关闭本程序，请在关闭之前确定您的服务器已关闭！\r\n - 如没有关闭请去控制台关闭。");
   EXPECT_EQ(ui.beeps, 0);
   EXPECT_EQ(ui.opacity.size(), 17u);
   EXPECT_EQ(sent, std::vector<std::string>(5, "stop"));
@@ -149,10 +149,11 @@ class ShellExitTest : public ShellTest {
     shell.SetExitHooks(Shell::ExitHooks{.begin = [this] { ++begun; },
                                         .server_running = [this] { return running; },
                                         .backup_running = [this] { return backing_up; },
-                                        .end_server = [this] {
-                                          ++ended_server;
-                                          running = false;
-                                        }});
+                                        .end_server =
+                                            [this] {
+                                              ++ended_server;
+                                              running = false;
+                                            }});
   }
   // One poll of the exit wait, `ms` later.
   void Poll(int ms = Shell::kExitPollMs) {
@@ -250,10 +251,11 @@ TEST_F(ShellExitTest, AfterSixtySecondsAsksWhetherToEndTheServer) {
     fresh.SetExitHooks(Shell::ExitHooks{.begin = nullptr,
                                         .server_running = [this] { return running; },
                                         .backup_running = nullptr,
-                                        .end_server = [this] {
-                                          ++ended_server;
-                                          running = false;
-                                        }});
+                                        .end_server =
+                                            [this] {
+                                              ++ended_server;
+                                              running = false;
+                                            }});
     fresh.OnCloseControl();
     ASSERT_EQ(ui.boxes.size(), 1u);
     for (int waited = 0; waited < Shell::kExitWaitMs - Shell::kExitPollMs; waited += Shell::kExitPollMs) {

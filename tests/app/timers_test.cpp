@@ -26,9 +26,9 @@ TEST(TimersTest, TheDescriptionListsEveryTimerOnceWithItsPeriod) {
   const WindowSpec spec = DescribeWindow(&app);
 
   const std::map<std::string, int> expected = {
-      {"特效时钟", 50},          {"服务器重启时钟", 1000}, {"玩家列表判断时钟", 3000}, {"重启机制时钟", 3000},
-      {"内存警报时钟", 1000},    {"控制台刷新时钟", 16},   {"计划任务时钟", 60000},    {"重启机制延时", 3000},
-      {"退出等待时钟", 200},     {"监控图表时钟", 1000},   {"日志显示时钟", 10},       {"EULA询问时钟", 100},
+      {"特效时钟", 50},       {"服务器重启时钟", 1000}, {"玩家列表判断时钟", 3000}, {"重启机制时钟", 3000},
+      {"内存警报时钟", 1000}, {"控制台刷新时钟", 16},   {"计划任务时钟", 60000},    {"重启机制延时", 3000},
+      {"退出等待时钟", 200},  {"监控图表时钟", 1000},   {"日志显示时钟", 10},       {"EULA询问时钟", 100},
   };
   std::map<std::string, int> listed;
   for (TickTimer* timer : spec.timers) {

@@ -24,8 +24,7 @@ class ToolsWiringTest : public ::testing::Test {
  protected:
   ToolsWiringTest() {
     // Never a lookup outside this machine, whatever a test presses.
-    testing::WriteFile(dir_.File("vestrant.cfg"),
-                       "[VestrantTools]\nPingHost=127.0.0.1\nIpPage=http://127.0.0.1:9/\n");
+    testing::WriteFile(dir_.File("vestrant.cfg"), "[VestrantTools]\nPingHost=127.0.0.1\nIpPage=http://127.0.0.1:9/\n");
     app_ = std::make_unique<Application>(RunDir(dir_.Path()), ui_, poster_, clock_);
     ui_.Describe(app_.get());
   }
@@ -41,7 +40,9 @@ class ToolsWiringTest : public ::testing::Test {
     return done();
   }
   // The log read and all of it in the box.
-  bool LogShown() { return !app_->Tools().Logs().Loading() && app_->Tools().LogDialog().Shown() == app_->Tools().Logs().Text().size(); }
+  bool LogShown() {
+    return !app_->Tools().Logs().Loading() && app_->Tools().LogDialog().Shown() == app_->Tools().Logs().Text().size();
+  }
 
   testing::TempDir dir_;
   testing::FakeUi ui_;
@@ -148,12 +149,13 @@ TEST_F(ToolsWiringTest, ALogIsShownWithTheConsolesEncodingRule) {
   const std::string nihao_utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
   const std::string nihao_gbk = "\xC4\xE3\xBA\xC3";
   ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
-  testing::WriteFile(dir_.File("logs/latest.log"), "[12:00:00 INFO]: <Steve> " + nihao_utf8 + "\r\n[12:00:01 INFO]: <Alex> " +
-                                                       nihao_gbk + "\n[12:00:02 INFO]: plain\n");
+  testing::WriteFile(dir_.File("logs/latest.log"), "[12:00:00 INFO]: <Steve> " + nihao_utf8 +
+                                                       "\r\n[12:00:01 INFO]: <Alex> " + nihao_gbk +
+                                                       "\n[12:00:02 INFO]: plain\n");
   ui_.on_dialog = [&](const std::string&) {
     ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
-    EXPECT_EQ(ui_.Text("日志内容"), "[12:00:00 INFO]: <Steve> " + nihao_gbk + "\r\n[12:00:01 INFO]: <Alex> " + nihao_gbk +
-                                       "\n[12:00:02 INFO]: plain\n");
+    EXPECT_EQ(ui_.Text("日志内容"), "[12:00:00 INFO]: <Steve> " + nihao_gbk + "\r\n[12:00:01 INFO]: <Alex> " +
+                                        nihao_gbk + "\n[12:00:02 INFO]: plain\n");
   };
   ui_.Click("服务器日志");
   EXPECT_FALSE(app_->Server().Process().Encoding().SeenUtf8Line()) << "a log does not change what commands are sent in";
@@ -171,8 +173,9 @@ TEST_F(ToolsWiringTest, ALogShowsBidiAndInvisibleCharactersAsEscapes) {
                        "lex> \xE2\x81\xA6hi\xE2\x81\xA9\xEF\xBB\xBF\n");
     ui_.on_dialog = [&](const std::string&) {
       ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
-      EXPECT_EQ(ui_.Text("日志内容"),
-                "[12:00:00 INFO]: evil\\u202E joined the game\n[12:00:01 INFO]: <A\\u200Blex> \\u2066hi\\u2069\\uFEFF\n");
+      EXPECT_EQ(
+          ui_.Text("日志内容"),
+          "[12:00:00 INFO]: evil\\u202E joined the game\n[12:00:01 INFO]: <A\\u200Blex> \\u2066hi\\u2069\\uFEFF\n");
     };
     ui_.Click("服务器日志");
     ui_.on_dialog = nullptr;
@@ -182,7 +185,8 @@ TEST_F(ToolsWiringTest, ALogShowsBidiAndInvisibleCharactersAsEscapes) {
 TEST_F(ToolsWiringTest, ALargeLogReachesTheBoxInPiecesAndAMatchAheadOfItIsShownFirst) {
   ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
   std::string log;
-  for (int i = 0; log.size() < 3 * logview::kFeedBytes; ++i) log += "[12:00:00 INFO]: line " + std::to_string(i) + "\r\n";
+  for (int i = 0; log.size() < 3 * logview::kFeedBytes; ++i)
+    log += "[12:00:00 INFO]: line " + std::to_string(i) + "\r\n";
   const std::size_t needle_line = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
   log += "[12:00:01 INFO]: the needle\r\nafter it\r\n";
   testing::WriteFile(dir_.File("logs/latest.log"), log);

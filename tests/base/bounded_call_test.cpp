@@ -21,10 +21,11 @@ TEST(BoundedCallsTest, AHangingCallIsLeftBehindAtTheLimitAndCountsAgainstTheCap)
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   const auto start = Clock::now();
-  EXPECT_EQ(calls.Run<int>(milliseconds(100), [gate] {
-    gate.wait();
-    return 1;
-  }),
+  EXPECT_EQ(calls.Run<int>(milliseconds(100),
+                           [gate] {
+                             gate.wait();
+                             return 1;
+                           }),
             std::nullopt);
   EXPECT_LT(Clock::now() - start, milliseconds(2000));
   EXPECT_EQ(calls.Running(), 1);

@@ -19,25 +19,18 @@ TEST_P(CommandLineSplit, MatchesWindowsRules) { EXPECT_EQ(SplitCommandLine(GetPa
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineSplit,
-    ::testing::Values(
-        SplitCase{"", {}},
-        SplitCase{"   ", {}},
-        SplitCase{"\r\n", {}},
-        SplitCase{"java -jar s.jar", {"java", "-jar", "s.jar"}},
-        SplitCase{"\"C:\\Program Files\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M "
-                  "-Djline.terminal=jline.UnsupportedTerminal -jar server.jar",
-                  {"C:\\Program Files\\J\\bin\\javaw.exe", "-Xms512M", "-Xmx1024M",
-                   "-Djline.terminal=jline.UnsupportedTerminal", "-jar", "server.jar"}},
-        SplitCase{"\"\" -x", {"", "-x"}},
-        SplitCase{"prog \"a b\" c", {"prog", "a b", "c"}},
-        SplitCase{"prog a\\\\b", {"prog", "a\\\\b"}},
-        SplitCase{"prog a\\\"b", {"prog", "a\"b"}},
-        SplitCase{"prog a\\\\\"b c\"", {"prog", "a\\b c"}},
-        SplitCase{"prog \"a\"\"b\"", {"prog", "a\"b"}},
-        SplitCase{"prog \"\"", {"prog", ""}},
-        SplitCase{"C:\\a\\\"b c", {"C:\\a\\b c"}},
-        SplitCase{"prog\t-a\r\n-b\n", {"prog", "-a", "-b"}},
-        SplitCase{"prog \"unterminated arg", {"prog", "unterminated arg"}}));
+    ::testing::Values(SplitCase{"", {}}, SplitCase{"   ", {}}, SplitCase{"\r\n", {}},
+                      SplitCase{"java -jar s.jar", {"java", "-jar", "s.jar"}},
+                      SplitCase{"\"C:\\Program Files\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M "
+                                "-Djline.terminal=jline.UnsupportedTerminal -jar server.jar",
+                                {"C:\\Program Files\\J\\bin\\javaw.exe", "-Xms512M", "-Xmx1024M",
+                                 "-Djline.terminal=jline.UnsupportedTerminal", "-jar", "server.jar"}},
+                      SplitCase{"\"\" -x", {"", "-x"}}, SplitCase{"prog \"a b\" c", {"prog", "a b", "c"}},
+                      SplitCase{"prog a\\\\b", {"prog", "a\\\\b"}}, SplitCase{"prog a\\\"b", {"prog", "a\"b"}},
+                      SplitCase{"prog a\\\\\"b c\"", {"prog", "a\\b c"}},
+                      SplitCase{"prog \"a\"\"b\"", {"prog", "a\"b"}}, SplitCase{"prog \"\"", {"prog", ""}},
+                      SplitCase{"C:\\a\\\"b c", {"C:\\a\\b c"}}, SplitCase{"prog\t-a\r\n-b\n", {"prog", "-a", "-b"}},
+                      SplitCase{"prog \"unterminated arg", {"prog", "unterminated arg"}}));
 
 TEST(CommandLineQuoteTest, QuotedWordSplitsBackWhole) {
   for (const char* word : {"server.jar", "my server.jar", "", "tab\there", "say \"hi\"", "C:\\dir with blank\\",

@@ -72,22 +72,21 @@ TEST_P(IniWrite, ChangesOnlyItsOwnLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniWrite,
-    ::testing::Values(
-        WriteCase{"new file", "", "Vestrant", "java", "/j", "[Vestrant]\njava=/j\n"},
-        WriteCase{"replace keeps comments and spelling",
-                  "; mine\n[vestrant]\n  Java = old \n# keep\nname=s.jar\n", "Vestrant", "java", "new",
-                  "; mine\n[vestrant]\nJava=new\n# keep\nname=s.jar\n"},
-        WriteCase{"crlf file keeps crlf", "[S]\r\na=1\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
-        WriteCase{"added after last key, before blank line", "[S]\na=1\n\n[T]\nx=1\n", "S", "b", "2",
-                  "[S]\na=1\nb=2\n\n[T]\nx=1\n"},
-        WriteCase{"new section appended", "[S]\na=1\n", "T", "b", "2", "[S]\na=1\n[T]\nb=2\n"},
-        WriteCase{"no trailing line end, new key", "[S]\na=1", "S", "b", "2", "[S]\na=1\nb=2\n"},
-        WriteCase{"no trailing line end, new section", "[S]\na=1", "T", "b", "2", "[S]\na=1\n[T]\nb=2\n"},
-        WriteCase{"no trailing line end, replace", "[S]\na=1", "S", "a", "9", "[S]\na=9"},
-        WriteCase{"empty section at end", "[S]\n", "S", "a", "1", "[S]\na=1\n"},
-        WriteCase{"garbage and NUL survive", std::string("\x01junk\n[S]\nz=\0\na=1\n", 19), "S", "a", "2",
-                  std::string("\x01junk\n[S]\nz=\0\na=2\n", 19)},
-        WriteCase{"unclosed header is kept", "[S]\n[T\na=1\n", "S", "a", "2", "[S]\n[T\na=2\n"}));
+    ::testing::Values(WriteCase{"new file", "", "Vestrant", "java", "/j", "[Vestrant]\njava=/j\n"},
+                      WriteCase{"replace keeps comments and spelling",
+                                "; mine\n[vestrant]\n  Java = old \n# keep\nname=s.jar\n", "Vestrant", "java", "new",
+                                "; mine\n[vestrant]\nJava=new\n# keep\nname=s.jar\n"},
+                      WriteCase{"crlf file keeps crlf", "[S]\r\na=1\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
+                      WriteCase{"added after last key, before blank line", "[S]\na=1\n\n[T]\nx=1\n", "S", "b", "2",
+                                "[S]\na=1\nb=2\n\n[T]\nx=1\n"},
+                      WriteCase{"new section appended", "[S]\na=1\n", "T", "b", "2", "[S]\na=1\n[T]\nb=2\n"},
+                      WriteCase{"no trailing line end, new key", "[S]\na=1", "S", "b", "2", "[S]\na=1\nb=2\n"},
+                      WriteCase{"no trailing line end, new section", "[S]\na=1", "T", "b", "2", "[S]\na=1\n[T]\nb=2\n"},
+                      WriteCase{"no trailing line end, replace", "[S]\na=1", "S", "a", "9", "[S]\na=9"},
+                      WriteCase{"empty section at end", "[S]\n", "S", "a", "1", "[S]\na=1\n"},
+                      WriteCase{"garbage and NUL survive", std::string("\x01junk\n[S]\nz=\0\na=1\n", 19), "S", "a", "2",
+                                std::string("\x01junk\n[S]\nz=\0\na=2\n", 19)},
+                      WriteCase{"unclosed header is kept", "[S]\n[T\na=1\n", "S", "a", "2", "[S]\n[T\na=2\n"}));
 
 TEST(IniStorable, RefusesWhatWouldBreakTheFile) {
   EXPECT_TRUE(ini::IsStorableValue("C:\\Program Files\\Java\\bin\\javaw.exe"));
@@ -144,8 +143,8 @@ TEST(IniFileTest, DamagedFileIsReadAndNotDamagedFurther) {
   TempDir dir;
   IniFile f(dir.File("x.cfg"));
   std::string big(1 << 20, 'v');
-  std::string damaged = std::string("\xff\xfe garbage\n[Unclosed\n[S]\nbig=") + big + "\nnul=a" +
-                        std::string(1, '\0') + "b\nk=1";  // no trailing line end
+  std::string damaged = std::string("\xff\xfe garbage\n[Unclosed\n[S]\nbig=") + big + "\nnul=a" + std::string(1, '\0') +
+                        "b\nk=1";  // no trailing line end
   WriteFile(f.Path(), damaged);
   EXPECT_EQ(f.Read("S", "big"), big);
   EXPECT_EQ(f.Read("S", "k"), "1");
@@ -169,7 +168,10 @@ TEST(IniFileTest, WriteAllStoresEveryEntryOrNone) {
     std::string after;
   };
   const Case cases[] = {
-      {"all stored, in order", {{"A", "k", "2"}, {"B", "x", "y"}, {"A", "j", "3"}}, nullptr, true,
+      {"all stored, in order",
+       {{"A", "k", "2"}, {"B", "x", "y"}, {"A", "j", "3"}},
+       nullptr,
+       true,
        "[A]\r\nk=2\r\nj=3\r\n[B]\r\nx=y\r\n"},
       {"a later entry that cannot be stored", {{"A", "k", "2"}, {"B", "x", "two\nlines"}}, nullptr, false, before},
       {"a later key that cannot be stored", {{"A", "k", "2"}, {"B", "x=y", "v"}}, nullptr, false, before},

@@ -9,8 +9,12 @@ namespace {
 
 TEST(MessageBoxFlagsTest, AreTheSystemNumbers) {
   const std::pair<unsigned, unsigned> flags[] = {
-      {mb::kOk, 0x0},          {mb::kOkCancel, 0x1},     {mb::kYesNo, 0x4},
-      {mb::kIconError, 0x10},  {mb::kIconQuestion, 0x20}, {mb::kIconWarning, 0x30},
+      {mb::kOk, 0x0},
+      {mb::kOkCancel, 0x1},
+      {mb::kYesNo, 0x4},
+      {mb::kIconError, 0x10},
+      {mb::kIconQuestion, 0x20},
+      {mb::kIconWarning, 0x30},
       {mb::kIconInformation, 0x40},
   };
   for (auto [constant, number] : flags) EXPECT_EQ(constant, number);

@@ -59,8 +59,7 @@ class JavaRuntimeTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-const char* const kOpenJdk =
-    "openjdk version \"17.0.9\" 2023-10-17\nOpenJDK Runtime Environment (build 17.0.9+9)\n";
+const char* const kOpenJdk = "openjdk version \"17.0.9\" 2023-10-17\nOpenJDK Runtime Environment (build 17.0.9+9)\n";
 
 TEST_F(JavaRuntimeTest, JavaHomeGivesItsBinFolder) {
   const std::string home = dir_.File("jdk");
@@ -144,12 +143,10 @@ TEST_F(JavaRuntimeTest, NothingFoundGivesEmptyTexts) {
 TEST_F(JavaRuntimeTest, NoRegistryHere) {
   EXPECT_EQ(JavaLauncherName(), "java");
   EXPECT_FALSE(IsWow64());
-  EXPECT_EQ(ReadRegistryString32("HKEY_LOCAL_MACHINE", "SOFTWARE\\JavaSoft\\Java Runtime Environment",
-                                 "CurrentVersion"),
-            "");
-  EXPECT_EQ(ReadRegistryString64("HKEY_LOCAL_MACHINE", "SOFTWARE\\JavaSoft\\Java Runtime Environment",
-                                 "CurrentVersion"),
-            "");
+  EXPECT_EQ(
+      ReadRegistryString32("HKEY_LOCAL_MACHINE", "SOFTWARE\\JavaSoft\\Java Runtime Environment", "CurrentVersion"), "");
+  EXPECT_EQ(
+      ReadRegistryString64("HKEY_LOCAL_MACHINE", "SOFTWARE\\JavaSoft\\Java Runtime Environment", "CurrentVersion"), "");
 }
 
 }  // namespace

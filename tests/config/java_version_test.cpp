@@ -15,8 +15,8 @@ TEST(JavaVersionTest, ReleasesCompareAsNumbers) {
     EXPECT_EQ(JavaFeatureVersion(c.version), c.release) << c.version;
   }
   // In ascending order.
-  const std::vector<const char*> ordered = {"1.7.0_80", "1.8", "1.8.0_45", "1.8.0_392", "9", "11.0.21",
-                                            "17", "17.0.9", "17.0.10", "21", "25"};
+  const std::vector<const char*> ordered = {"1.7.0_80", "1.8",    "1.8.0_45", "1.8.0_392", "9", "11.0.21",
+                                            "17",       "17.0.9", "17.0.10",  "21",        "25"};
   for (std::size_t i = 0; i < ordered.size(); ++i) {
     for (std::size_t j = 0; j < ordered.size(); ++j) {
       const int cmp = CompareJavaVersions(ordered[i], ordered[j]);
@@ -38,10 +38,12 @@ TEST(JavaVersionTest, NewestSixtyFourBitRuntimeIsChosen) {
       {"none", {}, std::nullopt},
       {"blank versions are none", {C{"  ", "C:\\J", true}, C{"", "C:\\K", false}}, std::nullopt},
       {"a 64-bit JDK 17 beats a leftover 32-bit JRE 8",
-       {C{"1.8", "C:\\x86\\jre8", false}, C{"17", "C:\\jdk17", true}}, 1},
+       {C{"1.8", "C:\\x86\\jre8", false}, C{"17", "C:\\jdk17", true}},
+       1},
       {"64-bit before newer 32-bit", {C{"21", "C:\\x86\\jdk21", false}, C{"1.8", "C:\\jre8", true}}, 1},
       {"newest of the 64-bit ones",
-       {C{"1.8", "C:\\jre8", true}, C{"21", "C:\\jdk21", true}, C{"17", "C:\\jdk17", true}}, 1},
+       {C{"1.8", "C:\\jre8", true}, C{"21", "C:\\jdk21", true}, C{"17", "C:\\jdk17", true}},
+       1},
       {"a runtime with a home before one without", {C{"25", "", true}, C{"1.8", "C:\\x86\\jre8", false}}, 1},
       {"without a home it is still a runtime", {C{"1.8", "", true}}, 0},
       {"of equal ones the first", {C{"17", "C:\\a", true}, C{"17.0.0", "C:\\b", true}}, 0},
@@ -72,8 +74,9 @@ TEST(JavaVersionTest, ServerThatNeedsANewerJava) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(RequiredJavaRelease(c.output), c.release) << c.output;
-  EXPECT_EQ(RequiredJavaNotice(21, "C:\\Program Files\\Java\\jre1.8.0_392\\bin\\javaw.exe"),
-            "此服务端需要 Java 21 或更新版本，当前使用的 Java 为：C:\\Program Files\\Java\\jre1.8.0_392\\bin\\javaw.exe");
+  EXPECT_EQ(
+      RequiredJavaNotice(21, "C:\\Program Files\\Java\\jre1.8.0_392\\bin\\javaw.exe"),
+      "此服务端需要 Java 21 或更新版本，当前使用的 Java 为：C:\\Program Files\\Java\\jre1.8.0_392\\bin\\javaw.exe");
 }
 
 }  // namespace

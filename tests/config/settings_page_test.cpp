@@ -141,8 +141,8 @@ TEST(SettingsPageTest, SaveWritesTheEncodingsAndAppliesThemAtOnce) {
 }
 
 TEST(SettingsPageTest, EncodingBoxesShowTheSettings) {
-  for (const auto& [value, index] : std::vector<std::pair<std::string, int>>{
-           {"auto", 0}, {"UTF-8", 1}, {"ANSI", 2}, {"utf8", 0}, {"", 0}}) {
+  for (const auto& [value, index] :
+       std::vector<std::pair<std::string, int>>{{"auto", 0}, {"UTF-8", 1}, {"ANSI", 2}, {"utf8", 0}, {"", 0}}) {
     Page p;
     ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kOutEncoding, value));
     ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kInEncoding, value));

@@ -33,7 +33,8 @@ const std::string kNoJarName =
     "请完善去系统设置完善服务端文件名信息。\r\n - 如果没有服务端可去资源中心面板下载。\r\n - "
     "服务端也可以使用所有MC版本的服务端";
 const std::string kJarNameNotSet =
-    "检测到服务端文件名没有设置，请完善系统设置面板的服务端文件名信息。\r\n - 如果没有服务端可去资源中心面板下载。\r\n - "
+    "检测到服务端文件名没有设置，请完善系统设置面板的服务端文件名信息。\r\n - 如果没有服务端可去资源中心面板下载。\r\n "
+    "- "
     "服务端也可以使用其他所有MC版本的服务端";
 
 struct Shown {
@@ -309,7 +310,8 @@ TEST(StartupTest, AutoCheckWithoutSettingsFindsJavaAndJar) {
       {1000, "服务端目录里找到jar格式文件：server.jar"},
       {3000, "java路径：\r\n服务端文件名：server.jar\r\n内存：512 - 1024\r\n准备完毕！正在自动打开控制面板..."},
       {5000,
-       "java路径：/opt/jdk/bin/java\r\n服务端文件名：server.jar\r\n内存：512 - 1024\r\n准备完毕！正在自动打开控制台！\r\n"},
+       "java路径：/opt/jdk/bin/java\r\n服务端文件名：server.jar\r\n内存：512 - "
+       "1024\r\n准备完毕！正在自动打开控制台！\r\n"},
   };
   EXPECT_EQ(env.ui.home, expected);
   EXPECT_EQ(env.console_switches, (std::vector<std::int64_t>{5000, 7000}));
@@ -329,8 +331,10 @@ TEST(StartupTest, AutoCheckWithCompleteSettingsOpensTheConsole) {
   env.Set(cfg::kMain, cfg::kName, "s.jar");
   env.seq.RunAutoCheck();
   env.RunWorkers();
-  EXPECT_EQ(env.ui.home, (std::vector<Shown>{
-                             {0, "java路径：/j/java\r\n服务端文件名：s.jar\r\n内存：512 - 1024\r\n准备完毕！！正在自动打开控制面板！"}}));
+  EXPECT_EQ(
+      env.ui.home,
+      (std::vector<Shown>{
+          {0, "java路径：/j/java\r\n服务端文件名：s.jar\r\n内存：512 - 1024\r\n准备完毕！！正在自动打开控制面板！"}}));
   EXPECT_EQ(env.console_switches, std::vector<std::int64_t>{2000});
   EXPECT_EQ(env.clock.Sleeps(), std::vector<int>{2000});
   EXPECT_EQ(env.ui.Text("编辑d"), "s.jar");
@@ -357,11 +361,12 @@ TEST(StartupTest, AutoCheckWithNothingFoundAsksForJava) {
   env.seq.RunAutoCheck();
   env.RunWorkers();
   EXPECT_EQ(env.ui.home,
-            (std::vector<Shown>{{0, kSearching},
-                                {1000, kNoJava},
-                                {2000, "java路径：\r\n服务端文件名：\r\n内存：512 - 1024\r\n准备完毕！正在自动打开控制台！\r\n"},
-                                {4000, kNoJarName},
-                                {4000, kNoJava}}));
+            (std::vector<Shown>{
+                {0, kSearching},
+                {1000, kNoJava},
+                {2000, "java路径：\r\n服务端文件名：\r\n内存：512 - 1024\r\n准备完毕！正在自动打开控制台！\r\n"},
+                {4000, kNoJarName},
+                {4000, kNoJava}}));
   EXPECT_EQ(env.ui.notices, std::vector<std::string>{"没有找到您电脑上的java！"});
   EXPECT_EQ(env.console_switches, std::vector<std::int64_t>{4000});
   EXPECT_FALSE(env.settings.FileExists());
@@ -375,8 +380,9 @@ TEST(StartupTest, GoingAwayEndsARunningAutoCheckAndDropsWhatItPosted) {
   HomeUi ui(clock);
   QueuePoster poster;
   TickTimer a("a", 1000), b("b", 3000), c("c", 3000);
-  auto seq = std::make_unique<StartupSequence>(run, settings, ui, poster, clock, StartupSequence::Timers{.memory_alarm = a, .crash_watchdog = b, .player_list = c},
-                                               StartupSequence::Hooks{});
+  auto seq = std::make_unique<StartupSequence>(
+      run, settings, ui, poster, clock,
+      StartupSequence::Timers{.memory_alarm = a, .crash_watchdog = b, .player_list = c}, StartupSequence::Hooks{});
   seq->RunAutoCheck();
   // The worker now waits for its first step to run on the GUI thread, which never comes.
   seq.reset();

@@ -43,8 +43,8 @@ TEST_F(DownloadTransfer, VanillaListResolveAndDownload) {
   EXPECT_EQ(r.file.name, "minecraft_server.1.21.4.jar");
 
   std::vector<TransferProgress> seen;
-  const TransferResult t = DownloadFile(r.file, dir.Path(), config, cancel,
-                                        [&](const TransferProgress& p) { seen.push_back(p); });
+  const TransferResult t =
+      DownloadFile(r.file, dir.Path(), config, cancel, [&](const TransferProgress& p) { seen.push_back(p); });
   ASSERT_EQ(t.outcome, TransferOutcome::kDone) << t.message;
   EXPECT_EQ(t.path, RunFile("minecraft_server.1.21.4.jar"));
   EXPECT_EQ(ReadFile(t.path), published.jar_1214);
@@ -93,8 +93,8 @@ TEST_F(DownloadTransfer, ServerAnswersThatFail) {
   const std::vector<Case> cases = {
       {"sha1 differs", Answer(body), Sha1Hex("other"), 0, platform::HashKind::kSha1, TransferOutcome::kMismatch,
        "下载的文件校验失败（SHA-1 不符），已删除，请重试或换一个下载源。"},
-      {"sha256 differs", Answer(body), Sha256Hex("other"), 0, platform::HashKind::kSha256,
-       TransferOutcome::kMismatch, "下载的文件校验失败（SHA-256 不符），已删除，请重试或换一个下载源。"},
+      {"sha256 differs", Answer(body), Sha256Hex("other"), 0, platform::HashKind::kSha256, TransferOutcome::kMismatch,
+       "下载的文件校验失败（SHA-256 不符），已删除，请重试或换一个下载源。"},
       {"truncated", truncated, "", 0, platform::HashKind::kSha1, TransferOutcome::kMismatch,
        std::string(kSizeMismatchText)},
       {"shorter than published", Answer(body.substr(0, 99999)), "", 100000, platform::HashKind::kSha1,
@@ -115,7 +115,7 @@ TEST_F(DownloadTransfer, ServerAnswersThatFail) {
     file.name = "server.jar";
     file.hash = c.kind;
     file.size = c.size ? c.size : body.size();
-    file.digest = !c.digest.empty() ? c.digest
+    file.digest = !c.digest.empty()                     ? c.digest
                   : c.kind == platform::HashKind::kSha1 ? Sha1Hex(body.substr(0, file.size))
                                                         : Sha256Hex(body.substr(0, file.size));
     const TransferResult t = DownloadFile(file, dir.Path(), config, cancel, nullptr);
@@ -130,8 +130,8 @@ TEST_F(DownloadTransfer, StalledServerFailsNamingTheSource) {
   HttpAnswer stall = Answer(JarBytes(50000, 's'));
   stall.stall_after = 1000;
   published.server.Set("/stall.jar", stall);
-  PublishedFile file{published.server.Url("/stall.jar"), "stall.jar", platform::HashKind::kSha1,
-                     Sha1Hex(*stall.body), stall.body->size()};
+  PublishedFile file{published.server.Url("/stall.jar"), "stall.jar", platform::HashKind::kSha1, Sha1Hex(*stall.body),
+                     stall.body->size()};
   config.stall_ms = 1000;
   const auto start = std::chrono::steady_clock::now();
   const TransferResult t = DownloadFile(file, dir.Path(), config, cancel, nullptr);

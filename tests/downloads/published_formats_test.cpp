@@ -51,9 +51,9 @@ TEST(PublishedFormats, VersionJsonGivesServerAndJavaOrSaysWhatIsMissing) {
 
   // An entry that cannot be checked is refused.
   const std::string sha1 = R"("sha1":"4707d00eb834b446575d89a61a11b5d548d8c001")";
-  for (const std::string& server : {std::string(R"("sha1":"xyz","size":1,"url":"https://h/s.jar")"),
-                                   sha1 + R"(,"url":"https://h/s.jar")", sha1 + R"(,"size":-5,"url":"https://h/s.jar")",
-                                   sha1 + R"(,"size":5)"}) {
+  for (const std::string& server :
+       {std::string(R"("sha1":"xyz","size":1,"url":"https://h/s.jar")"), sha1 + R"(,"url":"https://h/s.jar")",
+        sha1 + R"(,"size":-5,"url":"https://h/s.jar")", sha1 + R"(,"size":5)"}) {
     EXPECT_NE(ParseVersionJson(R"({"downloads":{"server":{)" + server + "}}}", "1.2").error, "") << server;
   }
 }

@@ -128,8 +128,7 @@ TEST_F(FeedbackSmtpTest, RejectedRecipientGivesTheServersReason) {
   ASSERT_EQ(ui_.boxes.size(), 1u);
   EXPECT_EQ(ui_.boxes[0].flags, mb::kIconError);
   EXPECT_TRUE(ui_.boxes[0].text.starts_with("发送失败！原因：\r\n")) << ui_.boxes[0].text;
-  EXPECT_NE(ui_.boxes[0].text.find("550 5.1.1 <makers@vestrant.test>: Recipient address rejected"),
-            std::string::npos)
+  EXPECT_NE(ui_.boxes[0].text.find("550 5.1.1 <makers@vestrant.test>: Recipient address rejected"), std::string::npos)
       << ui_.boxes[0].text;
   EXPECT_FALSE(sink.HasMail(1));
 }

@@ -35,8 +35,9 @@ TEST(FeedbackFormTest, PlaceholdersAndEmptyTextCountAsNotFilledIn) {
 }
 
 TEST(FeedbackFormTest, BodyKeepsItsLabelsWhenTheAddressIsUnknown) {
-  EXPECT_EQ(feedback::BuildBody("正文", "电话", "2024-01-02 03:04:05", "", "PC1"),
-            " - 正文：\r\n正文\r\n\r\n - 联系方式：电话\r\n - 发送时间：2024-01-02 03:04:05\r\n - ip地址：\r\n - PC-号：PC1");
+  EXPECT_EQ(
+      feedback::BuildBody("正文", "电话", "2024-01-02 03:04:05", "", "PC1"),
+      " - 正文：\r\n正文\r\n\r\n - 联系方式：电话\r\n - 发送时间：2024-01-02 03:04:05\r\n - ip地址：\r\n - PC-号：PC1");
 }
 
 class FeedbackMailTest : public ::testing::Test {
@@ -55,11 +56,12 @@ class FeedbackMailTest : public ::testing::Test {
             },
         .local_time_text = [] { return std::string("2024-05-06 07:08:09"); },
         .machine_name = [] { return std::string("TEST-PC"); },
-        .send = [this](const extras::SmtpServer& server, const extras::MailMessage& message) {
-          servers_.push_back(server);
-          messages_.push_back(message);
-          return result_;
-        },
+        .send =
+            [this](const extras::SmtpServer& server, const extras::MailMessage& message) {
+              servers_.push_back(server);
+              messages_.push_back(message);
+              return result_;
+            },
     };
   }
   void Set(std::string_view key, const std::string& value) {
@@ -104,10 +106,10 @@ TEST_F(FeedbackMailTest, SendsSubjectBodyAndAddressesAndReportsSuccess) {
   EXPECT_EQ(messages_[0].from, "manager@vestrant.test");
   EXPECT_EQ(messages_[0].to, "makers@vestrant.test");
   EXPECT_EQ(messages_[0].subject, "Vestrant5.4的反馈邮箱。");
-  EXPECT_EQ(messages_[0].body, feedback::BuildBody("很好用", "QQ 10001", "2024-05-06 07:08:09", "203.0.113.5", "TEST-PC"));
+  EXPECT_EQ(messages_[0].body,
+            feedback::BuildBody("很好用", "QQ 10001", "2024-05-06 07:08:09", "203.0.113.5", "TEST-PC"));
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text,
-            "成功发送邮件到作者邮箱！\r\n - 非常感谢您的建议，真的非常的感谢！希望您能再多写一些。");
+  EXPECT_EQ(ui_.boxes[0].text, "成功发送邮件到作者邮箱！\r\n - 非常感谢您的建议，真的非常的感谢！希望您能再多写一些。");
   EXPECT_EQ(ui_.boxes[0].flags, mb::kIconInformation);
   EXPECT_EQ(ui_.Text(feedback::kMessageBox), "很好用");
 }
@@ -145,7 +147,8 @@ TEST_F(FeedbackMailTest, FailuresShowTheirBoxesAndKeepTheForm) {
   const Case cases[] = {
       {{extras::SmtpResult::Stage::kConnectFailed, "Couldn't connect to server"},
        "链接发信服务器失败，请重试几次，否则请检查网络或防火墙设施！"},
-      {{extras::SmtpResult::Stage::kSendFailed, "550 5.1.1 no such user"}, "发送失败！原因：\r\n550 5.1.1 no such user"},
+      {{extras::SmtpResult::Stage::kSendFailed, "550 5.1.1 no such user"},
+       "发送失败！原因：\r\n550 5.1.1 no such user"},
       {{extras::SmtpResult::Stage::kNoSecureChannel, "STARTTLS not supported."},
        "无法与发信服务器建立加密连接（TLS），邮件没有发送，账号密码也没有发出。\r\n"
        "请使用支持 STARTTLS 或 465 端口加密连接的发信服务器。\r\n原因：STARTTLS not supported."},

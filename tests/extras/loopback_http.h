@@ -11,7 +11,8 @@ namespace vestrant::testing {
 class LoopbackHttp {
  public:
   // `status_line` as "200 OK"; its number is sent.
-  LoopbackHttp(const std::string& status_line, std::string body, std::string content_type = "text/html; charset=utf-8") {
+  LoopbackHttp(const std::string& status_line, std::string body,
+               std::string content_type = "text/html; charset=utf-8") {
     HttpAnswer answer = Answer(std::move(body), std::stoi(status_line));
     answer.content_type = std::move(content_type);
     server_.SetDefault(std::move(answer));

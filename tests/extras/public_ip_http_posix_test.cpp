@@ -17,7 +17,9 @@ class PublicIpHttpTest : public ::testing::Test {
     // A proxy from the environment must not carry loopback requests elsewhere.
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
   }
-  void SetPage(const std::string& url) { ASSERT_TRUE(settings_.WriteSetting(publicip::kSection, publicip::kPageKey, url)); }
+  void SetPage(const std::string& url) {
+    ASSERT_TRUE(settings_.WriteSetting(publicip::kSection, publicip::kPageKey, url));
+  }
   testing::TempDir dir_;
   RunDir run_dir_;
   Settings settings_;

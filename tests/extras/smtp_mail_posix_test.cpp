@@ -80,10 +80,18 @@ TEST_F(SmtpTlsTest, PlainLoginIsAllowedForLoopbackServersOnly) {
     bool allowed;
   };
   const Case cases[] = {
-      {"127.0.0.1", true, true},      {"127.8.9.10", true, true},   {"::1", true, true},
-      {"localhost", true, true},      {"LocalHost.", true, true},   {"127.0.0.1", false, false},
-      {"localhost", false, false},    {"192.0.2.1", true, false},   {"::ffff:192.0.2.1", true, false},
-      {"2001:db8::1", true, false},   {"no-such-host..invalid", true, false}, {"", true, false},
+      {"127.0.0.1", true, true},
+      {"127.8.9.10", true, true},
+      {"::1", true, true},
+      {"localhost", true, true},
+      {"LocalHost.", true, true},
+      {"127.0.0.1", false, false},
+      {"localhost", false, false},
+      {"192.0.2.1", true, false},
+      {"::ffff:192.0.2.1", true, false},
+      {"2001:db8::1", true, false},
+      {"no-such-host..invalid", true, false},
+      {"", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host + (c.allow ? " allowed" : ""));

@@ -18,8 +18,8 @@ class SmtpSink {
   // `options`: extra arguments of the script ("--reject a@b", "--auth l:p",
   // "--starttls").
   explicit SmtpSink(const std::string& options = "") {
-    const std::string line = "/usr/bin/python3 \"" VESTRANT_SOURCE_DIR "/tests/extras/smtp_sink.py\" \"" +
-                             dir_.Path() + "\" " + options;
+    const std::string line =
+        "/usr/bin/python3 \"" VESTRANT_SOURCE_DIR "/tests/extras/smtp_sink.py\" \"" + dir_.Path() + "\" " + options;
     child_ = platform::ChildProcess::Start(line, dir_.Path(), 0);
     if (!child_) throw std::runtime_error("cannot start the mail sink");
     std::string output;

@@ -38,7 +38,8 @@ bool HasLongLine(std::string_view all) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   for (const platform::CodePage* cp : {&Gbk(), &Utf8()}) {
-    for (ConsoleEncodingMode mode : {ConsoleEncodingMode::kAuto, ConsoleEncodingMode::kUtf8, ConsoleEncodingMode::kAnsi}) {
+    for (ConsoleEncodingMode mode :
+         {ConsoleEncodingMode::kAuto, ConsoleEncodingMode::kUtf8, ConsoleEncodingMode::kAnsi}) {
       ConsoleEncoding encoding(*cp);
       encoding.SetModes(mode, ConsoleEncodingMode::kAuto);
       ConsoleDecoder whole(encoding);

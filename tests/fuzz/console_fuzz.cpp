@@ -39,7 +39,8 @@ std::string Substitute(std::string text, std::string_view from, std::string_view
 // every non-overlapping occurrence of its English text.
 std::size_t GrowthBound(std::size_t n) {
   for (const TranslationRule& rule : kTranslationRules) {
-    if (rule.chinese.size() > rule.english.size()) n += (n / rule.english.size()) * (rule.chinese.size() - rule.english.size());
+    if (rule.chinese.size() > rule.english.size())
+      n += (n / rule.english.size()) * (rule.chinese.size() - rule.english.size());
   }
   return n + 2;
 }
@@ -70,7 +71,7 @@ ChunkResult CheckChunk(std::string_view chunk) {
   if (shown) {
     for (const TranslationRule& rule : kTranslationRules) {
       translated = rule.at_line_start ? BreakLeadingPrompts(translated, rule.chinese)
-                                       : Substitute(translated, rule.english, rule.chinese);
+                                      : Substitute(translated, rule.english, rule.chinese);
     }
     FUZZ_CHECK(TranslateChunk(chunk) == translated);
   }

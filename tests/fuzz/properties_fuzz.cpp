@@ -18,10 +18,10 @@ namespace {
 using namespace vestrant;
 
 // The keys the file-configuration page reads and writes.
-constexpr std::string_view kPageKeys[] = {"allow-nether", "server-port",  "allow-flight", "level-seed",
-                                          "max-build-height", "spawn-npcs", "white-list", "spawn-animals",
-                                          "hardcore",     "online-mode",  "pvp",          "difficulty",
-                                          "gamemode",     "max-players",  "spawn-monsters"};
+constexpr std::string_view kPageKeys[] = {"allow-nether",     "server-port", "allow-flight",  "level-seed",
+                                          "max-build-height", "spawn-npcs",  "white-list",    "spawn-animals",
+                                          "hardcore",         "online-mode", "pvp",           "difficulty",
+                                          "gamemode",         "max-players", "spawn-monsters"};
 
 // The keys of `text`, as the server reads them.
 std::vector<std::string> LineKeys(std::string_view text) {

@@ -15,8 +15,8 @@ using namespace vestrant;
 using namespace vestrant::downloads;
 
 bool IsReleaseName(const std::string& v) {
-  return !v.empty() && v.find_first_not_of("0123456789.") == std::string::npos && v.front() != '.' &&
-         v.back() != '.' && v.find("..") == std::string::npos;
+  return !v.empty() && v.find_first_not_of("0123456789.") == std::string::npos && v.front() != '.' && v.back() != '.' &&
+         v.find("..") == std::string::npos;
 }
 
 }  // namespace

@@ -40,15 +40,14 @@ TEST(DownloadWindowGuiTest, DownloadedServerBecomesTheJarAndStarts) {
   // version that needs Java 8, so the Java in use is new enough.
   LoopbackHttpServer publisher;
   const std::string jar = ReadFile(TestServerJar());
-  const std::string version =
-      VersionJson(publisher.Url("/data/server.jar"), Sha1Hex(jar), jar.size(), 8);
+  const std::string version = VersionJson(publisher.Url("/data/server.jar"), Sha1Hex(jar), jar.size(), 8);
   publisher.Set("/data/server.jar", Answer(jar));
   publisher.Set("/v/1.16.5.json", Answer(version));
-  publisher.Set("/manifest.json",
-                Answer(R"({"latest":{"release":"1.16.5","snapshot":"20w99a"},"versions":[)" +
-                       ManifestEntryJson("20w99a", "snapshot", publisher.Url("/v/none.json"), Sha1Hex("")) + "," +
-                       ManifestEntryJson("1.16.5", "release", publisher.Url("/v/1.16.5.json"), Sha1Hex(version)) +
-                       "]}"));
+  publisher.Set(
+      "/manifest.json",
+      Answer(R"({"latest":{"release":"1.16.5","snapshot":"20w99a"},"versions":[)" +
+             ManifestEntryJson("20w99a", "snapshot", publisher.Url("/v/none.json"), Sha1Hex("")) + "," +
+             ManifestEntryJson("1.16.5", "release", publisher.Url("/v/1.16.5.json"), Sha1Hex(version)) + "]}"));
 
   TempDir dir;
   WriteFile(dir.File("server.properties"), "server-port=0\n");
@@ -82,7 +81,8 @@ TEST(DownloadWindowGuiTest, DownloadedServerBecomesTheJarAndStarts) {
   auto* console = Child<QPlainTextEdit>(window, u"信息EX");
   ASSERT_TRUE(console);
   ASSERT_TRUE(WaitFor([&] {
-    return console->toPlainText().contains(QStringLiteral(u"下载完成：minecraft_server.1.16.5.jar，已设为服务端文件。"));
+    return console->toPlainText().contains(
+        QStringLiteral(u"下载完成：minecraft_server.1.16.5.jar，已设为服务端文件。"));
   })) << console->toPlainText().toStdString();
   EXPECT_EQ(ReadFile(dir.File("minecraft_server.1.16.5.jar")), jar);
   EXPECT_EQ(window.App().GetSettings().Launch().name, "minecraft_server.1.16.5.jar");

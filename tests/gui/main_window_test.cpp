@@ -91,16 +91,15 @@ TEST(MainWindowTest, OpensFadesInAndSwitchesPages) {
     const char16_t* name;
     int page;
   };
-  for (Nav nav : {Nav{u"控制台", 1}, Nav{u"文件配置", 2}, Nav{u"系统设置", 3}, Nav{u"资源下载", 4},
-                  Nav{u"意见反馈", 5}, Nav{u"操作控制", 6}, Nav{u"计划任务z", 7}, Nav{u"首页", 0}}) {
+  for (Nav nav : {Nav{u"控制台", 1}, Nav{u"文件配置", 2}, Nav{u"系统设置", 3}, Nav{u"资源下载", 4}, Nav{u"意见反馈", 5},
+                  Nav{u"操作控制", 6}, Nav{u"计划任务z", 7}, Nav{u"首页", 0}}) {
     QWidget* label = window.findChild<QWidget*>(QString::fromUtf16(nav.name));
     ASSERT_NE(label, nullptr);
     Press(label);
     EXPECT_EQ(pages->currentIndex(), nav.page);
     window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/page%1.png").arg(nav.page));
     EXPECT_EQ(FillOf(window, nav.name), QColor(2, 158, 229));
-    EXPECT_EQ(FillOf(window, nav.name == std::u16string_view(u"首页") ? u"控制台" : u"首页"),
-              QColor(255, 255, 255));
+    EXPECT_EQ(FillOf(window, nav.name == std::u16string_view(u"首页") ? u"控制台" : u"首页"), QColor(255, 255, 255));
   }
 }
 
@@ -182,23 +181,27 @@ TEST(MainWindowTest, EveryWindowOpensAndIsKept) {
 
   for (const char16_t* menu : {u"列表", u"计划任务菜单"}) {
     bool shown = false;
-    OnceShown([menu](QWidget* w) { return qobject_cast<QMenu*>(w) && Named(menu)(w); }, [&](QWidget* w) {
-      shown = true;
-      EXPECT_FALSE(static_cast<QMenu*>(w)->actions().isEmpty());
-      Keep(w, QStringLiteral("menu-%1.png").arg(menu == std::u16string_view(u"列表") ? u"players"_qs : u"tasks"_qs));
-      w->close();
-    });
+    OnceShown(
+        [menu](QWidget* w) { return qobject_cast<QMenu*>(w) && Named(menu)(w); },
+        [&](QWidget* w) {
+          shown = true;
+          EXPECT_FALSE(static_cast<QMenu*>(w)->actions().isEmpty());
+          Keep(w,
+               QStringLiteral("menu-%1.png").arg(menu == std::u16string_view(u"列表") ? u"players"_qs : u"tasks"_qs));
+          w->close();
+        });
     EXPECT_EQ(window.GetUi().PopupMenu(ControlId{menu == std::u16string_view(u"列表") ? "列表" : "计划任务菜单"}), -1);
     EXPECT_TRUE(shown);
   }
 
   press_nav(u"系统设置");
   bool file_dialog = false;
-  OnceShown([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }, [&](QWidget* w) {
-    file_dialog = true;
-    Keep(w, QStringLiteral("file-dialog.png"));
-    static_cast<QFileDialog*>(w)->reject();
-  });
+  OnceShown([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+            [&](QWidget* w) {
+              file_dialog = true;
+              Keep(w, QStringLiteral("file-dialog.png"));
+              static_cast<QFileDialog*>(w)->reject();
+            });
   Child<QPushButton>(&window, u"按钮4")->click();
   EXPECT_TRUE(file_dialog);
 

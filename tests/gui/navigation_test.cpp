@@ -24,7 +24,7 @@ namespace {
 
 using vestrant::testing::TempDir;
 
-constexpr const char16_t* kLabels[] = {u"首页", u"控制台", u"操作控制", u"文件配置",
+constexpr const char16_t* kLabels[] = {u"首页",     u"控制台",   u"操作控制",  u"文件配置",
                                        u"系统设置", u"资源下载", u"计划任务z", u"意见反馈"};
 
 void Press(QWidget* w) {

@@ -107,7 +107,8 @@ TEST(PropertiesPageGuiTest, OpeningLoadsSaveWritesAndReloadRereads) {
   Named<QLineEdit>(window, u"编辑框_端口")->setText(QStringLiteral("25601"));
   Named<QPushButton>(window, u"保存server")->click();
   // Only the two changed values: "pvp=TRUE" stays, the missing keys stay missing.
-  EXPECT_EQ(ReadFile(path), "#x\nforce-gamemode=false\ngamemode=1\ndifficulty=0\npvp=TRUE\nserver-port=25601\nmotd=hi\n");
+  EXPECT_EQ(ReadFile(path),
+            "#x\nforce-gamemode=false\ngamemode=1\ndifficulty=0\npvp=TRUE\nserver-port=25601\nmotd=hi\n");
   ASSERT_NE(window.GetUi().Notice(), nullptr);
   EXPECT_EQ(window.GetUi().Notice()->CurrentText(), QStringLiteral(u"服务器配置文档已经保存！"));
 

@@ -12,7 +12,7 @@ namespace {
 
 const std::string kNiHaoUtf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";  // 你好
 const std::string kNiHaoGbk = "\xC4\xE3\xBA\xC3";
-const std::string kEmojiUtf8 = "\xF0\x9F\x98\x80";           // not in GBK
+const std::string kEmojiUtf8 = "\xF0\x9F\x98\x80";  // not in GBK
 
 std::unique_ptr<CodePage> Gbk() {
   auto gbk = CodePage::Named("GBK");
@@ -29,8 +29,7 @@ TEST(CodePageTest, Utf8IntoGbkAndBack) {
     std::string gbk;
   };
   for (const Case& c : {Case{"", ""}, Case{"plain ASCII 123", "plain ASCII 123"},
-                        Case{"say " + kNiHaoUtf8, "say " + kNiHaoGbk},
-                        Case{"<" + kEmojiUtf8 + ">", "<?>"}}) {
+                        Case{"say " + kNiHaoUtf8, "say " + kNiHaoGbk}, Case{"<" + kEmojiUtf8 + ">", "<?>"}}) {
     EXPECT_EQ(gbk->FromUtf8(c.utf8), c.gbk) << c.utf8;
   }
   EXPECT_EQ(gbk->ToUtf8("kick " + kNiHaoGbk), "kick " + kNiHaoUtf8);

@@ -23,8 +23,8 @@ TEST(NetInterfacesTest, LanAddressesAreThoseOfActiveOrdinaryInterfaces) {
   const std::vector<NetInterface> nics = {
       {"lo", true, true, {"127.0.0.1"}},
       {"eth0", true, false, {"192.168.1.5", "10.0.0.7"}},
-      {"wlan0", false, false, {"192.168.2.9"}},        // down
-      {"tun0", true, false, {"127.0.1.1", "0.0.0.0"}},  // loopback range and "any" on an ordinary one
+      {"wlan0", false, false, {"192.168.2.9"}},          // down
+      {"tun0", true, false, {"127.0.1.1", "0.0.0.0"}},   // loopback range and "any" on an ordinary one
       {"br0", true, false, {"10.0.0.7", "172.16.0.1"}},  // repeats one of eth0
   };
   const std::vector<std::string> want = {"192.168.1.5", "10.0.0.7", "172.16.0.1"};

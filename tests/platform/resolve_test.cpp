@@ -12,11 +12,21 @@ namespace {
 
 TEST(ResolveTest, LoopbackAddressesAreTheLoopbackNetworksOnly) {
   const std::pair<std::string, bool> cases[] = {
-      {"127.0.0.1", true},         {"127.255.3.4", true},    {"::1", true},
-      {"0:0:0:0:0:0:0:1", true},   {"::ffff:127.0.0.2", true}, {"128.0.0.1", false},
-      {"10.0.0.1", false},         {"0.0.0.0", false},       {"::", false},
-      {"::2", false},              {"::ffff:10.0.0.1", false}, {"localhost", false},
-      {"", false},                 {" 127.0.0.1", false},    {"127.0.0.1:25", false},
+      {"127.0.0.1", true},
+      {"127.255.3.4", true},
+      {"::1", true},
+      {"0:0:0:0:0:0:0:1", true},
+      {"::ffff:127.0.0.2", true},
+      {"128.0.0.1", false},
+      {"10.0.0.1", false},
+      {"0.0.0.0", false},
+      {"::", false},
+      {"::2", false},
+      {"::ffff:10.0.0.1", false},
+      {"localhost", false},
+      {"", false},
+      {" 127.0.0.1", false},
+      {"127.0.0.1:25", false},
   };
   for (const auto& [address, loopback] : cases) {
     EXPECT_EQ(platform::IsLoopbackAddress(address), loopback) << "'" << address << "'";

@@ -9,18 +9,18 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr const char* kOld = "[12:00:00 INFO]: ";                    // plugin servers, 1.7 era
-constexpr const char* kNew = "[12:00:00] [Server thread/INFO]: ";    // vanilla, Fabric, Forge
+constexpr const char* kOld = "[12:00:00 INFO]: ";                  // plugin servers, 1.7 era
+constexpr const char* kNew = "[12:00:00] [Server thread/INFO]: ";  // vanilla, Fabric, Forge
 
 TEST(ListReplyTest, MessageWithoutPrefixPromptOrLineEnd) {
   struct Case {
     std::string line;
     std::string message;
   };
-  for (const Case& c : {Case{std::string(kOld) + "Done\n", "Done"}, Case{std::string(kNew) + "Done\r\n", "Done"},
-                        Case{">" + std::string(kOld) + "x", "x"}, Case{"Alice, Bob\n", "Alice, Bob"},
-                        Case{"[12:00:00 INFO]: ", ""}, Case{"[not a time] x", "[not a time] x"},
-                        Case{"[12:00:00] no level", "[12:00:00] no level"}}) {
+  for (const Case& c :
+       {Case{std::string(kOld) + "Done\n", "Done"}, Case{std::string(kNew) + "Done\r\n", "Done"},
+        Case{">" + std::string(kOld) + "x", "x"}, Case{"Alice, Bob\n", "Alice, Bob"}, Case{"[12:00:00 INFO]: ", ""},
+        Case{"[not a time] x", "[not a time] x"}, Case{"[12:00:00] no level", "[12:00:00] no level"}}) {
     EXPECT_EQ(ConsoleMessage(c.line), c.message) << c.line;
   }
 }
@@ -30,12 +30,11 @@ TEST(ListReplyTest, UnknownCommandInEveryWording) {
     std::string message;
     bool unknown;
   };
-  for (const Case& c : {Case{"Unknown command. Type \"/help\" for help.", true},
-                        Case{"Unknown command. Type \"help\" for help.", true},
-                        Case{"Unknown command. Try /help for a list of commands", true},
-                        Case{"Unknown or incomplete command, see below for error", true},
-                        Case{"<Steve> Unknown command. Type \"help\" for help.", false},
-                        Case{"Unknown command", false}}) {
+  for (const Case& c :
+       {Case{"Unknown command. Type \"/help\" for help.", true}, Case{"Unknown command. Type \"help\" for help.", true},
+        Case{"Unknown command. Try /help for a list of commands", true},
+        Case{"Unknown or incomplete command, see below for error", true},
+        Case{"<Steve> Unknown command. Type \"help\" for help.", false}, Case{"Unknown command", false}}) {
     for (const char* prefix : {kOld, kNew}) {
       EXPECT_EQ(IsUnknownCommandReply(prefix + c.message + "\n"), c.unknown) << prefix << c.message;
     }
@@ -95,7 +94,9 @@ TEST(ListReplyTest, ReaderGivesTheNamesOnceAReplyIsWhole) {
       {std::string(kNew) + "Alice\n", Kind::kListNames, true, {"Alice"}},
       {std::string(kOld) + "There are 0/20 players online:\n", Kind::kListHeader, false, {}},
       {"\n", Kind::kListNames, true, {}},
-      {std::string(kNew) + "There are 2 of a max of 20 players online: Alice, Bob\n", Kind::kListHeader, true,
+      {std::string(kNew) + "There are 2 of a max of 20 players online: Alice, Bob\n",
+       Kind::kListHeader,
+       true,
        {"Alice", "Bob"}},
       {std::string(kNew) + "Unknown or incomplete command, see below for error\n", Kind::kUnknownCommand, false, {}},
       {std::string(kNew) + "vestrantplayerlist<--[HERE]\n", Kind::kUnknownCommandEcho, false, {}},

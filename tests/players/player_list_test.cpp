@@ -79,8 +79,7 @@ TEST(PlayerListFileTest, Utf8FileIsConvertedAnyOtherIsTheCodePage) {
     std::string text;
   };
   for (const Case& c : {Case{"Steve||||" + ming_utf8 + "||||", "Steve||||" + ming_gbk + "||||"},
-                        Case{"Steve||||" + ming_gbk + "||||", "Steve||||" + ming_gbk + "||||"},
-                        Case{"", ""}}) {
+                        Case{"Steve||||" + ming_gbk + "||||", "Steve||||" + ming_gbk + "||||"}, Case{"", ""}}) {
     EXPECT_EQ(PlayerListFileText(c.file, *gbk), c.text);
   }
   // On a UTF-8 system the bytes stay as they are.
@@ -122,10 +121,13 @@ TEST_F(PlayerListTest, AServerThatDoesNotKnowThePluginIsAskedWithItsOwnList) {
     std::vector<std::string> list_reply;
   };
   const Case cases[] = {
-      {"plugin server, no plugin", {"[12:00:01 INFO]: Unknown command. Type \"help\" for help."},
+      {"plugin server, no plugin",
+       {"[12:00:01 INFO]: Unknown command. Type \"help\" for help."},
        {"[12:00:02 INFO]: There are 2/20 players online:", "Alice, Bob"}},
-      {"vanilla up to 1.12", {"[12:00:01] [Server thread/INFO]: Unknown command. Try /help for a list of commands"},
-       {"[12:00:02] [Server thread/INFO]: There are 2/20 players online:", "[12:00:02] [Server thread/INFO]: Alice, Bob"}},
+      {"vanilla up to 1.12",
+       {"[12:00:01] [Server thread/INFO]: Unknown command. Try /help for a list of commands"},
+       {"[12:00:02] [Server thread/INFO]: There are 2/20 players online:",
+        "[12:00:02] [Server thread/INFO]: Alice, Bob"}},
       {"vanilla from 1.13",
        {"[12:00:01] [Server thread/INFO]: Unknown or incomplete command, see below for error",
         "[12:00:01] [Server thread/INFO]: vestrantplayerlist<--[HERE]"},

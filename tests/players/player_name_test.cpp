@@ -15,14 +15,15 @@ struct Case {
 void ExpectAll(const std::vector<Case>& cases, bool utf8) {
   for (const Case& c : cases) {
     std::string shown;
-    for (unsigned char b : c.name) shown += (b >= 0x21 && b < 0x7F) ? std::string(1, static_cast<char>(b)) : "<" + std::to_string(b) + ">";
+    for (unsigned char b : c.name)
+      shown += (b >= 0x21 && b < 0x7F) ? std::string(1, static_cast<char>(b)) : "<" + std::to_string(b) + ">";
     EXPECT_EQ(IsValidPlayerName(c.name, utf8), c.valid) << shown << (utf8 ? " (UTF-8)" : " (GBK)");
   }
 }
 
 TEST(PlayerNameTest, Utf8NamesAreCountedInCharactersAndKeptFromSelectorsBlanksAndQuotes) {
-  const std::string xiaoming = "\xE5\xB0\x8F\xE6\x98\x8E";       // 小明
-  const std::string han = "\xE4\xB8\x80";                         // 一, three bytes
+  const std::string xiaoming = "\xE5\xB0\x8F\xE6\x98\x8E";  // 小明
+  const std::string han = "\xE4\xB8\x80";                   // 一, three bytes
   std::string sixteen_han, seventeen_han;
   for (int i = 0; i < 16; ++i) sixteen_han += han;
   seventeen_han = sixteen_han + han;
@@ -33,8 +34,8 @@ TEST(PlayerNameTest, Utf8NamesAreCountedInCharactersAndKeptFromSelectorsBlanksAn
           {"abcdefghijklmnop", true},
           {"_Notch-2.", true},
           {xiaoming, true},
-          {sixteen_han, true},                // 48 bytes, 16 characters
-          {"x\xF0\x9F\x98\x80", true},        // a character of four bytes
+          {sixteen_han, true},          // 48 bytes, 16 characters
+          {"x\xF0\x9F\x98\x80", true},  // a character of four bytes
           {"", false},
           {"abcdefghijklmnopq", false},
           {seventeen_han, false},
@@ -46,20 +47,32 @@ TEST(PlayerNameTest, Utf8NamesAreCountedInCharactersAndKeptFromSelectorsBlanksAn
           {"'x", false},
           {"x\"", false},
           {"a\\b", false},
-          {"\x01" "a", false},
+          {"\x01"
+           "a",
+           false},
           {"a\x7F", false},
           {"a\r\nop Eve", false},
-          {"a\xC2\x85", false},               // NEL, a C1 control
-          {"a\xC2\xA0" "b", false},           // no-break space
-          {xiaoming + "\xE3\x80\x80" "x", false},  // full-width blank
-          {"a\xE2\x80\x8B" "b", false},       // zero-width space
-          {"a\xE2\x80\xAE" "b", false},       // right-to-left override
-          {"\xEF\xBB\xBF" "a", false},        // byte order mark
+          {"a\xC2\x85", false},  // NEL, a C1 control
+          {"a\xC2\xA0"
+           "b",
+           false},  // no-break space
+          {xiaoming + "\xE3\x80\x80"
+                      "x",
+           false},  // full-width blank
+          {"a\xE2\x80\x8B"
+           "b",
+           false},  // zero-width space
+          {"a\xE2\x80\xAE"
+           "b",
+           false},  // right-to-left override
+          {"\xEF\xBB\xBF"
+           "a",
+           false},  // byte order mark
           {"\xFF", false},
-          {"\xC0\xAF", false},                // overlong "/"
-          {"\xED\xA0\x80", false},            // a surrogate
-          {"\xE5\xB0", false},                // cut short
-          {"\xB0\x8F", false},                // no lead byte
+          {"\xC0\xAF", false},      // overlong "/"
+          {"\xED\xA0\x80", false},  // a surrogate
+          {"\xE5\xB0", false},      // cut short
+          {"\xB0\x8F", false},      // no lead byte
       },
       true);
 }
@@ -80,9 +93,11 @@ TEST(PlayerNameTest, GbkNamesAreReadAsDoubleByteCharacters) {
           {seventeen, false},
           {"@a", false},
           {"a b", false},
-          {"\xA1\xA1" "a", false},  // full-width blank
-          {"\xD0", false},          // cut short
-          {"\xD0\x20", false},      // no trail byte
+          {"\xA1\xA1"
+           "a",
+           false},              // full-width blank
+          {"\xD0", false},      // cut short
+          {"\xD0\x20", false},  // no trail byte
           {"\xD0\x7F", false},
           {"\xFF", false},
           {"a\x01", false},

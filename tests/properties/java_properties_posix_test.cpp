@@ -186,7 +186,8 @@ TEST(JavaPropertiesTest, TheReaderAgreesWithJavaUtilProperties) {
     const std::string& dump = java[Cases().size() + i];
     EXPECT_EQ(OurDump(written[i]), dump) << written[i];
     EXPECT_NE(("\n" + dump).find("\n" + writes[i].key + "=" + Escape(Utf16(writes[i].value)) + "\n"), std::string::npos)
-        << "Java reads the value written: " << written[i] << "\n" << dump;
+        << "Java reads the value written: " << written[i] << "\n"
+        << dump;
   }
 }
 

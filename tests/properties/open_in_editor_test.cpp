@@ -19,8 +19,9 @@ using testing::WriteFile;
 class FakeOpener {
  public:
   FakeOpener() : old_path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
-    WriteFile(bin_.File("xdg-open"), "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"${0%/*}/args.tmp\"\n"
-                                     "mv \"${0%/*}/args.tmp\" \"${0%/*}/args\"\n");
+    WriteFile(bin_.File("xdg-open"),
+              "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"${0%/*}/args.tmp\"\n"
+              "mv \"${0%/*}/args.tmp\" \"${0%/*}/args\"\n");
     ::chmod(bin_.File("xdg-open").c_str(), 0755);
     ::setenv("PATH", (bin_.Path() + ":/usr/bin:/bin").c_str(), 1);
   }

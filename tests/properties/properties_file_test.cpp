@@ -26,7 +26,7 @@ TEST(PropertiesFileTest, UnescapeUndoesJavasEscapesAndKeepsTheRest) {
     std::string raw, value;
   } cases[] = {
       {"plain", "plain"},
-      {" \t\f lead", "lead"},  // blanks before the value go
+      {" \t\f lead", "lead"},   // blanks before the value go
       {R"(\tlead)", "\tlead"},  // an escaped one stays
       {R"(a\\b\:c\=d)", R"(a\b:c=d)"},
       {R"(x\ty\nz\r\f)", "x\ty\nz\r\f"},
@@ -46,8 +46,7 @@ TEST(PropertiesFileTest, GetAndSetEditOnlyTheValue) {
       {"crlf", "a=1\r\nb=2\r\n", "a", "1", "100", "a=100\r\nb=2\r\n"},
       {"crlf shorter", "#c\r\na=100\r\nb=2\r\n", "a", "100", "", "#c\r\na=\r\nb=2\r\n"},
       {"lf keeps lf", "#Minecraft\nmotd=A\nport=1\n", "motd", "A", "B C", "#Minecraft\nmotd=B C\nport=1\n"},
-      {"longer key first", "x-gamemode=5\r\ngamemode=0\r\n", "gamemode", "0", "1",
-       "x-gamemode=5\r\ngamemode=1\r\n"},
+      {"longer key first", "x-gamemode=5\r\ngamemode=0\r\n", "gamemode", "0", "1", "x-gamemode=5\r\ngamemode=1\r\n"},
       {"key only inside others", "motd=pvp=true\r\n#pvp=true\r\n", "pvp", "", "false",
        "motd=pvp=true\r\n#pvp=true\r\npvp=false\r\n"},
       {"the last of two counts", "a=1\r\na=2\r\n", "a", "2", "3", "a=1\r\na=3\r\n"},
@@ -64,8 +63,7 @@ TEST(PropertiesFileTest, GetAndSetEditOnlyTheValue) {
       {"missing key crlf", "a=1\r\n", "b", "", "2", "a=1\r\nb=2\r\n"},
       {"missing key lf", "a=1\n", "b", "", "2", "a=1\nb=2\n"},
       {"missing key after unended line", "a=1\r\nc=3", "b", "", "2", "a=1\r\nc=3\r\nb=2\r\n"},
-      {"missing key in empty text", "", "b", "", "2",
-       "b=2" + std::string(platform::NativeLineEnd())},
+      {"missing key in empty text", "", "b", "", "2", "b=2" + std::string(platform::NativeLineEnd())},
   };
   TempDir dir;
   for (const TextCase& c : cases) {

@@ -66,9 +66,9 @@ TEST_F(PropertiesPageTest, LoadFillsEveryControlByItsMapping) {
   page.Load();
   EXPECT_TRUE(ui.boxes.empty());
   const std::pair<const char*, int> combos[] = {
-      {"组合框_地狱", 0},  {"组合框_飞行", 1}, {"组合框_npc", 0},  {"组合框_白名单", 0},
-      {"组合框_动物", 0},  {"组合框_极限模式", 1}, {"组合框_正版", 1}, {"组合框_PVP", 1},  // "TRUE" is not "true"
-      {"组合框_难度", 3},  {"组合框_服务器模式", 1}, {"组合框_怪物", 1},
+      {"组合框_地狱", 0}, {"组合框_飞行", 1},       {"组合框_npc", 0},  {"组合框_白名单", 0},
+      {"组合框_动物", 0}, {"组合框_极限模式", 1},   {"组合框_正版", 1}, {"组合框_PVP", 1},  // "TRUE" is not "true"
+      {"组合框_难度", 3}, {"组合框_服务器模式", 1}, {"组合框_怪物", 1},
   };
   for (auto [control, index] : combos) EXPECT_EQ(ui.CurrentIndex(control), index) << control;
   EXPECT_EQ(ui.Text("编辑框_端口"), "25565");
@@ -93,8 +93,7 @@ TEST_F(PropertiesPageTest, LoadReadsAsTheServerDoesAndWarnsOfAFileItRefuses) {
   WriteFile(PathOf(), "motd=x\nlevel-name=\\u4E1\n");
   page.Load();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_NE(ui.boxes[0].text.find("server.properties 第 2 行的 \\u 转义不完整"), std::string::npos)
-      << ui.boxes[0].text;
+  EXPECT_NE(ui.boxes[0].text.find("server.properties 第 2 行的 \\u 转义不完整"), std::string::npos) << ui.boxes[0].text;
 }
 
 TEST_F(PropertiesPageTest, SaveWritesOnlyTheChangedControlsAndKeepsTheRest) {
@@ -110,8 +109,10 @@ TEST_F(PropertiesPageTest, SaveWritesOnlyTheChangedControlsAndKeepsTheRest) {
 
   // "pvp=TRUE" shows as 否 but was not touched: it stays as the server reads it.
   std::string expected = kServerFile;
-  for (auto [from, to] : {std::pair{"difficulty=3", "difficulty=0"}, {"white-list=true", "white-list=false"},
-                          {"server-port=25565", "server-port=25570"}, {"level-seed= my seed ", "level-seed= "}}) {
+  for (auto [from, to] : {std::pair{"difficulty=3", "difficulty=0"},
+                          {"white-list=true", "white-list=false"},
+                          {"server-port=25565", "server-port=25570"},
+                          {"level-seed= my seed ", "level-seed= "}}) {
     expected.replace(expected.find(from), std::string_view(from).size(), to);
   }
   EXPECT_EQ(ReadFile(PathOf()), expected);
@@ -155,9 +156,9 @@ TEST_F(PropertiesPageTest, AMissingKeyShowsTheServersDefaultAndIsNotWritten) {
   ui.SetText("编辑框_人数上限", "5");
   page.Load();
   const std::pair<const char*, int> combos[] = {
-      {"组合框_地狱", 0},  {"组合框_飞行", 1},   {"组合框_npc", 0},  {"组合框_白名单", 1},
-      {"组合框_动物", 0},  {"组合框_极限模式", 1}, {"组合框_正版", 0}, {"组合框_PVP", 0},
-      {"组合框_难度", 1},  {"组合框_服务器模式", 0}, {"组合框_怪物", 0},
+      {"组合框_地狱", 0}, {"组合框_飞行", 1},       {"组合框_npc", 0},  {"组合框_白名单", 1},
+      {"组合框_动物", 0}, {"组合框_极限模式", 1},   {"组合框_正版", 0}, {"组合框_PVP", 0},
+      {"组合框_难度", 1}, {"组合框_服务器模式", 0}, {"组合框_怪物", 0},
   };
   for (auto [control, index] : combos) EXPECT_EQ(ui.CurrentIndex(control), index) << control;
   EXPECT_EQ(ui.Text("编辑框_端口"), "25565");
@@ -218,7 +219,7 @@ TEST_F(PropertiesPageTest, ASaveKeepsOutsideEditsAndAsksWhenBothChangedAKey) {
     EXPECT_EQ(fresh.boxes[0].text.find("motd"), std::string::npos);
     EXPECT_EQ(fresh.boxes[0].flags, mb::kYesNo | mb::kIconWarning);
     EXPECT_EQ(fresh.notices, std::vector<std::string>{c.answer == mb::kIdYes ? "服务器配置文档已经保存！"
-                                                                                : "server.properties没有保存。"});
+                                                                             : "server.properties没有保存。"});
     if (c.answer == mb::kIdYes) {
       // After the save the page is measured from the saved file: no second question.
       p.Save();
@@ -251,8 +252,8 @@ TEST_F(PropertiesPageTest, IndexValuesByNameAndOutOfRange) {
     ui.SetCurrentIndex("组合框_难度", two ? 3 : 2);
     ui.SetCurrentIndex("组合框_服务器模式", creative ? 0 : 1);
     page.Save();
-    EXPECT_EQ(ReadFile(PathOf()), std::string("difficulty=") + (two ? "3" : "2") + "\ngamemode=" +
-                                      (creative ? "0" : "1") + "\n");
+    EXPECT_EQ(ReadFile(PathOf()),
+              std::string("difficulty=") + (two ? "3" : "2") + "\ngamemode=" + (creative ? "0" : "1") + "\n");
   }
 }
 

@@ -84,9 +84,9 @@ class RunningServer {
 
   bool WaitFor(const std::string& text) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(60),
-                             [&] { return output_.find(text) != std::string::npos || ended_; }) &&
-           output_.find(text) != std::string::npos;
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
+      return output_.find(text) != std::string::npos || ended_;
+    }) && output_.find(text) != std::string::npos;
   }
 
   std::string Output() {
@@ -166,8 +166,9 @@ TEST(TestServerPropertiesTest, TheServerRunsWithWhatThePageSaved) {
   page.Save();
   // The server's own file with the two values changed, every other byte kept.
   std::string expected = server_file;
-  for (auto [from, to] : {std::pair{"server-port=" + std::to_string(first_port), "server-port=" + std::to_string(second_port)},
-                          {std::string("gamemode=0"), std::string("gamemode=1")}}) {
+  for (auto [from, to] :
+       {std::pair{"server-port=" + std::to_string(first_port), "server-port=" + std::to_string(second_port)},
+        {std::string("gamemode=0"), std::string("gamemode=1")}}) {
     const std::size_t at = expected.find("\n" + from + "\n");
     ASSERT_NE(at, std::string::npos) << from;
     expected.replace(at + 1, from.size(), to);

@@ -120,18 +120,18 @@ TEST(CrashSafeSave, EveryFileIsOldOrNewAfterEveryKill) {
       const std::string found = ReadFile(run + "/" + kFileNames[f]);
       const bool old_version = found == Expected(file, done);
       const bool new_version = found == Expected(file, done + 1);
-      ASSERT_TRUE(old_version || new_version)
-          << kFileNames[f] << " is torn after round " << round << " (last finished step " << last << ", "
-          << found.size() << " bytes)";
+      ASSERT_TRUE(old_version || new_version) << kFileNames[f] << " is torn after round " << round
+                                              << " (last finished step " << last << ", " << found.size() << " bytes)";
       in_flight_found += new_version;
     }
     for (const auto& e : std::filesystem::directory_iterator(run)) {
       if (e.path().filename().string().find(".tmp-") != std::string::npos) ++mid_write;
     }
   }
-  std::printf("[ figures  ] %d kills, %d of them in the saving loop, %lld saves finished in all, %d kills found the "
-              "save in flight done, %d left a half-written temporary file beside its file\n",
-              kills, while_saving, steps, in_flight_found, mid_write);
+  std::printf(
+      "[ figures  ] %d kills, %d of them in the saving loop, %lld saves finished in all, %d kills found the "
+      "save in flight done, %d left a half-written temporary file beside its file\n",
+      kills, while_saving, steps, in_flight_found, mid_write);
   // How many saves a kill lets finish depends on the machine's speed; that
   // most kills fall once the saving has begun does not.
   EXPECT_GT(while_saving, kills / 2) << "the kills should mostly fall while the child saves";

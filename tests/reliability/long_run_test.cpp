@@ -3,8 +3,8 @@
 // crash watchdog, and launches followed by orderly stops, many times over.
 // Open descriptors, threads and resident memory of this process are taken
 // once a cycle, at the same moment (the server just started), and must not
-// grow; their maximum is taken at every turn of the loop. The manager's timers are ticked as the front end does, but at most
-// 100 ms apart, so a cycle does not wait out the 3 s watchdog periods.
+// grow; their maximum is taken at every turn of the loop. The manager's timers are ticked as the front end does, but at
+// most 100 ms apart, so a cycle does not wait out the 3 s watchdog periods.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,10 +96,11 @@ struct Figures {
     rss_kb.Peak(s.rss_kb);
   }
   void Print(const char* what, int cycles) const {
-    std::printf("[ figures  ] %s, %d cycles: descriptors first %ld last %ld max %ld; threads first %ld last %ld "
-                "max %ld; resident memory first %ld kB last %ld kB max %ld kB\n",
-                what, cycles, descriptors.first, descriptors.last, descriptors.max, threads.first, threads.last,
-                threads.max, rss_kb.first, rss_kb.last, rss_kb.max);
+    std::printf(
+        "[ figures  ] %s, %d cycles: descriptors first %ld last %ld max %ld; threads first %ld last %ld "
+        "max %ld; resident memory first %ld kB last %ld kB max %ld kB\n",
+        what, cycles, descriptors.first, descriptors.last, descriptors.max, threads.first, threads.last, threads.max,
+        rss_kb.first, rss_kb.last, rss_kb.max);
   }
 };
 
@@ -212,7 +213,8 @@ TEST_F(LongRun, CrashedServerIsRelaunchedByTheWatchdogAgainAndAgain) {
     const auto pid = app->Server().Process().GetProcessId();
     ASSERT_TRUE(SendConsoleCommand(app->Server().Process(), "test-crash 1"));
     ASSERT_TRUE(PumpUntil([&] { return app->Server().Process().GetProcessId() != pid && Started(); }))
-        << "no relaunch after crash " << i << ":\n" << app->Server().Text().Snapshot();
+        << "no relaunch after crash " << i << ":\n"
+        << app->Server().Text().Snapshot();
     figures.Add(SettledSample());
   }
 

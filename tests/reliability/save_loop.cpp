@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
         ok = tasks.Write(TaskSection(v), TaskKey(v), value);
         break;
       case SavedFile::kProperties:
-        ok = properties.SetPropertyValue(PropertyKey(v), value) &&
-             properties.SaveProperties() == PropertiesSave::kSaved;
+        ok =
+            properties.SetPropertyValue(PropertyKey(v), value) && properties.SaveProperties() == PropertiesSave::kSaved;
         break;
       case SavedFile::kCustomArgs:
         ok = settings.WriteCustomArgs(value);

@@ -33,8 +33,8 @@ inline std::string SettingsKey(long long version) { return "pad" + std::to_strin
 inline std::string TaskSection(long long version) { return std::to_string(version % kKeysPerFile / 2 + 1); }
 inline std::string_view TaskKey(long long version) { return version % 2 == 0 ? "BZ" : "CMD"; }
 inline std::string PropertyKey(long long version) {
-  static const char* const keys[kKeysPerFile] = {"motd", "level-seed", "level-name", "server-ip", "generator-settings",
-                                                 "resource-pack"};
+  static const char* const keys[kKeysPerFile] = {"motd",      "level-seed",         "level-name",
+                                                 "server-ip", "generator-settings", "resource-pack"};
   return keys[version % kKeysPerFile];
 }
 
@@ -43,15 +43,16 @@ inline std::string BaseSettings() {
   std::string t =
       "[Vestrant]\njava=/usr/bin/java\nname=server.jar\nxmx1=1024\nxmx2=512\nSt=F\nRes=T\nPlayerList=Y\n"
       "[VestrantNei]\nX=ResServer\nNeiInt=100\nNei=F\n[VestrantPad]\n";
-  for (int k = 0; k < kKeysPerFile; ++k) t += "pad" + std::to_string(k) + "=" + ValueOf(SavedFile::kSettings, -1) + "\n";
+  for (int k = 0; k < kKeysPerFile; ++k)
+    t += "pad" + std::to_string(k) + "=" + ValueOf(SavedFile::kSettings, -1) + "\n";
   return t;
 }
 
 inline std::string BaseTasks() {
   std::string t = "[ID]\nPro=3\n[VestrantEXcko]\nName=1\\\\\\///2\\\\\\///3\\\\\\///\n";
   for (int n = 1; n <= 3; ++n) {
-    t += "[" + std::to_string(n) + "]\nGN=0\nSX=1\nCMD=" + ValueOf(SavedFile::kTasks, -1) + "\nTime=5\nTime2=5\nBZ=" +
-         ValueOf(SavedFile::kTasks, -1) + "\n";
+    t += "[" + std::to_string(n) + "]\nGN=0\nSX=1\nCMD=" + ValueOf(SavedFile::kTasks, -1) +
+         "\nTime=5\nTime2=5\nBZ=" + ValueOf(SavedFile::kTasks, -1) + "\n";
   }
   return t;
 }

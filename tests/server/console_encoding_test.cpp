@@ -74,34 +74,86 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConsoleDecoding,
     ::testing::Values(
         DecodeCase{"ASCII passes", true, ConsoleEncodingMode::kAuto, {kAscii + kAscii}, kAscii + kAscii, false},
-        DecodeCase{"GBK line stays GBK", true, ConsoleEncodingMode::kAuto,
-                   {Chat(kXiaoMingGbk, kNiHaoGbk)}, Chat(kXiaoMingGbk, kNiHaoGbk), false},
-        DecodeCase{"UTF-8 line becomes GBK", true, ConsoleEncodingMode::kAuto,
-                   {Chat(kXiaoMingUtf8, kNiHaoUtf8)}, Chat(kXiaoMingGbk, kNiHaoGbk), true},
-        DecodeCase{"a character GBK lacks is ?", true, ConsoleEncodingMode::kAuto,
-                   {Chat(kXiaoMingUtf8, kEmojiUtf8)}, Chat(kXiaoMingGbk, "?"), true},
-        DecodeCase{"mixed lines in one read, each decided alone", true, ConsoleEncodingMode::kAuto,
+        DecodeCase{"GBK line stays GBK",
+                   true,
+                   ConsoleEncodingMode::kAuto,
+                   {Chat(kXiaoMingGbk, kNiHaoGbk)},
+                   Chat(kXiaoMingGbk, kNiHaoGbk),
+                   false},
+        DecodeCase{"UTF-8 line becomes GBK",
+                   true,
+                   ConsoleEncodingMode::kAuto,
+                   {Chat(kXiaoMingUtf8, kNiHaoUtf8)},
+                   Chat(kXiaoMingGbk, kNiHaoGbk),
+                   true},
+        DecodeCase{"a character GBK lacks is ?",
+                   true,
+                   ConsoleEncodingMode::kAuto,
+                   {Chat(kXiaoMingUtf8, kEmojiUtf8)},
+                   Chat(kXiaoMingGbk, "?"),
+                   true},
+        DecodeCase{"mixed lines in one read, each decided alone",
+                   true,
+                   ConsoleEncodingMode::kAuto,
                    {kAscii + Chat(kXiaoMingGbk, kNiHaoGbk) + Chat(kXiaoMingUtf8, kNiHaoUtf8) + "\r\n" + kAscii},
-                   kAscii + Chat(kXiaoMingGbk, kNiHaoGbk) + Chat(kXiaoMingGbk, kNiHaoGbk) + "\r\n" + kAscii, true},
-        DecodeCase{"invalid UTF-8 makes the line code page", true, ConsoleEncodingMode::kAuto,
-                   {Chat(kXiaoMingUtf8, kNiHaoUtf8 + "\xFF")}, Chat(kXiaoMingUtf8, kNiHaoUtf8 + "\xFF"), false},
-        DecodeCase{"UTF-8 character cut by a 260-byte read", true, ConsoleEncodingMode::kAuto,
-                   {kLong + kNiHaoUtf8.substr(0, 1), kNiHaoUtf8.substr(1) + "\n"}, kLong + kNiHaoGbk + "\n", true},
-        DecodeCase{"GBK character cut by a 260-byte read", true, ConsoleEncodingMode::kAuto,
-                   {kLong + kNiHaoGbk.substr(0, 1), kNiHaoGbk.substr(1) + "\n"}, kLong + kNiHaoGbk + "\n", false},
-        DecodeCase{"a line over three reads is one decision", true, ConsoleEncodingMode::kAuto,
+                   kAscii + Chat(kXiaoMingGbk, kNiHaoGbk) + Chat(kXiaoMingGbk, kNiHaoGbk) + "\r\n" + kAscii,
+                   true},
+        DecodeCase{"invalid UTF-8 makes the line code page",
+                   true,
+                   ConsoleEncodingMode::kAuto,
+                   {Chat(kXiaoMingUtf8, kNiHaoUtf8 + "\xFF")},
+                   Chat(kXiaoMingUtf8, kNiHaoUtf8 + "\xFF"),
+                   false},
+        DecodeCase{"UTF-8 character cut by a 260-byte read",
+                   true,
+                   ConsoleEncodingMode::kAuto,
+                   {kLong + kNiHaoUtf8.substr(0, 1), kNiHaoUtf8.substr(1) + "\n"},
+                   kLong + kNiHaoGbk + "\n",
+                   true},
+        DecodeCase{"GBK character cut by a 260-byte read",
+                   true,
+                   ConsoleEncodingMode::kAuto,
+                   {kLong + kNiHaoGbk.substr(0, 1), kNiHaoGbk.substr(1) + "\n"},
+                   kLong + kNiHaoGbk + "\n",
+                   false},
+        DecodeCase{"a line over three reads is one decision",
+                   true,
+                   ConsoleEncodingMode::kAuto,
                    {"[1 INFO]: <" + kXiaoMingUtf8.substr(0, 2), kXiaoMingUtf8.substr(2) + "> ", kNiHaoUtf8 + "\n"},
-                   "[1 INFO]: <" + kXiaoMingGbk + "> " + kNiHaoGbk + "\n", true},
-        DecodeCase{"ANSI takes UTF-8 bytes as they are", true, ConsoleEncodingMode::kAnsi,
-                   {Chat(kXiaoMingUtf8, kNiHaoUtf8)}, Chat(kXiaoMingUtf8, kNiHaoUtf8), false},
-        DecodeCase{"UTF-8 setting turns GBK bytes into ?", true, ConsoleEncodingMode::kUtf8,
-                   {Chat("A", kNiHaoGbk)}, Chat("A", "??" "??"), true},
-        DecodeCase{"UTF-8 code page: UTF-8 lines pass", false, ConsoleEncodingMode::kAuto,
-                   {kAscii + Chat(kXiaoMingUtf8, kNiHaoUtf8)}, kAscii + Chat(kXiaoMingUtf8, kNiHaoUtf8), true},
-        DecodeCase{"UTF-8 code page: other bytes pass as the code page's", false, ConsoleEncodingMode::kAuto,
-                   {Chat(kXiaoMingGbk, kNiHaoGbk)}, Chat(kXiaoMingGbk, kNiHaoGbk), false},
-        DecodeCase{"UTF-8 code page, UTF-8 setting: ill-formed bytes are ?", false, ConsoleEncodingMode::kUtf8,
-                   {Chat("A", "\xC4\xE3")}, Chat("A", "??"), true}));
+                   "[1 INFO]: <" + kXiaoMingGbk + "> " + kNiHaoGbk + "\n",
+                   true},
+        DecodeCase{"ANSI takes UTF-8 bytes as they are",
+                   true,
+                   ConsoleEncodingMode::kAnsi,
+                   {Chat(kXiaoMingUtf8, kNiHaoUtf8)},
+                   Chat(kXiaoMingUtf8, kNiHaoUtf8),
+                   false},
+        DecodeCase{"UTF-8 setting turns GBK bytes into ?",
+                   true,
+                   ConsoleEncodingMode::kUtf8,
+                   {Chat("A", kNiHaoGbk)},
+                   Chat("A",
+                        "??"
+                        "??"),
+                   true},
+        DecodeCase{"UTF-8 code page: UTF-8 lines pass",
+                   false,
+                   ConsoleEncodingMode::kAuto,
+                   {kAscii + Chat(kXiaoMingUtf8, kNiHaoUtf8)},
+                   kAscii + Chat(kXiaoMingUtf8, kNiHaoUtf8),
+                   true},
+        DecodeCase{"UTF-8 code page: other bytes pass as the code page's",
+                   false,
+                   ConsoleEncodingMode::kAuto,
+                   {Chat(kXiaoMingGbk, kNiHaoGbk)},
+                   Chat(kXiaoMingGbk, kNiHaoGbk),
+                   false},
+        DecodeCase{"UTF-8 code page, UTF-8 setting: ill-formed bytes are ?",
+                   false,
+                   ConsoleEncodingMode::kUtf8,
+                   {Chat("A", "\xC4\xE3")},
+                   Chat("A", "??"),
+                   true}));
 
 TEST(ConsoleDecoderTest, QuietServerShowsAnUnfinishedLine) {
   ConsoleEncoding encoding(Gbk());
@@ -197,10 +249,9 @@ TEST(ConsoleEncodingTest, CommandsFollowTheServersOutput) {
     bool seen;
     std::string sent;
   };
-  for (const Case& c : {Case{ConsoleEncodingMode::kAuto, false, typed},
-                        Case{ConsoleEncodingMode::kAuto, true, "say " + kNiHaoUtf8},
-                        Case{ConsoleEncodingMode::kUtf8, false, "say " + kNiHaoUtf8},
-                        Case{ConsoleEncodingMode::kAnsi, true, typed}}) {
+  for (const Case& c :
+       {Case{ConsoleEncodingMode::kAuto, false, typed}, Case{ConsoleEncodingMode::kAuto, true, "say " + kNiHaoUtf8},
+        Case{ConsoleEncodingMode::kUtf8, false, "say " + kNiHaoUtf8}, Case{ConsoleEncodingMode::kAnsi, true, typed}}) {
     encoding.ResetRun();
     encoding.SetModes(ConsoleEncodingMode::kAuto, c.input);
     if (c.seen) {
@@ -254,15 +305,37 @@ TEST(ConsoleDecoderTest, BidiAndInvisibleCharactersShowAsEscapes) {
   };
   const std::vector<Hostile> hostile = {
       {"right-to-left override", "evil\xE2\x80\xAE joined", "evil\\u202E joined"},
-      {"embeddings and pop", "\xE2\x80\xAA" "a" "\xE2\x80\xAB" "b" "\xE2\x80\xAC", "\\u202Aa\\u202Bb\\u202C"},
-      {"isolates", "\xE2\x81\xA6" "x" "\xE2\x81\xA7" "y" "\xE2\x81\xA8" "\xE2\x81\xA9",
+      {"embeddings and pop",
+       "\xE2\x80\xAA"
+       "a"
+       "\xE2\x80\xAB"
+       "b"
+       "\xE2\x80\xAC",
+       "\\u202Aa\\u202Bb\\u202C"},
+      {"isolates",
+       "\xE2\x81\xA6"
+       "x"
+       "\xE2\x81\xA7"
+       "y"
+       "\xE2\x81\xA8"
+       "\xE2\x81\xA9",
        "\\u2066x\\u2067y\\u2068\\u2069"},
       {"marks", "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200E\\u200F\\u061C"},
-      {"zero width", "a\xE2\x80\x8B" "b\xE2\x80\x8C\xE2\x80\x8D" "c\xE2\x81\xA0\xE2\x81\xA4",
+      {"zero width",
+       "a\xE2\x80\x8B"
+       "b\xE2\x80\x8C\xE2\x80\x8D"
+       "c\xE2\x81\xA0\xE2\x81\xA4",
        "a\\u200Bb\\u200C\\u200Dc\\u2060\\u2064"},
       {"byte order mark inside", "ad\xEF\xBB\xBFmin", "ad\\uFEFFmin"},
-      {"soft hyphen and C1 control", "St\xC2\xAD" "eve\xC2\x9B" "2J", "St\\u00ADeve\\u009B2J"},
-      {"line separator", "a\xE2\x80\xA8" "b", "a\\u2028b"},
+      {"soft hyphen and C1 control",
+       "St\xC2\xAD"
+       "eve\xC2\x9B"
+       "2J",
+       "St\\u00ADeve\\u009B2J"},
+      {"line separator",
+       "a\xE2\x80\xA8"
+       "b",
+       "a\\u2028b"},
       {"a tag character", "x\xF3\xA0\x81\x81", "x\\U000E0041"},
   };
   for (const Hostile& h : hostile) {
@@ -293,7 +366,8 @@ TEST(ConsoleDecoderTest, BidiAndInvisibleCharactersShowAsEscapes) {
   ConsoleDecoder decoder(encoding);
   EXPECT_EQ(decoder.Feed("bad \xFF evil\xE2\x80\xAE!\n"), "bad \xFF evil\\u202E!\n");
   // Visible characters next to them stay: the emoji, the Chinese, an arrow.
-  EXPECT_EQ(decoder.Feed("\xE2\x86\x92" + kEmojiUtf8 + kXiaoMingUtf8 + "\n"), "\xE2\x86\x92" + kEmojiUtf8 + kXiaoMingUtf8 + "\n");
+  EXPECT_EQ(decoder.Feed("\xE2\x86\x92" + kEmojiUtf8 + kXiaoMingUtf8 + "\n"),
+            "\xE2\x86\x92" + kEmojiUtf8 + kXiaoMingUtf8 + "\n");
 }
 
 }  // namespace

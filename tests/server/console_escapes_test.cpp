@@ -76,29 +76,36 @@ INSTANTIATE_TEST_SUITE_P(
                   {"> \x1b[1GDecember 31st 2026, 16:25:16 [INFO]: N\n> "},
                   "December 31st 2026, 16:25:16 [INFO]: N\n> "},
         StripCase{"a prompt let out alone, then overwritten", {"> ", "\x1b[1GDecember\n"}, ">December\n"},
-        StripCase{"spaces ending a piece wait for the rest of the line", {"Password: ", "x  \n", "a  "},
+        StripCase{"spaces ending a piece wait for the rest of the line",
+                  {"Password: ", "x  \n", "a  "},
                   "Password: x  \na  "},
         StripCase{"ESC[G and ESC[0G move too; other moves only go", {"ab\x1b[Gc\x1b[5Cd\x1b[0Ge\x1b[2K\n"}, "e\n"},
         StripCase{"a move to column one keeps the lines before", {"one\ntwo\x1b[1Gthree\n"}, "one\nthree\n"},
-        StripCase{"window title by BEL and by ESC backslash",
-                  {"\x1b]0;my server\aA\x1b]2;N\x1b\\B\n"}, "AB\n"},
+        StripCase{"window title by BEL and by ESC backslash", {"\x1b]0;my server\aA\x1b]2;N\x1b\\B\n"}, "AB\n"},
         StripCase{"an open title ends with its line", {"\x1b]0;title\nnext\n"}, "\nnext\n"},
-        StripCase{"other ESC sequences and lone ESCs", {"\x1b(Ba\x1b" "7b\x1b\x01" "c\x1bN\n"}, "ab\x01" "cN\n"},
+        StripCase{"other ESC sequences and lone ESCs",
+                  {"\x1b(Ba\x1b"
+                   "7b\x1b\x01"
+                   "c\x1bN\n"},
+                  "ab\x01"
+                  "cN\n"},
         StripCase{"a lone ESC at the end goes", {"ab\x1b"}, "ab"},
-        StripCase{"formatting codes in either case",
-                  {"S6S2[S1Slserver]SR hello SaN Sx\n"}, "[server] hello N \n"},
+        StripCase{"formatting codes in either case", {"S6S2[S1Slserver]SR hello SaN Sx\n"}, "[server] hello N \n"},
         StripCase{"a \"§\" before no code stays", {"S price Sz N S\n"}, "S price Sz N S\n"},
         StripCase{"a CSI cut between two pieces", {"[\x1b[3", "2mINFO\x1b", "[0m]\n"}, "[INFO]\n"},
         StripCase{"a code cut between two pieces", {"aS", "cN\n"}, "aN\n"},
         StripCase{"a \"§\" that ends the output stays", {"aS"}, "aS"},
         StripCase{"a title cut between two pieces", {"\x1b]0;ti", "tle\x1b", "\\x\n"}, "x\n"},
-        StripCase{"a sequence too long is none", {"\x1b[" + std::string(300, '1'), "\n"},
+        StripCase{"a sequence too long is none",
+                  {"\x1b[" + std::string(300, '1'), "\n"},
                   "[" + std::string(300, '1') + "\n"}));
 
 TEST(EscapeStripping, GbkCodeIsMatchedOnlyAtCharacterStarts) {
   ASSERT_NE(CodePage::Named("GBK"), nullptr);
   // B0 A1 and EC 61 are two characters: the A1 EC across them is no "§".
-  const std::string text = "\xB0\xA1\xEC\x61" "a\n";
+  const std::string text =
+      "\xB0\xA1\xEC\x61"
+      "a\n";
   EXPECT_EQ(StripAll({text}, Gbk()), text);
   // A real one after a double-byte character goes.
   EXPECT_EQ(StripAll({"\xB0\xA1" + kSectionGbk + "a!\n"}, Gbk()), "\xB0\xA1!\n");

@@ -42,35 +42,33 @@ TEST_P(ConsoleLines, AreTranslatedAndEndedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsoleLines,
-    ::testing::Values(
-        LineCase{"no line break gets one", "[10:00:00 WARN]: hello", "\n", "[10:00:00 警告]: hello\r\n"},
-        LineCase{"a line break anywhere means nothing added", "a\nb", "\n", "a\nb"},
-        LineCase{"windows looks for CR LF", "a\nb", "\r\n", "a\nb\r\n"},
-        LineCase{"windows line kept", "a\r\n", "\r\n", "a\r\n"},
-        LineCase{"prompt starts a new line", ">[10:00:00 INFO]: x", "\n", ">\r\n[10:00:00 信息]: x"},
-        LineCase{"each prompt of a run, on any line", "a\n>>[1 INFO]: <Steve> hi\n", "\n",
-                 "a\n>\r\n>\r\n[1 信息]: <Steve> hi\n"},
-        LineCase{"a chat line stays whole", "[1 INFO]: <Steve> Hello Alex!", "\n",
-                 "[1 信息]: <Steve> Hello Alex!\r\n"},
-        LineCase{"an arrow inside a message is no prompt", "[1 INFO]: Teleported Steve -> Alex\n", "\n",
-                 "[1 信息]: Teleported Steve -> Alex\n"},
-        LineCase{"the give usage line is translated whole", "[1 INFO]: Usage: /give <player> <item>", "\n",
-                 "[1 信息]:指令错误，给予玩家一个物品  <item>\r\n"},
-        LineCase{"console rules run before the general one", "[1 INFO]: CONSOLE: Opped Steve", "\n",
-                 "[1 信息]:已给予OP玩家为： Steve\r\n"},
-        LineCase{"set time before CONSOLE", "CONSOLE: Set time to 0", "\n", "提示：设置时间为： 0\r\n"},
-        LineCase{"stopping line", "[1 INFO]: Stopping server", "\n", "[1 信息]:停止服务器.\r\n"},
-        LineCase{"missing jar", "Error: Unable to access jarfile s.jar", "\n",
-                 "[错误]您设定的服务端文件不存在或已损坏，服务端为： s.jar\r\n"},
-        LineCase{"unknown command", "[1 INFO]: Unknown command. Type \"help\" for help.\n", "\n",
-                 "[1 信息]:您输入的指令错误或者格式不正确，您可以输入 help 或者 ？ 来查询指令\n"},
-        LineCase{"chat line", "[1 INFO]: [Server] hi", "\n", "[1 信息]: 【服务器】 hi\r\n"},
-        LineCase{"nothing known passes unchanged", "plain words", "\n", "plain words\r\n"}));
+    ::testing::Values(LineCase{"no line break gets one", "[10:00:00 WARN]: hello", "\n", "[10:00:00 警告]: hello\r\n"},
+                      LineCase{"a line break anywhere means nothing added", "a\nb", "\n", "a\nb"},
+                      LineCase{"windows looks for CR LF", "a\nb", "\r\n", "a\nb\r\n"},
+                      LineCase{"windows line kept", "a\r\n", "\r\n", "a\r\n"},
+                      LineCase{"prompt starts a new line", ">[10:00:00 INFO]: x", "\n", ">\r\n[10:00:00 信息]: x"},
+                      LineCase{"each prompt of a run, on any line", "a\n>>[1 INFO]: <Steve> hi\n", "\n",
+                               "a\n>\r\n>\r\n[1 信息]: <Steve> hi\n"},
+                      LineCase{"a chat line stays whole", "[1 INFO]: <Steve> Hello Alex!", "\n",
+                               "[1 信息]: <Steve> Hello Alex!\r\n"},
+                      LineCase{"an arrow inside a message is no prompt", "[1 INFO]: Teleported Steve -> Alex\n", "\n",
+                               "[1 信息]: Teleported Steve -> Alex\n"},
+                      LineCase{"the give usage line is translated whole", "[1 INFO]: Usage: /give <player> <item>",
+                               "\n", "[1 信息]:指令错误，给予玩家一个物品  <item>\r\n"},
+                      LineCase{"console rules run before the general one", "[1 INFO]: CONSOLE: Opped Steve", "\n",
+                               "[1 信息]:已给予OP玩家为： Steve\r\n"},
+                      LineCase{"set time before CONSOLE", "CONSOLE: Set time to 0", "\n", "提示：设置时间为： 0\r\n"},
+                      LineCase{"stopping line", "[1 INFO]: Stopping server", "\n", "[1 信息]:停止服务器.\r\n"},
+                      LineCase{"missing jar", "Error: Unable to access jarfile s.jar", "\n",
+                               "[错误]您设定的服务端文件不存在或已损坏，服务端为： s.jar\r\n"},
+                      LineCase{"unknown command", "[1 INFO]: Unknown command. Type \"help\" for help.\n", "\n",
+                               "[1 信息]:您输入的指令错误或者格式不正确，您可以输入 help 或者 ？ 来查询指令\n"},
+                      LineCase{"chat line", "[1 INFO]: [Server] hi", "\n", "[1 信息]: 【服务器】 hi\r\n"},
+                      LineCase{"nothing known passes unchanged", "plain words", "\n", "plain words\r\n"}));
 
 TEST(ConsoleOutputTest, DetectionsLookAtTheUntranslatedChunk) {
   ChunkResult port = InterpretChunk(
-      "[1 WARN]: **** FAILED TO BIND TO PORT!\n[1 WARN]: Perhaps a server is already running on that port?\n",
-      "\n");
+      "[1 WARN]: **** FAILED TO BIND TO PORT!\n[1 WARN]: Perhaps a server is already running on that port?\n", "\n");
   EXPECT_TRUE(port.port_in_use);
   EXPECT_NE(port.text.find("服务器端口或ip冲突"), std::string::npos);
   EXPECT_TRUE(InterpretChunk("[1 INFO]: CONSOLE: Stopping the server..", "\n").stopping);
@@ -135,13 +133,15 @@ constexpr ExpectedRule kExpectedRules[] = {
     {32, " CONSOLE: Pardoned", "已解封玩家为："},
     {33, " CONSOLE: De-opped", "已撤销OP玩家为："},
     {34, " CONSOLE: Opped", "已给予OP玩家为："},
-    {35, " Unknown command. Type \"help\" for help.", "您输入的指令错误或者格式不正确，您可以输入 help 或者 ？ 来查询指令"},
+    {35, " Unknown command. Type \"help\" for help.",
+     "您输入的指令错误或者格式不正确，您可以输入 help 或者 ？ 来查询指令"},
     {36, " /deop: Takes the specified player's operator status", "/deop 撤销一个玩家的OP"},
     {37, " Usage: /give <player>", "指令错误，给予玩家一个物品 "},
     {38, " /tp: Teleports the given player (or yourself) to another player or",
      "/tp 让自己强制传送到另一个玩家身边 （只限制OP使用，可以yml文件更改）"},
     {39, " /time: Changes the time on each world", "/time 调整您所在世界的时间"},
-    {40, " Could not get information about this CraftBukkit version; perhaps you are running a custom one?: IOException",
+    {40,
+     " Could not get information about this CraftBukkit version; perhaps you are running a custom one?: IOException",
      "不能得到信息关于这个CraftBukkit版本;也许你正在运行一个自定义的一个?"},
     {41, " For help, type \"help\" or \"?\"", "\r\n您可以输入 help 或者 ？ 来查看指令帮助"},
     {42, "CONSOLE: Set time to", "提示：设置时间为："},
@@ -224,7 +224,10 @@ TEST(TextBoundaryTest, SplitCharacterIsHeldBack) {
   EXPECT_EQ(WholeCharactersPrefix("ab" + han.substr(0, 1), true), 2u);
   EXPECT_EQ(WholeCharactersPrefix("", true), 0u);
   // GBK: a lead byte waiting for its trail byte.
-  EXPECT_EQ(WholeCharactersPrefix("a\xB7\xFE" "b\xB7", false), 4u);
+  EXPECT_EQ(WholeCharactersPrefix("a\xB7\xFE"
+                                  "b\xB7",
+                                  false),
+            4u);
   EXPECT_EQ(WholeCharactersPrefix("a\xB7\xFE", false), 3u);
 }
 

@@ -18,7 +18,9 @@ TEST(ConsoleTextTest, InvisibleCharactersInTheManagersLinesShowAsEscapes) {
   testing::QueuePoster poster;
   ConsoleText text(ui, poster, timers);
   const std::string skipped = "\xE5\xB7\xB2\xE8\xB7\xB3\xE8\xBF\x87\xEF\xBC\x9A";  // 已跳过：
-  text.Append(skipped + "world/region/evil\xE2\x80\xAE" "acm.0.0.r\r\n");
+  text.Append(skipped +
+              "world/region/evil\xE2\x80\xAE"
+              "acm.0.0.r\r\n");
   EXPECT_EQ(text.Snapshot(), skipped + "world/region/evil\\u202Eacm.0.0.r\r\n");
   text.Append("plain\r\n");
   EXPECT_EQ(text.Snapshot(), skipped + "world/region/evil\\u202Eacm.0.0.r\r\nplain\r\n");

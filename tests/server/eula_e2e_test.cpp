@@ -35,10 +35,11 @@ class EulaEndToEnd : public ::testing::Test {
                               .append_console = [this](std::string_view t) { text.Append(t); }}),
         eula(run_dir, ui, timers,
              EulaPrompt::Hooks{// As "开服" does.
-                               .launch = [this] {
-                                 dogs.ResetCrashGuard();
-                                 control.Launch();
-                               },
+                               .launch =
+                                   [this] {
+                                     dogs.ResetCrashGuard();
+                                     control.Launch();
+                                   },
                                .append_console = [this](std::string_view t) { text.Append(t); }}) {
     control.OnEulaRefused([this] { eula.OnRefused(); });
   }
@@ -141,9 +142,10 @@ TEST_F(EulaEndToEnd, OldLogFormDeclinedStaysStopped) {
 }
 
 TEST_F(EulaEndToEnd, CrLfFileWithExtraLinesKeepsThemAndGuardStillWorks) {
-  const std::string before = "#By changing the setting below to TRUE you are indicating your agreement to our EULA "
-                             "(https://aka.ms/MinecraftEULA).\r\n#Wed Dec 30 10:00:00 CST 2026\r\n# mine\r\n"
-                             "eula=false\r\nnote=kept\r\n";
+  const std::string before =
+      "#By changing the setting below to TRUE you are indicating your agreement to our EULA "
+      "(https://aka.ms/MinecraftEULA).\r\n#Wed Dec 30 10:00:00 CST 2026\r\n# mine\r\n"
+      "eula=false\r\nnote=kept\r\n";
   WriteFile(dir.File("eula.txt"), before);
   WriteFile(dir.File("testserver.options"), "--eula=modern\n");
   ui.answers = {mb::kIdNo};

@@ -62,7 +62,10 @@ TEST(ForgedRecordTest, AProcessTheManagerDidNotStartIsNeverEnded) {
     platform::ServerCheck expected;
   };
   std::vector<Case> cases = {
-      {"live unrelated process with the right start time", {}, elsewhere.Path(), platform::ServerCheck::kOtherDirectory},
+      {"live unrelated process with the right start time",
+       {},
+       elsewhere.Path(),
+       platform::ServerCheck::kOtherDirectory},
   };
   const bool root = ::geteuid() == 0;
   const bool setpriv = root && RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}) == 0;

@@ -144,9 +144,8 @@ TEST_F(PeersEndToEnd, PlayerChatsInChineseIsKickedAndTheServerStops) {
   EXPECT_TRUE(ConsoleShows("kicked Steve (再见了 朋友)")) << Shown();
 
   ui.Click("关服");
-  ASSERT_TRUE(Until([&] {
-    return !app->Server().Process().IsRunning() && ui.Text("状态") == kStatusStopped;
-  })) << Shown();
+  ASSERT_TRUE(Until([&] { return !app->Server().Process().IsRunning() && ui.Text("状态") == kStatusStopped; }))
+      << Shown();
   EXPECT_EQ(ReadFile(dir.File("exit-code.txt")), "0");
 
   const std::string shown = Shown();

@@ -91,8 +91,9 @@ TEST(LaunchLineTest, BuiltExactlyWithInitialHeapFirst) {
             "\"\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar ");
   // A name with blanks is one word for Java.
   cfg.name = "my server 1.20.jar";
-  EXPECT_EQ(BuildLaunchCommandLine(cfg), "\"C:\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M "
-                                         "-Djline.terminal=jline.UnsupportedTerminal -jar \"my server 1.20.jar\"");
+  EXPECT_EQ(BuildLaunchCommandLine(cfg),
+            "\"C:\\J\\bin\\javaw.exe\" -Xms512M -Xmx1024M "
+            "-Djline.terminal=jline.UnsupportedTerminal -jar \"my server 1.20.jar\"");
 }
 
 TEST(LaunchLineTest, MemorySizesMustMakeASoundLine) {
@@ -101,9 +102,9 @@ TEST(LaunchLineTest, MemorySizesMustMakeASoundLine) {
     const char* xmx2;
     bool ok;
   };
-  for (Case c : {Case{"1024", "512", true}, Case{"1024", "1024", true}, Case{"1G", "512", false},
-                 Case{"1024", "", false}, Case{"0", "0", false}, Case{"512", "1024", false},
-                 Case{"-5", "1", false}, Case{"99999999999", "1", false}}) {
+  for (Case c :
+       {Case{"1024", "512", true}, Case{"1024", "1024", true}, Case{"1G", "512", false}, Case{"1024", "", false},
+        Case{"0", "0", false}, Case{"512", "1024", false}, Case{"-5", "1", false}, Case{"99999999999", "1", false}}) {
     LaunchConfig cfg;
     cfg.xmx1 = c.xmx1;
     cfg.xmx2 = c.xmx2;
@@ -166,10 +167,10 @@ TEST_F(ServerControlTest, CustomLineIsUsedWholeAndOutputShown) {
   const std::string shown = text.Snapshot();
   const std::string custom = settings.ReadCustomArgs();
   EXPECT_EQ(shown.rfind("成功获取至用户所设置的自定义启动参数。\r\n用户自定义的启动参数为：\r\n" + custom +
-                           "\r\n自定义参数开服器将忽略所有自动选项，直接由此参数直接启动服务器。\r\n"
-                           "正在运行自定义参数........\r\n"
-                           "正在启动服务器,如果长期无响应请重新启动服务器或确认自定义参数......\r\n",
-                       0),
+                            "\r\n自定义参数开服器将忽略所有自动选项，直接由此参数直接启动服务器。\r\n"
+                            "正在运行自定义参数........\r\n"
+                            "正在启动服务器,如果长期无响应请重新启动服务器或确认自定义参数......\r\n",
+                        0),
             0u);
   EXPECT_TRUE(shown.ends_with("started ok\r\n")) << shown;
   EXPECT_EQ(ui.Text("状态"), kStatusStopped);
@@ -262,13 +263,14 @@ TEST_F(ServerControlTest, TheLineFilterSeesEachLineAndDropsWhatItRefuses) {
   std::vector<std::string> seen;
   std::mutex mutex;
   control.FilterLines({.new_run = [&] { ++runs; },
-                       .shown = [&](std::string_view line) {
-                         std::lock_guard<std::mutex> lock(mutex);
-                         seen.emplace_back(line);
-                         if (line.find("drop") != std::string_view::npos) return std::string_view();
-                         // The front of a line can be left out too.
-                         return line.starts_with("[last") ? line.substr(1) : line;
-                       }});
+                       .shown =
+                           [&](std::string_view line) {
+                             std::lock_guard<std::mutex> lock(mutex);
+                             seen.emplace_back(line);
+                             if (line.find("drop") != std::string_view::npos) return std::string_view();
+                             // The front of a line can be left out too.
+                             return line.starts_with("[last") ? line.substr(1) : line;
+                           }});
   UseCustomLine("args first drop-me last");
   control.Launch();
   EXPECT_EQ(runs, 1);
@@ -462,8 +464,8 @@ TEST_F(ServerControlTest, EachLaunchRecordsItsServerUntilItEnds) {
   ASSERT_TRUE(PumpUntil([&] { return console.IsRunning(); }));
   const std::int64_t pid = console.GetProcessId();
   EXPECT_EQ(ReadFile(dir.File("vestrant.pid")), std::to_string(pid) + " " +
-                                                  std::to_string(platform::ProcessStartTime(pid)) + "\r\n" +
-                                                  platform::ProcessImage(pid) + "\r\n");
+                                                    std::to_string(platform::ProcessStartTime(pid)) + "\r\n" +
+                                                    platform::ProcessImage(pid) + "\r\n");
   EXPECT_FALSE(platform::ProcessImage(pid).empty());
   console.Current()->Terminate();
   ASSERT_TRUE(WaitStopped());
@@ -505,7 +507,8 @@ TEST_F(ServerControlTest, ForceKillWithoutOwnServerEndsOnlyTheRecordedOne) {
        NotEndedText(1, platform::ServerCheck::kInvalidPid)},
       {"recycled pid", pid + " " + std::to_string(started + 7) + "\r\n" + image + "\r\n",
        std::string(kNothingToKillText)},
-      {"another program", head + kChild + ".not-it\r\n", NotEndedText(left->Pid(), platform::ServerCheck::kOtherProgram)},
+      {"another program", head + kChild + ".not-it\r\n",
+       NotEndedText(left->Pid(), platform::ServerCheck::kOtherProgram)},
       {"no program", head, NotEndedText(left->Pid(), platform::ServerCheck::kOtherProgram)},
       {"the server", head + image + "\r\n", std::string(kForceKilledText)},
   };
@@ -542,13 +545,15 @@ TEST_F(ServerControlTest, ALaunchWhileTheRecordedServerRunsIsRefusedAndKeepsTheR
   std::shared_ptr<platform::ChildProcess> left =
       platform::ChildProcess::Start("\"" + kChild + "\" sleep 60000", dir.Path(), 0);
   ASSERT_TRUE(left);
-  const std::string record = std::to_string(left->Pid()) + " " + std::to_string(platform::ProcessStartTime(left->Pid())) +
-                             "\r\n" + platform::ProcessImage(left->Pid()) + "\r\n";
+  const std::string record = std::to_string(left->Pid()) + " " +
+                             std::to_string(platform::ProcessStartTime(left->Pid())) + "\r\n" +
+                             platform::ProcessImage(left->Pid()) + "\r\n";
   WriteFile(dir.File("vestrant.pid"), record);
   UseCustomLine("sleep 60000");
   control.Launch();
   EXPECT_FALSE(console.IsRunning());
-  EXPECT_NE(text.Snapshot().find("服务器仍在运行（进程 " + std::to_string(left->Pid()) + "），请先关闭它。"), std::string::npos);
+  EXPECT_NE(text.Snapshot().find("服务器仍在运行（进程 " + std::to_string(left->Pid()) + "），请先关闭它。"),
+            std::string::npos);
   EXPECT_EQ(ReadFile(dir.File("vestrant.pid")), record);
   EXPECT_TRUE(ui.IsEnabled("开服"));
   // Once it is gone, the next launch goes ahead and records its own.

@@ -29,7 +29,8 @@ class ServerEndToEnd : public ::testing::Test {
         settings(run_dir),
         text(ui, poster, timers),
         control(run_dir, settings, console, text, ui, poster, SystemClock(),
-                ServerControl::Timers{.player_list = player_list_timer, .crash_watchdog = crash}, players::CompanionPluginArchive()),
+                ServerControl::Timers{.player_list = player_list_timer, .crash_watchdog = crash},
+                players::CompanionPluginArchive()),
         players(run_dir, settings, ui, player_list_timer,
                 PlayerList::Hooks{.send = [this](std::string_view t) { control.Send(t); },
                                   .append_console = [this](std::string_view t) { text.Append(t); },
@@ -107,7 +108,8 @@ TEST_F(ServerEndToEnd, StartsTranslatedTakesCommandsAndStops) {
   control.Launch();
   ASSERT_TRUE(Started()) << text.Snapshot();
   const std::string shown = text.Snapshot();
-  EXPECT_NE(shown.find("启动服务器参数：\"" + JavaExecutable() + "\" -Xms32M -Xmx256M "
+  EXPECT_NE(shown.find("启动服务器参数：\"" + JavaExecutable() +
+                       "\" -Xms32M -Xmx256M "
                        "-Djline.terminal=jline.UnsupportedTerminal -jar server.jar"),
             std::string::npos);
   EXPECT_NE(shown.find("启动Minecraft服务器版本：1.7.10"), std::string::npos);
@@ -145,7 +147,8 @@ TEST_F(ServerEndToEnd, CustomLineIsUsedWhole) {
   ASSERT_TRUE(settings.WriteCustomArgs("\"" + JavaExecutable() + "\" -Xmx200M -jar custom-name.jar nogui"));
   control.Launch();
   ASSERT_TRUE(Started()) << text.Snapshot();
-  EXPECT_NE(text.Snapshot().find("用户自定义的启动参数为：\r\n\"" + JavaExecutable() + "\" -Xmx200M"), std::string::npos);
+  EXPECT_NE(text.Snapshot().find("用户自定义的启动参数为：\r\n\"" + JavaExecutable() + "\" -Xmx200M"),
+            std::string::npos);
   control.Stop();
   ASSERT_TRUE(Stopped());
 }
@@ -208,10 +211,10 @@ TEST_F(ServerEndToEnd, PlayerListOfServersWithAndWithoutThePlugin) {
     bool server_list;
     const char* unknown_reply;  // as the console shows it
   };
-  for (const Case& c : {Case{"--online-players=array", false, "您输入的指令错误"},
-                        Case{"--online-players=collection", false, "您输入的指令错误"},
-                        Case{"--vanilla=1.7", true, "Unknown command"},
-                        Case{"--vanilla=1.13", true, "Unknown or incomplete command"}}) {
+  for (const Case& c :
+       {Case{"--online-players=array", false, "您输入的指令错误"},
+        Case{"--online-players=collection", false, "您输入的指令错误"}, Case{"--vanilla=1.7", true, "Unknown command"},
+        Case{"--vanilla=1.13", true, "Unknown or incomplete command"}}) {
     SCOPED_TRACE(c.options);
     UseServer();
     WriteFile(dir.File("testserver.options"), std::string(c.options) + "\n");
@@ -324,8 +327,8 @@ TEST_F(ServerEndToEnd, LowMemoryWithRestartStopsAndRelaunchesUntilTheGuard) {
 TEST_F(ServerEndToEnd, ForceKillWithNoOwnServerAndNoRecordEndsNothing) {
   // A Java program of the user's, not started by the manager.
   PrepareServerDir(dir.Path(), "server.jar");
-  std::shared_ptr<platform::ChildProcess> other = platform::ChildProcess::Start(
-      "\"" + JavaExecutable() + "\" -Xmx128M -jar server.jar", dir.Path(), 0);
+  std::shared_ptr<platform::ChildProcess> other =
+      platform::ChildProcess::Start("\"" + JavaExecutable() + "\" -Xmx128M -jar server.jar", dir.Path(), 0);
   ASSERT_TRUE(other);
   ASSERT_FALSE(platform::PathExists(dir.File("vestrant.pid")));
   ui.answers = {mb::kIdYes};

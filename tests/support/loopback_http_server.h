@@ -139,9 +139,8 @@ class LoopbackHttpServer {
     }
     const std::size_t sp1 = request.find(' ');
     const std::size_t sp2 = request.find(' ', sp1 + 1);
-    const std::string path = sp1 == std::string::npos || sp2 == std::string::npos
-                                 ? std::string()
-                                 : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    const std::string path =
+        sp1 == std::string::npos || sp2 == std::string::npos ? std::string() : request.substr(sp1 + 1, sp2 - sp1 - 1);
     HttpAnswer answer;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -151,13 +150,12 @@ class LoopbackHttpServer {
     }
     const std::string& body = *answer.body;
     const long long length = answer.claimed_length >= 0 ? answer.claimed_length : static_cast<long long>(body.size());
-    const std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " X\r\nContent-Type: " +
-                             answer.content_type + "\r\nContent-Length: " + std::to_string(length) +
-                             "\r\nConnection: close\r\n" + answer.extra_headers + "\r\n";
+    const std::string head =
+        "HTTP/1.1 " + std::to_string(answer.status) + " X\r\nContent-Type: " + answer.content_type +
+        "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n" + answer.extra_headers + "\r\n";
     std::size_t to_send = body.size();
     if (answer.stall_after >= 0) to_send = std::min<std::size_t>(to_send, static_cast<std::size_t>(answer.stall_after));
-    if (SendAll(client, head.data(), head.size()) && SendAll(client, body.data(), to_send) &&
-        answer.stall_after >= 0) {
+    if (SendAll(client, head.data(), head.size()) && SendAll(client, body.data(), to_send) && answer.stall_after >= 0) {
       // Silent until the client gives up or the server goes.
       ++stalled_;
       while (!stop_) {

@@ -167,7 +167,8 @@ TEST(TaskEditorTest, TheNumberIsStoredAsPlainDigitsAndTheLastOnlyGrows) {
 
 TEST(TaskEditorTest, SaveAppendsTheTaskAndItsKeysInOrder) {
   EditorFixture f;
-  f.SetFile("[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep) + TaskFixture::Task("5", "2", "1", "NULL", "7", "7"));
+  f.SetFile("[ID]\nPro=5\n" + TaskFixture::ListSection("5" + kSep) +
+            TaskFixture::Task("5", "2", "1", "NULL", "7", "7"));
   f.ui.SetCurrentIndex("主要", 9);
   f.Fill("9", 0, "say 你好", 1, "30", "每半小时");
   EXPECT_TRUE(f.editor.Save());

@@ -32,9 +32,8 @@ struct TaskFixture {
   std::string List() const { return store.Read("VestrantEXcko", "Name"); }
   std::string Key(const std::string& task, const std::string& key) const { return store.Read(task, key); }
   // A task section with the given keys, as the editor writes them.
-  static std::string Task(const std::string& name, const std::string& gn, const std::string& sx,
-                          const std::string& cmd, const std::string& time, const std::string& time2,
-                          const std::string& bz = "") {
+  static std::string Task(const std::string& name, const std::string& gn, const std::string& sx, const std::string& cmd,
+                          const std::string& time, const std::string& time2, const std::string& bz = "") {
     return "[" + name + "]\nGN=" + gn + "\nSX=" + sx + "\nCMD=" + cmd + "\nTime=" + time + "\nBZ=" + bz +
            "\nTime2=" + time2 + "\n";
   }

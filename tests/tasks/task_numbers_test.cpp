@@ -62,9 +62,17 @@ TEST(TaskMinutesTest, DigitsHalfOrFullWidthWithinTheKindsRange) {
 TEST(TaskMinutesTest, FullWidthDigitsAreReadInEachCodePage) {
   // "３０" and a full-width blank, in UTF-8 and in GBK.
   EXPECT_EQ(ReadDecimal("\xEF\xBC\x93\xEF\xBC\x90", 0, 100, true).value, 30);
-  EXPECT_EQ(ReadDecimal("\xE3\x80\x80" "7", 0, 100, true).value, 7);
+  EXPECT_EQ(ReadDecimal("\xE3\x80\x80"
+                        "7",
+                        0, 100, true)
+                .value,
+            7);
   EXPECT_EQ(ReadDecimal("\xA3\xB3\xA3\xB0", 0, 100, false).value, 30);
-  EXPECT_EQ(ReadDecimal("\xA1\xA1" "7", 0, 100, false).value, 7);
+  EXPECT_EQ(ReadDecimal("\xA1\xA1"
+                        "7",
+                        0, 100, false)
+                .value,
+            7);
   // Each one's bytes are no digits in the other.
   EXPECT_EQ(ReadDecimal("\xEF\xBC\x93\xEF\xBC\x90", 0, 100, false).error, kNaN);
   EXPECT_EQ(ReadDecimal("\xA3\xB3\xA3\xB0", 0, 100, true).error, kNaN);
@@ -74,9 +82,12 @@ TEST(TaskMinutesTest, FullWidthDigitsAreReadInEachCodePage) {
 
 TEST(TaskMinutesTest, MessagesNameTheFieldAndTheRange) {
   EXPECT_EQ(MinutesErrorText(kNone, true), "");
-  EXPECT_EQ(MinutesErrorText(kNaN, true), "任务时间只能填写数字。周期性任务的时间必须是 1 到 525600 之间的整数（分钟）。");
-  EXPECT_EQ(MinutesErrorText(kEmpty, false), "任务时间没有填写。一次性任务的时间必须是 0 到 525600 之间的整数（分钟）。");
-  EXPECT_EQ(MinutesErrorText(kRange, true), "任务时间超出了范围。周期性任务的时间必须是 1 到 525600 之间的整数（分钟）。");
+  EXPECT_EQ(MinutesErrorText(kNaN, true),
+            "任务时间只能填写数字。周期性任务的时间必须是 1 到 525600 之间的整数（分钟）。");
+  EXPECT_EQ(MinutesErrorText(kEmpty, false),
+            "任务时间没有填写。一次性任务的时间必须是 0 到 525600 之间的整数（分钟）。");
+  EXPECT_EQ(MinutesErrorText(kRange, true),
+            "任务时间超出了范围。周期性任务的时间必须是 1 到 525600 之间的整数（分钟）。");
   EXPECT_EQ(TaskNumberErrorText(kRange), "任务序号超出了范围。任务序号必须是 1 到 999999999 之间的整数。");
 }
 

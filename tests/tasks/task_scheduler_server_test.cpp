@@ -85,8 +85,9 @@ TEST(TaskSchedulerServerTest, DueTasksTalkToTheServerAndStopIt) {
 
   TickTimer restart_once("服务器重启时钟", 1000);
   int launches = 0;
-  TaskScheduler scheduler(f.store, f.list, f.pages, f.timers, [&] { ++launches; },
-                          [&](std::string_view text) { return SendConsoleCommand(console, text); }, restart_once);
+  TaskScheduler scheduler(
+      f.store, f.list, f.pages, f.timers, [&] { ++launches; },
+      [&](std::string_view text) { return SendConsoleCommand(console, text); }, restart_once);
   f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep + "3" + kSep) +
             TaskFixture::Task("1", "0", "0", "say 计划任务 hello", "1", "1") +
             TaskFixture::Task("2", "0", "1", "list", "0", "30") + TaskFixture::Task("3", "2", "0", "NULL", "2", "2"));

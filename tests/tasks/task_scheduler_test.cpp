@@ -20,7 +20,11 @@ using testing::TaskFixture;
 struct SchedulerFixture : TaskFixture {
   std::vector<std::string> log;
   TickTimer restart_once{"服务器重启时钟", 1000};
-  TaskScheduler scheduler{store, list, pages, timers, [this] { log.push_back("launch"); },
+  TaskScheduler scheduler{store,
+                          list,
+                          pages,
+                          timers,
+                          [this] { log.push_back("launch"); },
                           [this](std::string_view text) {
                             log.push_back("send " + std::string(text));
                             return true;
@@ -52,8 +56,7 @@ TEST(TaskSchedulerTest, BackupStopAndRestartGoThroughTheirActions) {
   EXPECT_EQ(f.Key("1", "Time"), "60") << "a periodic backup starts its count again";
   EXPECT_EQ(f.List(), "1" + kSep) << "the one-time tasks have run";
   f.list.RefreshTaskList();
-  EXPECT_EQ(f.ui.Items("超级列表框1"),
-            std::vector<std::string>{"1\t备份世界（打包存档到备份目录）\t60\t周期性任务\t"});
+  EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"1\t备份世界（打包存档到备份目录）\t60\t周期性任务\t"});
 }
 
 TEST(TaskSchedulerTest, PeriodicTaskCountsDownRunsAndStartsAgain) {
@@ -144,8 +147,8 @@ TEST(TaskSchedulerTest, ListIsRefreshedOnlyWhileTheTaskPageShows) {
 
 TEST(TaskSchedulerTest, DamagedListFoundWhileRemovingKeepsTheOtherTasks) {
   SchedulerFixture f;
-  f.SetFile(TaskFixture::ListSection("1" + kSep + kSep + "2" + kSep) + TaskFixture::Task("1", "0", "0", "say x", "1", "1") +
-            TaskFixture::Task("2", "0", "1", "say y", "1", "1"));
+  f.SetFile(TaskFixture::ListSection("1" + kSep + kSep + "2" + kSep) +
+            TaskFixture::Task("1", "0", "0", "say x", "1", "1") + TaskFixture::Task("2", "0", "1", "say y", "1", "1"));
   f.scheduler.Tick();
   // The empty entry runs nothing; the one-time task leaves, the periodic one
   // stays with its keys.
@@ -160,7 +163,8 @@ TEST(TaskSchedulerTest, DamagedListFoundWhileRemovingKeepsTheOtherTasks) {
 TEST(TaskSchedulerTest, AFailedCountdownWriteIsReportedOncePerTick) {
   SchedulerFixture f;
   const std::string before = TaskFixture::ListSection("1" + kSep + "2" + kSep) +
-                             TaskFixture::Task("1", "0", "1", "a", "5", "5") + TaskFixture::Task("2", "0", "1", "b", "1", "5");
+                             TaskFixture::Task("1", "0", "1", "a", "5", "5") +
+                             TaskFixture::Task("2", "0", "1", "b", "1", "5");
   f.SetFile(before);
   platform::SetWriteFailureForTesting(f.Path());
   f.scheduler.Tick();
@@ -198,9 +202,11 @@ TEST(TaskSchedulerTest, OneTimeCommandReachesTheConsoleExactlyOnce) {
   const std::string received = f.dir.File("stdin.txt");
   ASSERT_TRUE(console.Start("\"" VESTRANT_TEST_CHILD "\" echo \"" + received + "\"", f.dir.Path(), 0));
   TickTimer restart_once("服务器重启时钟", 1000);
-  TaskScheduler scheduler(f.store, f.list, f.pages, f.timers, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
-                          restart_once);
-  f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep) + TaskFixture::Task("1", "0", "0", "say a\rop me", "1", "1") +
+  TaskScheduler scheduler(
+      f.store, f.list, f.pages, f.timers, [] {}, [&](std::string_view t) { return SendConsoleCommand(console, t); },
+      restart_once);
+  f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep) +
+            TaskFixture::Task("1", "0", "0", "say a\rop me", "1", "1") +
             TaskFixture::Task("2", "0", "0", "say hello", "1", "1"));
   scheduler.Tick();
   scheduler.Tick();

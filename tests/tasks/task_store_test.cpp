@@ -34,7 +34,7 @@ TEST(TaskListTest, ParsesNamesAtEverySeparator) {
       {"", {}},
       {"3" + kSep, {"3"}},
       {"3" + kSep + "4" + kSep, {"3", "4"}},
-      {"3" + kSep + "4", {"3", "4"}},                 // a hand edit without the last separator
+      {"3" + kSep + "4", {"3", "4"}},                    // a hand edit without the last separator
       {"3" + kSep + kSep + "4" + kSep, {"3", "", "4"}},  // damaged: kept for the check
       {kSep, {""}},
       {"12\\\\" + kSep + "//5" + kSep, {"12\\\\", "//5"}},  // slashes and backslashes next to it
@@ -55,14 +55,15 @@ TEST(TaskListTest, RowsShowEveryTaskInListOrder) {
             TaskFixture::Task("6", "3", "1", "NULL", "0", "10", "备注") + "[7]\nTime=2\n" +
             TaskFixture::Task("8", "abc", "9", "list", "x", "x"));
   f.list.RefreshTaskList();
-  EXPECT_EQ(f.ui.Items("超级列表框1"), (std::vector<std::string>{
-                                         "3\t执行指令:say hi\t5\t一次性任务\t早上好",
-                                         "4\t开启服务器（自定义参数或自动参数,必须先确认服务器被关闭）\t60\t周期性任务\t",
-                                         "5\t关闭服务器（将向控制台发送stop）\t1\t一次性任务\t",
-                                         "6\t重启服务器(自动关服再重启,切勿开启自动重启机制)\t0\t周期性任务\t备注",
-                                         "7\t执行指令:空\t2\t一次性任务\t",  // missing keys
-                                         "8\t执行指令:list\tx\t\t",          // GN not a number: a send task
-                                     }));
+  EXPECT_EQ(f.ui.Items("超级列表框1"),
+            (std::vector<std::string>{
+                "3\t执行指令:say hi\t5\t一次性任务\t早上好",
+                "4\t开启服务器（自定义参数或自动参数,必须先确认服务器被关闭）\t60\t周期性任务\t",
+                "5\t关闭服务器（将向控制台发送stop）\t1\t一次性任务\t",
+                "6\t重启服务器(自动关服再重启,切勿开启自动重启机制)\t0\t周期性任务\t备注",
+                "7\t执行指令:空\t2\t一次性任务\t",  // missing keys
+                "8\t执行指令:list\tx\t\t",          // GN not a number: a send task
+            }));
 }
 
 TEST(TaskListTest, MissingFileListsNothing) {
@@ -76,11 +77,12 @@ TEST(TaskListTest, MissingFileListsNothing) {
 // The list operations on prepared files: what "Name" holds afterwards,
 // whether the file is still there, and what the user is shown.
 TEST(TaskListTest, DeleteAndRemoveCases) {
-  const std::string two = TaskFixture::ListSection("3" + kSep + "4" + kSep) + TaskFixture::Task("3", "0", "0", "a", "5", "5") +
+  const std::string two = TaskFixture::ListSection("3" + kSep + "4" + kSep) +
+                          TaskFixture::Task("3", "0", "0", "a", "5", "5") +
                           TaskFixture::Task("4", "0", "0", "b", "5", "5");
   const std::string one = TaskFixture::ListSection("3" + kSep) + TaskFixture::Task("3", "0", "0", "a", "5", "5");
-  const std::string damaged = TaskFixture::ListSection("3" + kSep + kSep + "4" + kSep) +
-                              TaskFixture::Task("3", "0", "0", "a", "5", "5");
+  const std::string damaged =
+      TaskFixture::ListSection("3" + kSep + kSep + "4" + kSep) + TaskFixture::Task("3", "0", "0", "a", "5", "5");
   const std::string dupes = TaskFixture::ListSection("3" + kSep + "4" + kSep + "3" + kSep);
   struct Case {
     const char* what;
@@ -184,7 +186,8 @@ TEST(TaskListTest, DeleteAllAsksFirstThenClearsTheViewAndDeletesTheFile) {
 // is written.
 TEST(TaskListTest, ADamagedListIsRewrittenOnlyAfterItsCopyIsMade) {
   TaskFixture f;
-  const std::string damaged = TaskFixture::ListSection(kSep + "3" + kSep + kSep) + TaskFixture::Task("3", "0", "0", "a", "5", "5");
+  const std::string damaged =
+      TaskFixture::ListSection(kSep + "3" + kSep + kSep) + TaskFixture::Task("3", "0", "0", "a", "5", "5");
   f.SetFile(damaged);
   platform::SetWriteFailureForTesting("MCtime.cfg.bad-");
   f.list.RemoveTaskByName("9");
@@ -227,7 +230,8 @@ TEST(TaskListTest, AFailedWriteIsReportedAndTheListKept) {
 // its result.
 TEST(TaskStoreTest, RewritesReportWhatHappenedToTheFile) {
   using W = tasks::ListWrite;
-  const std::string two = TaskFixture::ListSection("3" + kSep + "4" + kSep) + TaskFixture::Task("3", "0", "0", "a", "5", "5");
+  const std::string two =
+      TaskFixture::ListSection("3" + kSep + "4" + kSep) + TaskFixture::Task("3", "0", "0", "a", "5", "5");
   struct Case {
     const char* what;
     std::vector<std::string> names;
@@ -287,7 +291,8 @@ TEST(TaskListTest, EnsureTaskFileWritesTheNumberOnlyWhenTheFileIsMissing) {
 TEST(TaskListTest, LeftPressLoadsTheNamesWithoutShowingThem) {
   TickTimer restart("服务器重启时钟", 1000);
   TaskFixture f;
-  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, f.timers, [] {}, [](std::string_view) { return true; }, restart);
+  ScheduledTasks tasks(
+      f.run_dir, f.ui, f.pages, f.timers, [] {}, [](std::string_view) { return true; }, restart);
   f.SetFile(TaskFixture::ListSection("3" + kSep + "9" + kSep));
   tasks.OnListLeftPress();
   EXPECT_EQ(tasks.Store().TaskNames(), (std::vector<std::string>{"3", "9"}));
@@ -297,7 +302,8 @@ TEST(TaskListTest, LeftPressLoadsTheNamesWithoutShowingThem) {
 TEST(TaskListTest, RightClickMenuRunsTheChosenEntry) {
   TickTimer restart("服务器重启时钟", 1000);
   TaskFixture f;
-  ScheduledTasks tasks(f.run_dir, f.ui, f.pages, f.timers, [] {}, [](std::string_view) { return true; }, restart);
+  ScheduledTasks tasks(
+      f.run_dir, f.ui, f.pages, f.timers, [] {}, [](std::string_view) { return true; }, restart);
   const std::string file = "[ID]\nPro=4\n" + TaskFixture::ListSection("3" + kSep + "4" + kSep);
   f.SetFile(file);
 

@@ -53,13 +53,11 @@ TEST(WorldBackupLinksTest, LinksInTheWorldAreSkippedListedAndNeverFollowed) {
   };
   Outside outside;
   const std::vector<Case> cases = {
-      {"a region file linked to a key", "world/region/r.9.9.mca", outside.dir.File("id_rsa"),
-       "world/region/r.9.9.mca"},
+      {"a region file linked to a key", "world/region/r.9.9.mca", outside.dir.File("id_rsa"), "world/region/r.9.9.mca"},
       {"a folder linked to the key's folder", "world/data/ssh", outside.dir.File("ssh"), "world/data/ssh/"},
       {"a link that points nowhere", "world/playerdata/gone.dat", outside.dir.File("missing"),
        "world/playerdata/gone.dat"},
-      {"a relative link out of the world", "world/level.dat_old", "../secret.txt",
-       "world/level.dat_old"},
+      {"a relative link out of the world", "world/level.dat_old", "../secret.txt", "world/level.dat_old"},
       {"a link to a file of the world itself", "world/region/copy.mca", "r.0.0.mca", "world/region/copy.mca"},
       {"the nether folder as a link", "world_nether", outside.dir.Path(), "world_nether/"},
   };

@@ -88,9 +88,10 @@ TEST(WorldBackupServerTest, SaveOffSaveAllSaveOnReachTheServerInOrderInEachWordi
     hooks.send_command = [&](std::string_view text) { return SendConsoleCommand(console, text); };
     hooks.report = [&](const std::string& m) { f.messages.push_back(m); };
     WorldBackup backup(f.run_dir, f.settings, f.poster, SystemClock(), hooks);
-    ASSERT_TRUE(console.Start(std::string("\"") + kJava +
-                                  "\" -Xms16m -Xmx128m -Djline.terminal=jline.UnsupportedTerminal -jar server.jar nogui",
-                              f.dir.Path(), 0));
+    ASSERT_TRUE(
+        console.Start(std::string("\"") + kJava +
+                          "\" -Xms16m -Xmx128m -Djline.terminal=jline.UnsupportedTerminal -jar server.jar nogui",
+                      f.dir.Path(), 0));
     ServerConsole server(console, backup);
     ASSERT_TRUE(server.WaitFor("Done (", std::chrono::seconds(60))) << server.Output();
 

@@ -406,10 +406,10 @@ TEST(WorldBackupTest, KilledHalfWayLeavesNoArchiveUnderTheFinalName) {
 #else
   BackupFixture f;
   FileMap world = f.MakeWorld("world");
-  for (int i = 0; i < 8; ++i) f.Write("world/region/r.9." + std::to_string(i) + ".mca", testing::RegionBytes(20 + i, 64));
-  auto child = platform::ChildProcess::Start(std::string("\"") + VESTRANT_BACKUP_CHILD + "\" \"" + f.dir.Path() +
-                                                 "\" --pause-at-progress",
-                                             f.dir.Path(), 0);
+  for (int i = 0; i < 8; ++i)
+    f.Write("world/region/r.9." + std::to_string(i) + ".mca", testing::RegionBytes(20 + i, 64));
+  auto child = platform::ChildProcess::Start(
+      std::string("\"") + VESTRANT_BACKUP_CHILD + "\" \"" + f.dir.Path() + "\" --pause-at-progress", f.dir.Path(), 0);
   ASSERT_TRUE(child);
   std::string output;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);

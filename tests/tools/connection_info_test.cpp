@@ -16,7 +16,8 @@ using testing::TempDir;
 using testing::WriteFile;
 
 std::vector<platform::NetInterface> TwoInterfaces() {
-  return {{"lo", true, true, {"127.0.0.1"}}, {"eth0", true, false, {"192.168.1.5"}}, {"wlan0", true, false, {"10.0.0.8"}}};
+  return {
+      {"lo", true, true, {"127.0.0.1"}}, {"eth0", true, false, {"192.168.1.5"}}, {"wlan0", true, false, {"10.0.0.8"}}};
 }
 
 class ConnectionInfoTest : public ::testing::Test {
@@ -68,11 +69,10 @@ TEST_F(ConnectionInfoTest, PortFromServerProperties) {
 TEST_F(ConnectionInfoTest, WithoutAnIpPageOnlyTheLanIsShownAndNoRequestMade) {
   WriteFile(run_dir_.File("server.properties"), "server-port=25566\n");
   int requests = 0;
-  ConnectionInfo info(run_dir_, settings_, poster_,
-                      {TwoInterfaces, [&requests](const std::string&) {
-                         ++requests;
-                         return extras::HttpResult{true, "1.2.3.4", ""};
-                       }});
+  ConnectionInfo info(run_dir_, settings_, poster_, {TwoInterfaces, [&requests](const std::string&) {
+                                                       ++requests;
+                                                       return extras::HttpResult{true, "1.2.3.4", ""};
+                                                     }});
   std::vector<ConnectionTexts> shown;
   info.Refresh([&shown](const ConnectionTexts& t) { shown.push_back(t); });
   DrainUntil([&] { return !shown.empty(); });
@@ -101,11 +101,12 @@ TEST_F(ConnectionInfoTest, PublicAddressFollowsTheLanPart) {
   };
   for (const Case& c : cases) {
     std::string asked;
-    ConnectionInfo info(run_dir_, settings_, poster_, {[] { return std::vector<platform::NetInterface>{}; },
-                                                      [&](const std::string& url) {
-                                                        asked = url;
-                                                        return c.answer;
-                                                      }});
+    ConnectionInfo info(run_dir_, settings_, poster_,
+                        {[] { return std::vector<platform::NetInterface>{}; },
+                         [&](const std::string& url) {
+                           asked = url;
+                           return c.answer;
+                         }});
     std::vector<ConnectionTexts> shown;
     info.Refresh([&shown](const ConnectionTexts& t) { shown.push_back(t); });
     DrainUntil([&] { return shown.size() == 2; });

@@ -111,9 +111,9 @@ TEST(LogFilesTest, ListsLogsNewestFirstWithTheOldServerLog) {
   const struct {
     const char* name;
     int age;
-  } files[] = {{"logs/2024-01-01-1.log.gz", 300}, {"logs/latest.log", 0},  {"logs/2024-01-02-1.log.gz", 200},
-               {"logs/2024-01-02-2.log.gz", 200}, {"server.log", 900},     {"logs/notes.txt", 100},
-               {"logs/old.log.bak", 50},          {"logs/.log", 40},       {"latest.log", 10}};
+  } files[] = {{"logs/2024-01-01-1.log.gz", 300}, {"logs/latest.log", 0}, {"logs/2024-01-02-1.log.gz", 200},
+               {"logs/2024-01-02-2.log.gz", 200}, {"server.log", 900},    {"logs/notes.txt", 100},
+               {"logs/old.log.bak", 50},          {"logs/.log", 40},      {"latest.log", 10}};
   for (const auto& f : files) {
     WriteFile(run_dir.File(f.name), std::string(f.name));
     SetModified(run_dir.File(f.name), f.age);
@@ -161,7 +161,8 @@ TEST(LogFilesTest, TextArrivesWholeInPiecesOfWholeLinesHoweverTheFileIsRead) {
   options.chunk_bytes = 50;
   options.read_bytes = 13;
   std::vector<std::string> pieces;
-  ReadLogFile(Entry(dir.File("latest.log")), {}, [&](std::string&& p, int) { pieces.push_back(p); }, nullptr, options);
+  ReadLogFile(
+      Entry(dir.File("latest.log")), {}, [&](std::string&& p, int) { pieces.push_back(p); }, nullptr, options);
   ASSERT_GT(pieces.size(), 2u);
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i].back(), '\n') << i;
 }
@@ -281,17 +282,12 @@ TEST(LogFilesTest, FindNextWrapsAndFoldsLetters) {
     bool wrapped;
   };
   const Case cases[] = {
-      {"done", 0, false, true, 0, false},
-      {"done", 1, false, true, 13, false},
-      {"done", 14, false, true, 34, false},
-      {"done", 35, false, true, 0, true},      // past the last one: from the top
-      {"done", 1, true, true, 13, false},
-      {"done", 14, true, true, 13, true},      // the only one, found again
-      {"DONE", 0, true, true, 34, false},
-      {"server\nDONE", 0, false, true, 27, false},
-      {"stopped", 0, false, false, 0, false},
-      {"", 0, false, false, 0, false},
-      {"done", 999, false, true, 0, true},     // a position past the end
+      {"done", 0, false, true, 0, false},     {"done", 1, false, true, 13, false},
+      {"done", 14, false, true, 34, false},   {"done", 35, false, true, 0, true},  // past the last one: from the top
+      {"done", 1, true, true, 13, false},     {"done", 14, true, true, 13, true},  // the only one, found again
+      {"DONE", 0, true, true, 34, false},     {"server\nDONE", 0, false, true, 27, false},
+      {"stopped", 0, false, false, 0, false}, {"", 0, false, false, 0, false},
+      {"done", 999, false, true, 0, true},  // a position past the end
   };
   for (const Case& c : cases) {
     SearchHit hit = FindNext(text, c.needle, c.from, c.match_case, true);
@@ -311,7 +307,12 @@ TEST(LogFilesTest, FindNextWrapsAndFoldsLetters) {
 TEST(LogFilesTest, FindNextInADoubleByteTextMatchesWholeCharactersOnly) {
   // "\xB0\x41" is one GBK character whose second byte is the code of 'A';
   // "\xB0\xB0" another, so "\xB0\xB0\xB0\xB0" is two characters.
-  const std::string text = "\xB0\x41" "a" "\xB0\xB0\xB0\xB0" "\n" "\xB0\xB0";
+  const std::string text =
+      "\xB0\x41"
+      "a"
+      "\xB0\xB0\xB0\xB0"
+      "\n"
+      "\xB0\xB0";
   struct Case {
     std::string needle;
     std::size_t from;
@@ -320,14 +321,16 @@ TEST(LogFilesTest, FindNextInADoubleByteTextMatchesWholeCharactersOnly) {
     std::size_t offset;
   };
   const Case cases[] = {
-      {"a", 0, false, true, 2},             // not the second byte at 1
+      {"a", 0, false, true, 2},  // not the second byte at 1
       {"A", 0, false, true, 2},
-      {"A", 0, true, false, 0},             // only ever a second byte
+      {"A", 0, true, false, 0},  // only ever a second byte
       {"\xB0\xB0", 0, true, true, 3},
-      {"\xB0\xB0", 4, true, true, 5},       // not at 4, inside the character at 3
-      {"\xB0\xB0", 6, true, true, 8},       // a line end starts afresh
-      {"\x41" "a", 0, false, false, 0},     // would start on a second byte
-      {"\xB0\x61", 0, false, false, 0},     // the second byte is no letter to fold
+      {"\xB0\xB0", 4, true, true, 5},  // not at 4, inside the character at 3
+      {"\xB0\xB0", 6, true, true, 8},  // a line end starts afresh
+      {"\x41"
+       "a",
+       0, false, false, 0},              // would start on a second byte
+      {"\xB0\x61", 0, false, false, 0},  // the second byte is no letter to fold
   };
   for (const Case& c : cases) {
     SearchHit hit = FindNext(text, c.needle, c.from, c.match_case, false);
@@ -366,11 +369,12 @@ TEST_F(LogViewerTest, OpensAFileOnAWorkerAndShowsItPieceByPiece) {
   int last_percent = -1;
   bool finished = false;
   std::string error = "none";
-  viewer.Open(viewer.Files()[0], {[&] { ++cleared; }, [&](std::string_view t) { appended += t; },
-                                  [&](int p) { last_percent = p; }, [&](const std::string& e) {
-                                    finished = true;
-                                    error = e;
-                                  }});
+  viewer.Open(viewer.Files()[0],
+              {[&] { ++cleared; }, [&](std::string_view t) { appended += t; }, [&](int p) { last_percent = p; },
+               [&](const std::string& e) {
+                 finished = true;
+                 error = e;
+               }});
   EXPECT_TRUE(viewer.Loading());
   EXPECT_EQ(cleared, 1);
   DrainUntil([&] { return finished; });

@@ -24,7 +24,8 @@ std::vector<TextPlace> PlacesByScan(const std::string& text) {
 }
 
 TEST(LineIndexTest, PlacesMatchAScanHoweverTheTextArrives) {
-  const std::string texts[] = {"", "one line", "a\nb\n", "a\r\nb\r\nc", "a\rb\r\rc\n\nd", "\r\n\r\n", "汉字\r\n日志\n末"};
+  const std::string texts[] = {"",         "one line",        "a\nb\n", "a\r\nb\r\nc", "a\rb\r\rc\n\nd",
+                               "\r\n\r\n", "汉字\r\n日志\n末"};
   for (const std::string& text : texts) {
     const std::vector<TextPlace> want = PlacesByScan(text);
     // Whole, and split at every byte: a "\r" at the end of a piece and its "\n" in the next.
@@ -33,8 +34,8 @@ TEST(LineIndexTest, PlacesMatchAScanHoweverTheTextArrives) {
       index.Append(0, std::string_view(text).substr(0, cut));
       index.Append(cut, std::string_view(text).substr(cut));
       for (std::size_t offset = 0; offset <= text.size(); ++offset) {
-        EXPECT_EQ(index.PlaceOf(offset), want[offset]) << "text " << ::testing::PrintToString(text) << " cut " << cut
-                                                       << " offset " << offset;
+        EXPECT_EQ(index.PlaceOf(offset), want[offset])
+            << "text " << ::testing::PrintToString(text) << " cut " << cut << " offset " << offset;
       }
       EXPECT_EQ(index.Lines(), want.back().line + 1);
     }

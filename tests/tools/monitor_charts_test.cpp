@@ -11,9 +11,9 @@ namespace {
 TEST(MonitorChartsTest, NiceCeilingIsTheNextOneTwoOrFive) {
   const struct {
     double value, minimum, top;
-  } cases[] = {{0, 64, 64},       {10, 64, 64},    {64, 64, 64},       {65, 64, 100},    {100, 64, 100},
-               {101, 64, 200},    {250, 64, 500},  {501, 64, 1000},    {1999, 64, 2000}, {2001, 64, 5000},
-               {73000, 64, 1e5},  {0.5, 1, 1},     {1.5, 1, 2},        {99.9, 1, 100}};
+  } cases[] = {{0, 64, 64},      {10, 64, 64},   {64, 64, 64},    {65, 64, 100},    {100, 64, 100},
+               {101, 64, 200},   {250, 64, 500}, {501, 64, 1000}, {1999, 64, 2000}, {2001, 64, 5000},
+               {73000, 64, 1e5}, {0.5, 1, 1},    {1.5, 1, 2},     {99.9, 1, 100}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(monitor::NiceCeiling(c.value, c.minimum), c.top) << c.value;
 }
 
@@ -64,8 +64,7 @@ TEST(MonitorChartsTest, ChartsAndTextsAreRedrawnOnlyWhenASampleCame) {
 
   sampler.SampleNow();
   timer.Tick();
-  EXPECT_EQ(ui.series_updates,
-            (std::vector<std::string>{"剩余内存图表", "服务器CPU图表", "服务器内存图表"}));
+  EXPECT_EQ(ui.series_updates, (std::vector<std::string>{"剩余内存图表", "服务器CPU图表", "服务器内存图表"}));
   EXPECT_EQ(ui.series["剩余内存图表"].values, std::vector<double>{3000});
   EXPECT_EQ(ui.Text("剩余内存数值"), "剩余内存：3000MB");
   EXPECT_EQ(ui.Text("服务器CPU数值"), "服务器CPU：--");

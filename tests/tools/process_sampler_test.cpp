@@ -44,7 +44,7 @@ TEST(ProcessSamplerTest, CpuShareOfTheMachineFromTwoReadingsOfTheSameProcess) {
     const char* what;
     std::int64_t pid;
     std::int64_t start_mark;
-    std::int64_t cpu_ms;      // total CPU time so far
+    std::int64_t cpu_ms;  // total CPU time so far
     std::int64_t resident_mb;
     int advance_ms;           // clock before the sample
     double want_cpu;          // -1: not known

@@ -104,8 +104,8 @@ TEST(FsWindowsTest, AProtectedFileIsNotReplaced) {
 class Holder {
  public:
   Holder(const std::string& path, DWORD hold_ms) {
-    handle_ = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+    handle_ = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
     if (handle_ != INVALID_HANDLE_VALUE) {
       thread_ = std::thread([this, hold_ms] {
         ::Sleep(hold_ms);

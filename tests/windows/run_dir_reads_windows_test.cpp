@@ -26,8 +26,8 @@ TEST(RunDirReadWindowsTest, AReparsePointOrAPipeIsNotRead) {
 
   // A named pipe that no one writes to: refused at once, not waited on.
   const std::string pipe = "\\\\.\\pipe\\vestrant-test-" + std::to_string(::GetCurrentProcessId());
-  HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
-                                     nullptr);
+  HANDLE server =
+      ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   // (Refused as no disk file, or not opened at all where the system will not.)
   EXPECT_FALSE(platform::ReadRunDirFile(pipe, out, 1024, &why));

@@ -30,8 +30,8 @@ class LoopbackSmtp {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int len = sizeof addr;
     ready_ = ready_ && listener_ != INVALID_SOCKET &&
-             ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-             ::listen(listener_, 1) == 0 && ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+             ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(listener_, 1) == 0 &&
+             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
     port_ = ntohs(addr.sin_port);
     if (ready_) server_ = std::thread([this] { Serve(); });
   }
@@ -155,8 +155,7 @@ TEST(SmtpMailWindowsTest, MailReachesTheServerOnLoopback) {
   ASSERT_GE(commands.size(), 4u);
   EXPECT_EQ(commands[1], "MAIL FROM:<manager@vestrant.test>");
   EXPECT_EQ(commands[2], "RCPT TO:<makers@vestrant.test>");
-  EXPECT_NE(server.Data().find("Subject: " + extras::EncodeHeaderWord(Message().subject) + "\r\n"),
-            std::string::npos)
+  EXPECT_NE(server.Data().find("Subject: " + extras::EncodeHeaderWord(Message().subject) + "\r\n"), std::string::npos)
       << server.Data();
 }
 

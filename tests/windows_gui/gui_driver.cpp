@@ -228,8 +228,8 @@ void ScreenshotRect(const std::string& file, RECT r) {
   bool ok = f != INVALID_HANDLE_VALUE;
   if (ok) {
     DWORD n = 0;
-    ok = ::WriteFile(f, &fh, sizeof fh, &n, nullptr) && ::WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &n, nullptr) &&
-         ::WriteFile(f, bits, image, &n, nullptr);
+    ok = ::WriteFile(f, &fh, sizeof fh, &n, nullptr) &&
+         ::WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &n, nullptr) && ::WriteFile(f, bits, image, &n, nullptr);
     ::CloseHandle(f);
   }
   ::SelectObject(mem, old);
@@ -439,8 +439,9 @@ void TestArgumentsKeepTheirBytes() {
         "an edit keeps the file's LF line ends: " + ReadFileText(path));
   Click(Find("按19"));
   Click(Find("按钮18"));
-  Check(WaitFor([&] { return ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && PageShowing("系统设置页"); },
-                kWaitMs, "the file removed"),
+  Check(WaitFor(
+            [&] { return ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && PageShowing("系统设置页"); },
+            kWaitMs, "the file removed"),
         "按钮18 removes the custom-argument file");
 }
 
@@ -458,13 +459,14 @@ void TestSettingsSave() {
   // The file is read once the save is over: an open reader would stand in the
   // way of the atomic replace.
   HWND notice = nullptr;
-  const bool shown = WaitFor([&] { return (notice = Find("通知窗口")) && ::IsWindowVisible(notice); }, kWaitMs, "the notice");
+  const bool shown =
+      WaitFor([&] { return (notice = Find("通知窗口")) && ::IsWindowVisible(notice); }, kWaitMs, "the notice");
   const std::string notice_text = TextOf("通知内容");
   Check(shown && Contains(notice_text, "保存正常"), "the save shows the notice window: " + notice_text);
   const std::string saved = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
-  Check(Contains(saved, "server.jar") && Contains(saved, g_opt.java) && Contains(saved, "256") &&
-            Contains(saved, "128"),
-        "settings page saved to vestrant.cfg: jar, java path and both memory sizes");
+  Check(
+      Contains(saved, "server.jar") && Contains(saved, g_opt.java) && Contains(saved, "256") && Contains(saved, "128"),
+      "settings page saved to vestrant.cfg: jar, java path and both memory sizes");
   Check(Contains(saved, "OutEncoding=UTF-8") && Contains(saved, "InEncoding=ANSI"),
         "the encoding boxes are saved with the page: " + saved);
   Screenshot("page3.bmp");
@@ -472,20 +474,24 @@ void TestSettingsSave() {
   Select(Find("输出编码组合框"), 0);
   Select(Find("输入编码组合框"), 0);
   Click(Find("按钮7"));
-  Check(WaitFor([] {
-          const std::string cfg = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
-          return Contains(cfg, "OutEncoding=auto") && Contains(cfg, "InEncoding=auto");
-        }, kWaitMs, "the encodings back to auto"),
+  Check(WaitFor(
+            [] {
+              const std::string cfg = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
+              return Contains(cfg, "OutEncoding=auto") && Contains(cfg, "InEncoding=auto");
+            },
+            kWaitMs, "the encodings back to auto"),
         "自动 is saved as auto");
 
   // The guard settings as the user sets them: typed threshold, chosen action, the box clicked on.
   SetText(Find("警报抵制内存"), "777");
   Select(Find("内存警报组合K"), 1);
   Click(Find("内存警报"));
-  Check(WaitFor([] {
-          const std::string cfg = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
-          return Contains(cfg, "NeiInt=777") && Contains(cfg, "X=NORes") && Contains(cfg, "Nei=T");
-        }, kWaitMs, "the memory alarm settings"),
+  Check(WaitFor(
+            [] {
+              const std::string cfg = ReadFileText(g_opt.run_dir + "\\vestrant.cfg");
+              return Contains(cfg, "NeiInt=777") && Contains(cfg, "X=NORes") && Contains(cfg, "Nei=T");
+            },
+            kWaitMs, "the memory alarm settings"),
         "内存警报 switched on stores the typed threshold and the chosen action");
   Click(Find("内存警报"));
   Check(WaitFor([] { return Contains(ReadFileText(g_opt.run_dir + "\\vestrant.cfg"), "Nei=F"); }, kWaitMs,
@@ -499,7 +505,8 @@ void TestSettingsSave() {
         "按19 opens the custom-argument page");
   Screenshot("page8.bmp");
   Click(Find("按钮16"));
-  Check(WaitFor([] { return PageShowing("系统设置页"); }, kWaitMs, "the settings page"), "按钮16 goes back to the settings");
+  Check(WaitFor([] { return PageShowing("系统设置页"); }, kWaitMs, "the settings page"),
+        "按钮16 goes back to the settings");
 }
 
 void TestAbout() {
@@ -633,8 +640,10 @@ DWORD WINAPI ServeIpPage(LPVOID) {
       }
       ::LeaveCriticalSection(&g_pages_lock);
     }
-    const std::string response = "HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string response =
+        "HTTP/1.1 " + status +
+        "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     ::send(client, response.data(), static_cast<int>(response.size()), 0);
     ::shutdown(client, SD_SEND);
     ::closesocket(client);
@@ -728,7 +737,8 @@ void TestFileDialog() {
   ::Sleep(700);  // its folder view fills after it shows
   ScreenshotRect("file-dialog.bmp", ClientRect(dialog));
   ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  Check(WaitFor([&] { return !::IsWindow(dialog) && ::IsWindowEnabled(g_main); }, kWaitMs, "the file dialog's message box window to close"),
+  Check(WaitFor([&] { return !::IsWindow(dialog) && ::IsWindowEnabled(g_main); }, kWaitMs,
+                "the file dialog's message box window to close"),
         "cancel closes the file dialog");
 }
 
@@ -749,7 +759,8 @@ void TestToolWindows() {
   if (HWND dialog = WaitForDialog("连接信息窗口")) {
     Check(WaitFor([] { return Enabled("复制公网地址"); }, kWaitMs, "the public endpoint"),
           "the connection window finds the public address");
-    Check(TextOf("公网地址") == std::string(kPublicAddress) + ":25566", "公网地址 with the server's port: " + TextOf("公网地址"));
+    Check(TextOf("公网地址") == std::string(kPublicAddress) + ":25566",
+          "公网地址 with the server's port: " + TextOf("公网地址"));
     HWND lan = Find("局域网地址列表");
     Check(lan && ListBoxCount(lan) > 0, "局域网地址列表 lists the LAN addresses (or why there are none)");
     Click(Find("复制公网地址"));
@@ -836,7 +847,8 @@ void TestConsole() {
   Check(WaitFor([] { return Contains(TextOf("信息EX"), "hello-win"); }, kWaitMs, "the say reply"),
         "a command typed and sent with Enter is answered in 信息EX");
   Check(Contains(ReadFileText(log), "say hello-win"), "the server received the command line");
-  Check(WaitFor([] { return TextOf("命令框").empty(); }, kWaitMs, "the command box to clear"), "命令框 cleared after sending");
+  Check(WaitFor([] { return TextOf("命令框").empty(); }, kWaitMs, "the command box to clear"),
+        "命令框 cleared after sending");
   PostKey(box, VK_UP);
   Check(WaitFor([] { return TextOf("命令框") == "say hello-win"; }, kWaitMs, "the command history"),
         "Up in 命令框 brings back the command sent");
@@ -848,14 +860,16 @@ void TestConsole() {
 
   // The server's own figures on the monitor page while it runs.
   Navigate("操作控制", "监控控制页");
-  const bool measured = WaitFor([] { return Contains(TextOf("服务器内存数值"), "MB"); }, kWaitMs, "the server's memory");
+  const bool measured =
+      WaitFor([] { return Contains(TextOf("服务器内存数值"), "MB"); }, kWaitMs, "the server's memory");
   Check(measured, "服务器内存数值 shows the running server's memory: " + TextOf("服务器内存数值"));
   ::Sleep(4500);
   Screenshot("page6-server.bmp");
   Navigate("控制台", "控制台页");
 
   Click(Find("关服"));
-  Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops the server; 开服 enabled again");
+  Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"),
+        "关服 stops the server; 开服 enabled again");
   Check(Contains(ReadFileText(log), "stop"), "the server received \"stop\"");
 }
 
@@ -913,7 +927,8 @@ void TestMissingJarWithCrashRestart() {
 void TestTaskEditor() {
   Navigate("计划任务z", "计划任务页");
   Click(Find("按钮12"));
-  Check(WaitFor([] { return PageShowing("新建计划任务页"); }, kWaitMs, "the task editor"), "按钮12 opens the task editor");
+  Check(WaitFor([] { return PageShowing("新建计划任务页"); }, kWaitMs, "the task editor"),
+        "按钮12 opens the task editor");
   SetText(Find("任务名字"), "7");
   Select(Find("任务功能"), 0);
   SetText(Find("任务命令"), "say task-win");
@@ -924,7 +939,8 @@ void TestTaskEditor() {
   SetText(Find("任务备注"), "win");
   Screenshot("page9.bmp");
   Click(Find("按钮19"));
-  Check(WaitFor([] { return PageShowing("计划任务页"); }, kWaitMs, "the task list"), "after saving the task list shows");
+  Check(WaitFor([] { return PageShowing("计划任务页"); }, kWaitMs, "the task list"),
+        "after saving the task list shows");
   Check(Contains(ReadFileText(g_opt.run_dir + "\\MCtime.cfg"), "say task-win"),
         "a scheduled task saved through the editor lands in MCtime.cfg");
   HWND list = Find("超级列表框1");
@@ -947,7 +963,8 @@ void TestTaskEditor() {
   Check(WaitFor([] { return PageShowing("新建计划任务页"); }, kWaitMs, "the task editor"),
         "the menu's second entry opens the task editor");
   Click(Find("按钮20"));
-  Check(WaitFor([] { return PageShowing("计划任务页"); }, kWaitMs, "the task list"), "按钮20 goes back to the task list");
+  Check(WaitFor([] { return PageShowing("计划任务页"); }, kWaitMs, "the task list"),
+        "按钮20 goes back to the task list");
 }
 
 void TestCloseQuery() {
@@ -960,7 +977,8 @@ void TestCloseQuery() {
   Check(Contains(text, "Vestrant - 退出") && Contains(text, "请在关闭之前确定您的服务器已关闭"),
         "close query box: " + text);
   ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-  Check(WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close"), "cancel closes the box");
+  Check(WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close"),
+        "cancel closes the box");
   // A message sent to the window is answered once its thread is back in its
   // loop: the close handling is over, and whatever it would have done is done.
   DWORD_PTR r = 0;
@@ -989,9 +1007,11 @@ void TestCloseQuery() {
 // the publisher on 127.0.0.1, it becomes the jar, and 开服 starts it.
 void TestDownloadServer() {
   const std::string jar = "a server jar from the publisher\r\n";
-  const std::string version = "{\"id\":\"1.16.5\",\"javaVersion\":{\"component\":\"x\",\"majorVersion\":8},"
-                              "\"downloads\":{\"server\":{\"sha1\":\"" + Sha1Hex(jar) + "\",\"size\":" +
-                              std::to_string(jar.size()) + ",\"url\":\"" + g_page_base + "/data/server.jar\"}}}";
+  const std::string version =
+      "{\"id\":\"1.16.5\",\"javaVersion\":{\"component\":\"x\",\"majorVersion\":8},"
+      "\"downloads\":{\"server\":{\"sha1\":\"" +
+      Sha1Hex(jar) + "\",\"size\":" + std::to_string(jar.size()) + ",\"url\":\"" + g_page_base +
+      "/data/server.jar\"}}}";
   auto entry = [](const std::string& id, const std::string& type, const std::string& url, const std::string& sha1) {
     return "{\"id\":\"" + id + "\",\"type\":\"" + type + "\",\"url\":\"" + url +
            "\",\"time\":\"t\",\"releaseTime\":\"t\",\"sha1\":\"" + sha1 + "\",\"complianceLevel\":1}";
@@ -1061,14 +1081,16 @@ int main(int argc, char** argv) {
   std::string log;
   for (int i = 0; i < 400; ++i) {
     log += "[12:" + std::to_string(10 + i / 60) + ":" + std::to_string(10 + i % 50) + " INFO]: " +
-           (i % 40 == 7 ? std::string("玩家 alice 加入了游戏") : "Preparing spawn area: " + std::to_string(i % 100) + "%") +
+           (i % 40 == 7 ? std::string("玩家 alice 加入了游戏")
+                        : "Preparing spawn area: " + std::to_string(i % 100) + "%") +
            "\r\n";
   }
   ::CreateDirectoryA((g_opt.run_dir + "\\logs").c_str(), nullptr);
   if (!WriteFileText(g_opt.run_dir + "\\logs\\latest.log", log) ||
       !WriteFileText(g_opt.run_dir + "\\vestrant.cfg",
                      "[VestrantTools]\r\nLinks=first|ftp://127.0.0.1/first;second|ftp://127.0.0.1/second\r\n"
-                     "PingHost=127.0.0.1\r\nIpPage=" + ip_page + "\r\n")) {
+                     "PingHost=127.0.0.1\r\nIpPage=" +
+                         ip_page + "\r\n")) {
     std::fprintf(stderr, "cannot write vestrant.cfg in %s\n", g_opt.run_dir.c_str());
     return 1;
   }

@@ -17,8 +17,8 @@ void Out(const std::string& s) {
 }
 
 void Log(const std::string& line) {
-  HANDLE f = ::CreateFileA("standin.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                           0, nullptr);
+  HANDLE f = ::CreateFileA("standin.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
+                           nullptr);
   if (f == INVALID_HANDLE_VALUE) return;
   DWORD n = 0;
   const std::string text = line + "\r\n";
@@ -38,8 +38,8 @@ bool AnswerAsPlugin() {
   ::CloseHandle(in);
   ::CreateDirectoryA("plugins", nullptr);
   ::CreateDirectoryA("plugins\\VestrantManager", nullptr);
-  HANDLE out = ::CreateFileA("plugins\\VestrantManager\\playerlist.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                             nullptr);
+  HANDLE out =
+      ::CreateFileA("plugins\\VestrantManager\\playerlist.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (out == INVALID_HANDLE_VALUE) return false;
   DWORD n = 0;
   ::WriteFile(out, names.data(), static_cast<DWORD>(names.size()), &n, nullptr);

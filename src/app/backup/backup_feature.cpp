@@ -35,8 +35,9 @@ void BackupFeature::OpenFolder() {
 
 void BackupFeature::Describe(DescriptionBuilder& b, BackupFeature* self) {
   b.In(kTasksPage);
-  b.Add(ControlKind::kButton, tasks::kBackupNowButton, kTasksPage, {516, 396, 120, 34}, "立即备份").on.click =
-      [self] { self->Start(); };
+  b.Add(ControlKind::kButton, tasks::kBackupNowButton, kTasksPage, {516, 396, 120, 34}, "立即备份").on.click = [self] {
+    self->Start();
+  };
   b.Add(ControlKind::kButton, tasks::kBackupFolderButton, kTasksPage, {646, 396, 140, 34}, "打开备份目录").on.click =
       [self] { self->OpenFolder(); };
 }

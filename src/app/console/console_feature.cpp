@@ -12,8 +12,7 @@
 namespace vestrant {
 
 namespace {
-constexpr std::string_view kLaunchWaitsForBackupText =
-    "\r\n[Vestrant] 正在备份世界，备份完成后再开启服务器。\r\n";
+constexpr std::string_view kLaunchWaitsForBackupText = "\r\n[Vestrant] 正在备份世界，备份完成后再开启服务器。\r\n";
 }  // namespace
 
 ConsoleFeature::ConsoleFeature(AppServices& app) : app_(app), text_(app.GetUi(), app.GetPoster(), app.Timers()) {
@@ -26,24 +25,22 @@ ConsoleFeature::ConsoleFeature(AppServices& app) : app_(app), text_(app.GetUi(),
   // asks, and starts again only when the user agrees.
   eula_ = std::make_unique<EulaPrompt>(
       app.Dir(), app.GetUi(), app.Timers(),
-      EulaPrompt::Hooks{.launch = [this] { LaunchAsked(); }, .append_console = [this](std::string_view t) {
-                          text_.Append(t);
-                        }});
+      EulaPrompt::Hooks{.launch = [this] { LaunchAsked(); },
+                        .append_console = [this](std::string_view t) { text_.Append(t); }});
   app.ServerActing().Add(eula_->AskTimer());
   control_->OnEulaRefused([this] { eula_->OnRefused(); });
-  app.GetShell().SetExitHooks(Shell::ExitHooks{
-      .begin =
-          [this] {
-            exiting_ = true;
-            // Nothing may bring the server back, or act on it, while it stops.
-            app_.ServerActing().StopAll();
-          },
-      .server_running = [this] { return Running(); },
-      .backup_running = [this] { return BackupRunning(); },
-      .end_server =
-          [this] {
-            if (auto child = process_.Current()) child->Terminate();
-          }});
+  app.GetShell().SetExitHooks(Shell::ExitHooks{.begin =
+                                                   [this] {
+                                                     exiting_ = true;
+                                                     // Nothing may bring the server back, or act on it, while it stops.
+                                                     app_.ServerActing().StopAll();
+                                                   },
+                                               .server_running = [this] { return Running(); },
+                                               .backup_running = [this] { return BackupRunning(); },
+                                               .end_server =
+                                                   [this] {
+                                                     if (auto child = process_.Current()) child->Terminate();
+                                                   }});
 }
 
 bool ConsoleFeature::BackupRunning() const { return backup_ && backup_->IsRunning(); }

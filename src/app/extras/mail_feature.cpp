@@ -14,8 +14,7 @@ void MailFeature::Describe(DescriptionBuilder& b, MailFeature* self) {
   b.Add(K::kTextBox, feedback::kMessageBox, kFeedbackPage, {16, 44, 766, 300},
         std::string(feedback::kMessagePlaceholder));
   b.Caption(kFeedbackPage, {16, 358, 80, 28}, "联系方式：");
-  b.Add(K::kEdit, feedback::kContactBox, kFeedbackPage, {96, 358, 480, 28},
-        std::string(feedback::kContactPlaceholder));
+  b.Add(K::kEdit, feedback::kContactBox, kFeedbackPage, {96, 358, 480, 28}, std::string(feedback::kContactPlaceholder));
   b.Add(K::kButton, feedback::kSendButton, kFeedbackPage, {642, 354, 140, 36}, "发送邮件").on.click = [self] {
     self->mail_.OnSend();
   };

@@ -37,8 +37,8 @@ void ResourcesFeature::Describe(DescriptionBuilder& b, ResourcesFeature* self) {
                                 {FolderShortcut::kWorld, folders::kWorldButton, 386, 100}};
   for (const Shortcut& s : shortcuts) {
     const FolderShortcut which = s.which;
-    b.Add(K::kButton, s.id, kResourcesPage, {s.left, 388, s.width, 34}, std::string(FolderCaption(which)))
-        .on.click = [self, which] { self->OpenFolder(which); };
+    b.Add(K::kButton, s.id, kResourcesPage, {s.left, 388, s.width, 34}, std::string(FolderCaption(which))).on.click =
+        [self, which] { self->OpenFolder(which); };
   }
 }
 

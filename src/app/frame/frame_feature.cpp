@@ -20,8 +20,8 @@ void FrameFeature::Describe(DescriptionBuilder& b, FrameFeature* self) {
   using R = StyleRole;
   const auto shell = [self]() -> Shell& { return self->app_.GetShell(); };
 
-  ControlSpec& window = b.Add(K::kWindow, kMainWindow, ControlId{}, {50, 50, kWindowWidth, kWindowHeight},
-                              "Vestrant 开服器 5.4");
+  ControlSpec& window =
+      b.Add(K::kWindow, kMainWindow, ControlId{}, {50, 50, kWindowWidth, kWindowHeight}, "Vestrant 开服器 5.4");
   const auto surface_hover = [shell] { shell().OnSurfaceMouseMove(); };
   window.drag_surface = true;
   window.on.hover = surface_hover;

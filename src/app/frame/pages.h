@@ -16,8 +16,8 @@ inline constexpr ControlId kTasksPage{"计划任务页"};
 inline constexpr ControlId kCustomArgsPage{"自定义参数页"};
 inline constexpr ControlId kTaskEditorPage{"新建计划任务页"};
 
-inline constexpr ControlId kAllPages[] = {kHomePage,     kConsolePage, kPropertiesPage, kSettingsPage,
-                                          kResourcesPage, kFeedbackPage, kMonitorPage,  kTasksPage,
+inline constexpr ControlId kAllPages[] = {kHomePage,       kConsolePage,   kPropertiesPage, kSettingsPage,
+                                          kResourcesPage,  kFeedbackPage,  kMonitorPage,    kTasksPage,
                                           kCustomArgsPage, kTaskEditorPage};
 
 // Where the home page's own content sits: before the about tile.

@@ -187,13 +187,15 @@ void Shell::Leave() {
 void Shell::OnCloseControl() {
   if (exiting_) return;
   ui_.Beep();
-  if (!ConfirmExit("您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序")) return;
+  if (!ConfirmExit("您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序"))
+    return;
   Exit(6);
 }
 
 bool Shell::OnCloseQuery() {
   if (exiting_) return false;
-  if (!ConfirmExit("您正在关闭本程序，请在关闭之前确定您的服务器已关闭！\r\n - 如没有关闭请去控制台关闭。")) return false;
+  if (!ConfirmExit("您正在关闭本程序，请在关闭之前确定您的服务器已关闭！\r\n - 如没有关闭请去控制台关闭。"))
+    return false;
   Exit(5);
   return false;
 }

@@ -48,7 +48,6 @@ inline constexpr Rgb kHoverColour = style::kNavHover;
 inline constexpr Rgb kCurrentColour = style::kNavCurrent;
 inline constexpr Rgb kNormalColour = style::kNavNormal;
 
-
 class Shell {
  public:
   using SendCommand = std::function<void(std::string_view)>;

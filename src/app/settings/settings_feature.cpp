@@ -58,25 +58,19 @@ void SettingsFeature::Describe(DescriptionBuilder& b, SettingsFeature* self) {
   b.Add(K::kEdit, s::kJavaPath, kLaunchGroup, {112, 24, 560, 26}).on.edited = [page](const std::string& text) {
     page()->OnJavaPathEdited(text);
   };
-  b.Add(K::kButton, s::kBrowseJava, kLaunchGroup, {680, 24, 90, 26}, "浏览").on.click = [page] {
-    page()->Browse();
-  };
+  b.Add(K::kButton, s::kBrowseJava, kLaunchGroup, {680, 24, 90, 26}, "浏览").on.click = [page] { page()->Browse(); };
 
   b.Caption(kLaunchGroup, {12, 58, 100, 26}, "服务端文件名：");
   b.Add(K::kEdit, s::kJarName, kLaunchGroup, {112, 58, 400, 26});
-  b.Add(K::kButton, s::kClearJar, kLaunchGroup, {520, 58, 90, 26}, "清空").on.click = [page] {
-    page()->ClearJar();
-  };
+  b.Add(K::kButton, s::kClearJar, kLaunchGroup, {520, 58, 90, 26}, "清空").on.click = [page] { page()->ClearJar(); };
   b.Add(K::kButton, s::kSearchJar, kLaunchGroup, {618, 58, 152, 26}, "自动搜索运行目录").on.click = [self] {
     self->startup_->SearchRunDirectory();
   };
 
   b.Caption(kLaunchGroup, {12, 92, 100, 26}, "最大内存(MB)：");
-  b.Add(K::kEdit, s::kMaxMemory, kLaunchGroup, {112, 92, 120, 26},
-        std::string(setting::kMaxMemory.fallback));
+  b.Add(K::kEdit, s::kMaxMemory, kLaunchGroup, {112, 92, 120, 26}, std::string(setting::kMaxMemory.fallback));
   b.Caption(kLaunchGroup, {252, 92, 100, 26}, "最小内存(MB)：");
-  b.Add(K::kEdit, s::kMinMemory, kLaunchGroup, {352, 92, 120, 26},
-        std::string(setting::kMinMemory.fallback));
+  b.Add(K::kEdit, s::kMinMemory, kLaunchGroup, {352, 92, 120, 26}, std::string(setting::kMinMemory.fallback));
   b.Add(K::kButton, s::kRecommend, kLaunchGroup, {480, 92, 90, 26}, "自动推荐").on.click = [page] {
     page()->RecommendMemory();
   };

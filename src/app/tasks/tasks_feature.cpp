@@ -12,8 +12,9 @@
 namespace vestrant {
 
 TasksFeature::TasksFeature(AppServices& app, BackupFeature& backup)
-    : tasks_(app.Dir(), app.GetUi(), app.Pages(), app.Timers(), [&app] { app.Server().Launch(); },
-             [&app](std::string_view text) { return app.Server().Send(text); }, app.Shared().restart_once) {
+    : tasks_(
+          app.Dir(), app.GetUi(), app.Pages(), app.Timers(), [&app] { app.Server().Launch(); },
+          [&app](std::string_view text) { return app.Server().Send(text); }, app.Shared().restart_once) {
   app.GetShell().SetNavWork(kNavTasks, nullptr, [this] { tasks_.List().RefreshTaskList(); });
   tasks_.Scheduler().SetBackup([&backup] { backup.Start(); });
   tasks_.Scheduler().SetStopServer([&app] { app.Server().Stop(); });
@@ -87,8 +88,9 @@ void TasksFeature::Describe(DescriptionBuilder& b, TasksFeature* self) {
   b.Add(K::kButton, t::kSaveButton, kTaskEditorPage, {kFieldLeft, 330, 140, 34}, "确定").on.click = [editor] {
     editor()->Save();
   };
-  b.Add(K::kButton, t::kCancelButton, kTaskEditorPage, {kFieldLeft + 160, 330, 140, 34}, "取消").on.click =
-      [editor] { editor()->Cancel(); };
+  b.Add(K::kButton, t::kCancelButton, kTaskEditorPage, {kFieldLeft + 160, 330, 140, 34}, "取消").on.click = [editor] {
+    editor()->Cancel();
+  };
 }
 
 }  // namespace vestrant

@@ -14,7 +14,8 @@ ToolsFeature::ToolsFeature(AppServices& app)
     : chart_timer_(app.Timers(), "监控图表时钟", monitor::kChartTickMs),
       log_feed_timer_(app.Timers(), "日志显示时钟", logview::kFeedTickMs) {
   monitor_ = std::make_unique<MonitorPanel>(app.GetSettings(), app.GetUi(), app.GetPoster());
-  app.GetShell().SetNavWork(kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
+  app.GetShell().SetNavWork(
+      kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
   ConsoleProcess& console = app.Server().Process();
   sampler_ = std::make_unique<ProcessSampler>(ProcessSampler::SystemSources(
       [&console]() -> std::int64_t { return console.IsRunning() ? console.GetProcessId() : 0; }));
@@ -117,9 +118,7 @@ void ToolsFeature::Describe(DescriptionBuilder& b, ToolsFeature* self) {
   namespace l = logview;
   auto logs = [self] { return self->log_window_.get(); };
   b.In(l::kWindow);
-  b.Add(K::kWindow, l::kWindow, kMainWindow, {0, 0, 860, 520}, "服务器日志").on.shown = [logs] {
-    logs()->OnShown();
-  };
+  b.Add(K::kWindow, l::kWindow, kMainWindow, {0, 0, 860, 520}, "服务器日志").on.shown = [logs] { logs()->OnShown(); };
   // The first button is the one Enter presses: in the search box it finds the next match.
   b.Add(K::kButton, l::kFindNextButton, l::kWindow, {658, 440, 90, 30}, "下一个").on.click = [logs] {
     logs()->FindNext();

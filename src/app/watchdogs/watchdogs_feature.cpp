@@ -53,9 +53,8 @@ void WatchdogsFeature::Describe(DescriptionBuilder& b, WatchdogsFeature* self) {
   b.Add(K::kCheckBox, s::kMemoryAlarm, kGuardGroup, {12, 60, 200, 24}, "开启内存警报机制").on.checked =
       [guard](bool on) { guard()->OnMemoryAlarmToggled(on); };
   b.Caption(kGuardGroup, {220, 60, 120, 24}, "可用内存低于(MB)：");
-  b.Add(K::kEdit, s::kAlarmThreshold, kGuardGroup, {340, 60, 90, 26},
-        std::string(setting::kAlarmThreshold.fallback)).on.edited =
-      [guard](const std::string& text) { guard()->OnThresholdEdited(text); };
+  b.Add(K::kEdit, s::kAlarmThreshold, kGuardGroup, {340, 60, 90, 26}, std::string(setting::kAlarmThreshold.fallback))
+      .on.edited = [guard](const std::string& text) { guard()->OnThresholdEdited(text); };
   b.Caption(kGuardGroup, {436, 60, 30, 24}, "时：");
   ControlSpec& action = b.Add(K::kComboBox, s::kAlarmAction, kGuardGroup, {470, 60, 140, 26});
   action.items = {"重启服务器", "关闭服务器"};

@@ -9,7 +9,6 @@
 #include "gui/qt/translations.h"
 #include "platform/fs.h"
 
-
 int main(int argc, char** argv) {
   const vestrant::StartOptions options = vestrant::ParseStartOptions(argc, argv);
   if (options.show_usage) {

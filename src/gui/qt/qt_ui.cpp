@@ -257,9 +257,7 @@ void QtUi::SelectLineText(ControlId control, std::size_t line, std::size_t byte_
 
 void QtUi::CopyToClipboard(const std::string& text) { QGuiApplication::clipboard()->setText(FromBytes(text)); }
 
-void QtUi::SetOpacity(int alpha) {
-  window_->setWindowOpacity(qBound(0, alpha, 255) / 255.0);
-}
+void QtUi::SetOpacity(int alpha) { window_->setWindowOpacity(qBound(0, alpha, 255) / 255.0); }
 
 int QtUi::MessageBox(const std::string& text, const std::string& title, unsigned flags) {
   QMessageBox box(window_->isVisible() ? window_ : nullptr);
@@ -267,22 +265,41 @@ int QtUi::MessageBox(const std::string& text, const std::string& title, unsigned
   box.setText(FromBytes(text));
   box.setWindowTitle(title.empty() ? FromBytes(kProductName) : FromBytes(title));
   switch (flags & 0xF0) {
-    case mb::kIconError: box.setIcon(QMessageBox::Critical); break;
-    case mb::kIconQuestion: box.setIcon(QMessageBox::Question); break;
-    case mb::kIconWarning: box.setIcon(QMessageBox::Warning); break;
-    case mb::kIconInformation: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case mb::kIconError:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case mb::kIconQuestion:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case mb::kIconWarning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case mb::kIconInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
   }
   switch (flags & 0x0F) {
-    case mb::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case mb::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+    case mb::kOkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case mb::kYesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    default:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
   }
   switch (box.exec()) {
-    case QMessageBox::Ok: return mb::kIdOk;
-    case QMessageBox::Yes: return mb::kIdYes;
-    case QMessageBox::No: return mb::kIdNo;
-    default: return (flags & 0x0F) == mb::kYesNo ? mb::kIdNo : mb::kIdCancel;
+    case QMessageBox::Ok:
+      return mb::kIdOk;
+    case QMessageBox::Yes:
+      return mb::kIdYes;
+    case QMessageBox::No:
+      return mb::kIdNo;
+    default:
+      return (flags & 0x0F) == mb::kYesNo ? mb::kIdNo : mb::kIdCancel;
   }
 }
 

@@ -12,9 +12,7 @@
 #include "base/ui.h"
 #include "base/window_spec.h"
 
-namespace vestrant::qt {
-
-}  // namespace vestrant::qt
+namespace vestrant::qt {}  // namespace vestrant::qt
 #include "gui/qt/notice_window.h"
 namespace vestrant::qt {
 

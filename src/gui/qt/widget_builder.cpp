@@ -54,7 +54,10 @@ class EventHook : public QObject {
       case QEvent::KeyPress: {
         if (!on_.key) break;
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const int code = key == Qt::Key_Up ? kKeyUp : key == Qt::Key_Down ? kKeyDown : key == Qt::Key_Escape ? kKeyEscape : 0;
+        const int code = key == Qt::Key_Up       ? kKeyUp
+                         : key == Qt::Key_Down   ? kKeyDown
+                         : key == Qt::Key_Escape ? kKeyEscape
+                                                 : 0;
         if (code != 0) {
           on_.key(code);
           return true;
@@ -102,10 +105,14 @@ class ListView : public QTreeWidget {
 
 Qt::Alignment ToQt(Align align) {
   switch (align) {
-    case Align::kCenter: return Qt::AlignCenter;
-    case Align::kRight: return Qt::AlignRight | Qt::AlignVCenter;
-    case Align::kTopLeft: return Qt::AlignLeft | Qt::AlignTop;
-    case Align::kLeft: break;
+    case Align::kCenter:
+      return Qt::AlignCenter;
+    case Align::kRight:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case Align::kTopLeft:
+      return Qt::AlignLeft | Qt::AlignTop;
+    case Align::kLeft:
+      break;
   }
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
@@ -174,7 +181,8 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
       if (auto* pages = qobject_cast<QTabWidget*>(parent)) pages->addTab(page, FromBytes(c.id.name));
       return page;
     }
-    case ControlKind::kGroup: return new QGroupBox(caption, parent);
+    case ControlKind::kGroup:
+      return new QGroupBox(caption, parent);
     case ControlKind::kLabel: {
       auto* l = new QLabel(caption, parent);
       l->setTextFormat(Qt::PlainText);
@@ -182,8 +190,10 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
       l->setWordWrap(c.word_wrap);
       return l;
     }
-    case ControlKind::kButton: return new QPushButton(caption, parent);
-    case ControlKind::kEdit: return new QLineEdit(caption, parent);
+    case ControlKind::kButton:
+      return new QPushButton(caption, parent);
+    case ControlKind::kEdit:
+      return new QLineEdit(caption, parent);
     case ControlKind::kTextBox: {
       auto* e = new QPlainTextEdit(caption, parent);
       e->setReadOnly(c.read_only);
@@ -191,7 +201,8 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
       if (c.unwrapped) e->setLineWrapMode(QPlainTextEdit::NoWrap);
       return e;
     }
-    case ControlKind::kCheckBox: return new QCheckBox(caption, parent);
+    case ControlKind::kCheckBox:
+      return new QCheckBox(caption, parent);
     case ControlKind::kComboBox: {
       auto* combo = new QComboBox(parent);
       for (const std::string& item : c.items) combo->addItem(FromBytes(item));
@@ -217,9 +228,11 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
       }
       return list;
     }
-    case ControlKind::kChart: return new ChartWidget(parent);
+    case ControlKind::kChart:
+      return new ChartWidget(parent);
     case ControlKind::kWindow:
-    case ControlKind::kMenu: break;
+    case ControlKind::kMenu:
+      break;
   }
   return nullptr;
 }

@@ -37,8 +37,9 @@ NoticeWindow::NoticeWindow(Controls& controls) {
     wc.lpszClassName = kClass;
     ::RegisterClassA(&wc);
   }
-  hwnd_ = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, std::string(kProductName).c_str(), WS_POPUP, 0, 0,
-                            kWidth, kHeight, nullptr, nullptr, instance, nullptr);
+  hwnd_ =
+      ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, std::string(kProductName).c_str(),
+                        WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, instance, nullptr);
   controls.Add(kNoticeWindow, hwnd_, ControlKind::kWindow, nullptr);
   label_ = MakeOwnLabel(controls, hwnd_, kNoticeText, Rect{8, 8, kWidth - 16, kHeight - 16}, style::kNotice.font);
   Control* label = controls.FindHwnd(label_);

@@ -152,7 +152,8 @@ void PaintChart(HWND hwnd, HDC target, const Control* c) {
     const std::size_t n = std::min(s.values.size(), capacity);
     const std::size_t skip = s.values.size() - n;
     auto x_of = [&](std::size_t i) {
-      return static_cast<int>((w - 1) * static_cast<double>(capacity - n + i) / static_cast<double>(capacity - 1) + 0.5);
+      return static_cast<int>((w - 1) * static_cast<double>(capacity - n + i) / static_cast<double>(capacity - 1) +
+                              0.5);
     };
     auto y_of = [&](double v) { return static_cast<int>((h - 1) * (1.0 - std::clamp(v / max, 0.0, 1.0)) + 0.5); };
     HPEN line_pen = ::CreatePen(PS_SOLID, 2, ToColorRef(style::kChartLine));
@@ -244,10 +245,14 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 int KeyOf(WPARAM vk) {
   switch (vk) {
-    case VK_UP: return kKeyUp;
-    case VK_DOWN: return kKeyDown;
-    case VK_ESCAPE: return kKeyEscape;
-    default: return 0;
+    case VK_UP:
+      return kKeyUp;
+    case VK_DOWN:
+      return kKeyDown;
+    case VK_ESCAPE:
+      return kKeyEscape;
+    default:
+      return 0;
   }
 }
 
@@ -421,9 +426,12 @@ WindowClass ClassFor(const ControlSpec& s) {
     case ControlKind::kPageControl:
     case ControlKind::kPage:
       return {WS_EX_CONTROLPARENT, kPanelClass, WS_CLIPCHILDREN};
-    case ControlKind::kGroup: return {0, "BUTTON", BS_GROUPBOX};
-    case ControlKind::kButton: return {0, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP};
-    case ControlKind::kCheckBox: return {0, "BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP};
+    case ControlKind::kGroup:
+      return {0, "BUTTON", BS_GROUPBOX};
+    case ControlKind::kButton:
+      return {0, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP};
+    case ControlKind::kCheckBox:
+      return {0, "BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP};
     case ControlKind::kEdit:
       return {WS_EX_CLIENTEDGE, "EDIT",
               static_cast<DWORD>(ES_AUTOHSCROLL | WS_TABSTOP | (s.read_only ? ES_READONLY : 0))};
@@ -433,8 +441,10 @@ WindowClass ClassFor(const ControlSpec& s) {
               static_cast<DWORD>(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN | WS_TABSTOP |
                                  (s.read_only ? ES_READONLY | ES_NOHIDESEL : 0) |
                                  (s.unwrapped ? ES_AUTOHSCROLL | WS_HSCROLL : 0))};
-    case ControlKind::kChart: return {0, kChartClass, 0};
-    case ControlKind::kComboBox: return {0, "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
+    case ControlKind::kChart:
+      return {0, kChartClass, 0};
+    case ControlKind::kComboBox:
+      return {0, "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
     case ControlKind::kListBox:
       return {WS_EX_CLIENTEDGE, "LISTBOX", LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | WS_TABSTOP};
     case ControlKind::kListView:
@@ -447,8 +457,8 @@ WindowClass ClassFor(const ControlSpec& s) {
   return {0, kLabelClass, 0};
 }
 
-HWND CreateChild(Controls& controls, const WindowClass& wc, const std::string& text, DWORD extra_style,
-                 const Rect& at, HWND parent) {
+HWND CreateChild(Controls& controls, const WindowClass& wc, const std::string& text, DWORD extra_style, const Rect& at,
+                 HWND parent) {
   const int id = controls.NextId();
   return ::CreateWindowExA(wc.ex_style, wc.name, text.c_str(), wc.style | extra_style | WS_CHILD | WS_CLIPSIBLINGS,
                            at.x, at.y, at.w, at.h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -640,9 +650,12 @@ bool DispatchChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* 
   if (!g_controls) return false;
   *result = 0;
   switch (msg) {
-    case WM_COMMAND: return OnCommand(wp, lp);
-    case WM_NOTIFY: return OnNotify(lp);
-    case WM_CONTEXTMENU: return OnContextMenu(wp, lp);
+    case WM_COMMAND:
+      return OnCommand(wp, lp);
+    case WM_NOTIFY:
+      return OnNotify(lp);
+    case WM_CONTEXTMENU:
+      return OnContextMenu(wp, lp);
     case WM_SETCURSOR:
       if (!OnSetCursor(wp, lp)) return false;
       *result = TRUE;
@@ -650,8 +663,10 @@ bool DispatchChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* 
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
-    case WM_CTLCOLORLISTBOX: return OnControlColour(msg, wp, lp, result);
-    default: return false;
+    case WM_CTLCOLORLISTBOX:
+      return OnControlColour(msg, wp, lp, result);
+    default:
+      return false;
   }
 }
 
@@ -723,8 +738,12 @@ std::vector<std::string> ReadItems(const Control& c) {
 void SelectRow(const Control& c, int row) {
   HWND h = c.hwnd;
   switch (c.kind) {
-    case ControlKind::kComboBox: ::SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(row), 0); break;
-    case ControlKind::kListBox: ::SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(row), 0); break;
+    case ControlKind::kComboBox:
+      ::SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+      break;
+    case ControlKind::kListBox:
+      ::SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+      break;
     case ControlKind::kListView: {
       LVITEMA item{};
       item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -736,18 +755,22 @@ void SelectRow(const Control& c, int row) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
 int SelectedRow(const Control& c) {
   HWND h = c.hwnd;
   switch (c.kind) {
-    case ControlKind::kComboBox: return static_cast<int>(::SendMessageA(h, CB_GETCURSEL, 0, 0));
-    case ControlKind::kListBox: return static_cast<int>(::SendMessageA(h, LB_GETCURSEL, 0, 0));
+    case ControlKind::kComboBox:
+      return static_cast<int>(::SendMessageA(h, CB_GETCURSEL, 0, 0));
+    case ControlKind::kListBox:
+      return static_cast<int>(::SendMessageA(h, LB_GETCURSEL, 0, 0));
     case ControlKind::kListView:
       return static_cast<int>(::SendMessageA(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    default: return -1;
+    default:
+      return -1;
   }
 }
 

@@ -352,8 +352,7 @@ void WinUi::SelectLineText(ControlId control, std::size_t line, std::size_t byte
   const std::size_t column = std::min(byte_column, bytes.size());
   const std::size_t length = std::min(byte_length, bytes.size() - column);
   auto wide = [&bytes](std::size_t from, std::size_t n) {
-    return n == 0 ? 0
-                  : ::MultiByteToWideChar(CP_ACP, 0, bytes.data() + from, static_cast<int>(n), nullptr, 0);
+    return n == 0 ? 0 : ::MultiByteToWideChar(CP_ACP, 0, bytes.data() + from, static_cast<int>(n), nullptr, 0);
   };
   const int first = static_cast<int>(start) + wide(0, column);
   const int last = first + wide(column, length);
@@ -388,11 +387,16 @@ int WinUi::MessageBox(const std::string& text, const std::string& title, unsigne
   const std::string caption = title.empty() ? std::string(kProductName) : title;
   const int answer = ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags | (owner ? 0 : MB_TASKMODAL));
   switch (answer) {
-    case IDOK: return mb::kIdOk;
-    case IDYES: return mb::kIdYes;
-    case IDNO: return mb::kIdNo;
-    case IDCANCEL: return mb::kIdCancel;
-    default: return (flags & 0x0F) == mb::kYesNo ? mb::kIdNo : mb::kIdCancel;
+    case IDOK:
+      return mb::kIdOk;
+    case IDYES:
+      return mb::kIdYes;
+    case IDNO:
+      return mb::kIdNo;
+    case IDCANCEL:
+      return mb::kIdCancel;
+    default:
+      return (flags & 0x0F) == mb::kYesNo ? mb::kIdNo : mb::kIdCancel;
   }
 }
 
@@ -418,8 +422,8 @@ int WinUi::PopupMenu(ControlId menu) {
   POINT at{};
   ::GetCursorPos(&at);
   ::SetForegroundWindow(main_);
-  const int chosen = static_cast<int>(::TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
-                                                       at.y, 0, main_, nullptr));
+  const int chosen = static_cast<int>(
+      ::TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, main_, nullptr));
   ::PostMessageA(main_, WM_NULL, 0, 0);  // lets the menu close when focus leaves
   ::DestroyMenu(popup);
   return chosen > 0 ? chosen - 1 : -1;
