@@ -97,10 +97,9 @@ class LineReader {
   std::size_t off_ = 0;
 };
 
-// Properties.loadConvert: escapes undone; \uXXXX units gathered so that a
-// surrogate pair becomes one character of the code page. False when a "\u"
-// lacks its four hex digits (kept as "u" and what follows).
-bool Convert(std::string_view in, std::string& out) {
+}  // namespace
+
+bool UnescapeProperty(std::string_view in, std::string& out) {
   bool ok = true;
   std::u16string units;
   auto flush = [&] {
@@ -151,6 +150,8 @@ bool Convert(std::string_view in, std::string& out) {
   flush();
   return ok;
 }
+
+namespace {
 
 // Natural line numbers, counted forward as the lines come in order.
 class LineCounter {
@@ -213,8 +214,8 @@ ParsedProperties ParseProperties(std::string_view text) {
       ++value_start;
     }
     PropertyLine entry;
-    const bool key_ok = Convert(std::string_view(s).substr(0, key_len), entry.key);
-    const bool value_ok = Convert(std::string_view(s).substr(value_start), entry.value);
+    const bool key_ok = UnescapeProperty(std::string_view(s).substr(0, key_len), entry.key);
+    const bool value_ok = UnescapeProperty(std::string_view(s).substr(value_start), entry.value);
     entry.malformed = !key_ok || !value_ok;
     entry.line_begin = line.begin;
     entry.line_end = line.end;

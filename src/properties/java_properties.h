@@ -15,6 +15,11 @@
 
 namespace vestrant {
 
+// Properties.loadConvert: the escapes of a key or value undone, \uXXXX units
+// gathered so that a surrogate pair becomes one character of the code page.
+// False when a "\u" lacks its four hex digits (kept as "u" and what follows).
+bool UnescapeProperty(std::string_view in, std::string& out);
+
 // One key and value, and where the raw bytes of its line lie in the text.
 struct PropertyLine {
   std::string key;              // escapes undone

@@ -7,65 +7,11 @@
 
 namespace vestrant {
 
-namespace {
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 std::string UnescapePropertyValue(std::string_view raw) {
   std::size_t i = 0;
   while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t' || raw[i] == '\f')) ++i;
   std::string out;
-  std::u16string units;  // \uXXXX escapes, converted together (surrogate pairs)
-  auto flush = [&] {
-    if (!units.empty()) out += platform::NarrowFromUtf16(units);
-    units.clear();
-  };
-  for (; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c != '\\' || i + 1 >= raw.size()) {
-      flush();
-      out.push_back(c);
-      continue;
-    }
-    char e = raw[++i];
-    if (e == 'u' && i + 4 < raw.size()) {
-      int v = 0;
-      bool ok = true;
-      for (std::size_t k = 1; ok && k <= 4; ++k) {
-        const int d = HexDigit(raw[i + k]);
-        ok = d >= 0;
-        v = v * 16 + d;
-      }
-      if (ok) {
-        units.push_back(static_cast<char16_t>(v));
-        i += 4;
-        continue;
-      }
-    }
-    flush();
-    switch (e) {
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 'f':
-        out.push_back('\f');
-        break;
-      default:
-        out.push_back(e);
-    }
-  }
-  flush();
+  UnescapeProperty(raw.substr(i), out);
   return out;
 }
 
