@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/line_source.h"
 #include "base/ui.h"
 
 namespace vestrant {
@@ -94,6 +95,18 @@ class RecordingUi : public Ui {
     Locked([&] {
       At(c);
       selections.push_back({std::string(c.name), line, column, length});
+    });
+  }
+  void SetLineSource(ControlId c, const LineSource* source) override {
+    Locked([&] {
+      At(c);
+      line_sources[std::string(c.name)] = source;
+    });
+  }
+  void LinesChanged(ControlId c, bool) override {
+    Locked([&] {
+      At(c);
+      ++lines_changed[std::string(c.name)];
     });
   }
   void SetOpacity(int alpha) override {
@@ -187,6 +200,8 @@ class RecordingUi : public Ui {
   std::vector<std::string> series_updates;
   std::vector<Selection> selections;
   std::vector<std::string> clipboard;
+  std::map<std::string, const LineSource*> line_sources;
+  std::map<std::string, int> lines_changed;
 
  protected:
   // What a double that knows the window adds: a menu's entries, a dialog's events.

@@ -74,6 +74,10 @@ inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff}
 inline constexpr SettingKey kAlarmOn{cfg::kMemory, cfg::kAlarmOn, cfg::kOff};
 inline constexpr SettingKey kAlarmThreshold{cfg::kMemory, cfg::kAlarmThreshold, "100"};  // MB free
 inline constexpr SettingKey kAlarmAction{cfg::kMemory, cfg::kAlarmAction, cfg::kAlarmRestarts};
+// A compressed log is shown up to this many decoded MB.
+inline constexpr SettingKey kLogGzipLimit{cfg::kMain, "LogGzipLimitMB", "1024"};
+// The console keeps this many of its newest lines.
+inline constexpr SettingKey kConsoleLines{cfg::kMain, "ConsoleLines", "5000"};
 }  // namespace setting
 
 // The items of the encoding boxes of the settings page, in order: 自动,
