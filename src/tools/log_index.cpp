@@ -324,6 +324,33 @@ class GzBytes : public LogBytes {
 
 namespace {
 
+// Line ends counted eight bytes at a time: a byte-wise count is the cost of
+// indexing a file.
+std::uint64_t CountNewlines(const char* data, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+  while (i + 8 <= size) {
+    // Per-byte counts, summed before one of them could pass 255.
+    std::uint64_t acc = 0;
+    const std::size_t words = std::min<std::size_t>((size - i) / 8, 255);
+    for (std::size_t k = 0; k < words; ++k, i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, data + i, 8);
+      const std::uint64_t x = w ^ (kOnes * '\n');
+      // A byte of x is zero exactly where w holds a line end.
+      const std::uint64_t t = ((x & kLow7) + kLow7) | x;
+      acc += (~t >> 7) & kOnes;
+    }
+    constexpr std::uint64_t kPairs = 0x00FF00FF00FF00FFULL;
+    const std::uint64_t pairs = (acc & kPairs) + ((acc >> 8) & kPairs);
+    total += (pairs * 0x0001000100010001ULL) >> 48;
+  }
+  for (; i < size; ++i) total += data[i] == '\n';
+  return total;
+}
+
 // Cuts the text into lines as it streams by, noting a checkpoint at the
 // first line start at least kCheckpointSpan past the one before.
 class LineScanner {
@@ -340,7 +367,7 @@ class LineScanner {
       const std::size_t until = std::max(
           pos, due <= base_ ? std::size_t{0} : static_cast<std::size_t>(std::min<std::uint64_t>(size, due - base_)));
       if (until > pos) {
-        lines_ += static_cast<std::uint64_t>(std::count(data + pos, data + until, '\n'));
+        lines_ += CountNewlines(data + pos, until - pos);
         pos = until;
         if (pos >= size) break;
       }
@@ -634,7 +661,7 @@ std::uint64_t LogIndex::LineOf(std::uint64_t offset, LogBytes& bytes) const {
     const long long n =
         bytes.ReadAt(at, block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), offset - at)));
     if (n <= 0) break;
-    line += static_cast<std::uint64_t>(std::count(block.data(), block.data() + n, '\n'));
+    line += CountNewlines(block.data(), static_cast<std::size_t>(n));
     at += static_cast<std::uint64_t>(n);
   }
   return line;

@@ -105,6 +105,14 @@ void LogWindow::Find(bool forward) {
     OnFound(needle, forward, {});
     return;
   }
+  // Pressed again while the search runs: one more step once it is found.
+  if (viewer_.Searching() && needle == searching_for_ && forward == searching_forward_) {
+    ++pending_steps_;
+    return;
+  }
+  pending_steps_ = 0;
+  searching_for_ = needle;
+  searching_forward_ = forward;
   std::size_t line = 0, column = 0;
   if (have_match_) {
     line = match_line_;
@@ -120,6 +128,7 @@ void LogWindow::Find(bool forward) {
 }
 
 void LogWindow::OnFound(const std::string& needle, bool forward, const LogViewer::SearchResult& result) {
+  const int pending = pending_steps_;
   SearchEnded();
   if (!result.found) {
     ui_.SetText(logview::kStatus, std::string(logview::kNotFound) + needle);
@@ -136,6 +145,10 @@ void LogWindow::OnFound(const std::string& needle, bool forward, const LogViewer
                                                    : logview::kWrappedBackSuffix;
   ui_.SetText(logview::kStatus, std::string(logview::kFoundAtLine) + std::to_string(result.line + 1) +
                                     std::string(logview::kLineSuffix) + std::string(wrapped));
+  if (pending > 0 && ui_.Text(logview::kSearchBox) == needle) {
+    Find(forward);
+    pending_steps_ = pending - 1;
+  }
 }
 
 void LogWindow::StopSearch() {
@@ -146,6 +159,7 @@ void LogWindow::StopSearch() {
 }
 
 void LogWindow::SearchEnded() {
+  pending_steps_ = 0;
   if (open_) ui_.SetEnabled(logview::kStopSearchButton, false);
 }
 

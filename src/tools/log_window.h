@@ -94,6 +94,10 @@ class LogWindow : public LineSource {
   std::size_t match_column_ = 0;
   std::size_t match_length_ = 0;
   bool have_match_ = false;
+  // The search running, and the presses of its button since.
+  std::string searching_for_;
+  bool searching_forward_ = true;
+  int pending_steps_ = 0;
 };
 
 }  // namespace vestrant

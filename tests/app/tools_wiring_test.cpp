@@ -133,23 +133,30 @@ TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
     const std::string last_line = "[12:00:03 INFO]: 玩家 bob 加入了游戏，alice 说：";
     EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 3, last_line.size(), std::string("你好").size()}));
     EXPECT_EQ(ui_.Text("日志状态"), "找到：第 4 行");
+    // Pressed twice while the search runs: two steps (round the end, then on).
+    ui_.SetText("日志查找框", "ALICE");
+    ui_.Click("下一个");
+    ui_.Click("下一个");
+    ASSERT_TRUE(DrainUntil([&] { return !app_->Tools().Logs().Searching(); }));
+    ASSERT_EQ(ui_.selections.size(), 6u);
+    EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 3, alice2, 5}));
+    EXPECT_EQ(ui_.Text("日志状态"), "找到：第 4 行");
     // "上一个" goes back, and round the top to the end.
     ui_.SetText("日志查找框", "alice");
     Search("上一个");
-    EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 3, alice2, 5}));
-    Search("上一个");
     EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 1, alice, 5}));
+    EXPECT_EQ(ui_.Text("日志状态"), "找到：第 2 行");
     Search("上一个");
     EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 3, alice2, 5}));
     EXPECT_EQ(ui_.Text("日志状态"), "找到：第 4 行（已从末尾开始查找）");
-    ASSERT_EQ(ui_.selections.size(), 7u);
+    ASSERT_EQ(ui_.selections.size(), 8u);
 
     ui_.SetText("日志查找框", "creeper");
     const int beeps = ui_.beeps;
     Search("下一个");
     EXPECT_EQ(ui_.Text("日志状态"), "找不到：creeper");
     EXPECT_EQ(ui_.beeps, beeps + 1);
-    EXPECT_EQ(ui_.selections.size(), 7u);
+    EXPECT_EQ(ui_.selections.size(), 8u);
     EXPECT_FALSE(ui_.IsEnabled("停止查找"));
 
     // Another file replaces the text.
