@@ -52,7 +52,20 @@ class RecordingUi : public Ui {
   void AppendText(ControlId c, const std::string& t) override {
     Locked([&] { At(c).text += t; });
   }
-  std::string Text(ControlId c) const override { return Read(c, &Control::text); }
+  // A line view's text: its source's lines, each ended by "\n" but the last.
+  std::string Text(ControlId c) const override {
+    const LineSource* source = nullptr;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      auto it = line_sources.find(std::string(c.name));
+      if (it != line_sources.end()) source = it->second;
+    }
+    if (!source) return Read(c, &Control::text);
+    std::string out;
+    for (const ShownLine& line : source->Lines(0, source->LineCount())) out += line.text + "\n";
+    if (!out.empty()) out.pop_back();
+    return out;
+  }
   void SetEnabled(ControlId c, bool e) override {
     Locked([&] { At(c).enabled = e; });
   }

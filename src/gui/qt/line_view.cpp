@@ -77,6 +77,19 @@ QString LineView::LineText(std::size_t line) const {
   return lines.empty() ? QString() : FromBytes(lines.front().text);
 }
 
+ShownLine LineView::Line(std::size_t line) const {
+  if (!source_) return {};
+  std::vector<ShownLine> lines = source_->Lines(line, 1);
+  return lines.empty() ? ShownLine{} : lines.front();
+}
+
+QString LineView::AllText() const {
+  if (!source_) return {};
+  QStringList lines;
+  for (const ShownLine& line : source_->Lines(0, source_->LineCount())) lines << FromBytes(line.text);
+  return lines.join(QLatin1Char('\n'));
+}
+
 QString LineView::SelectedText() const {
   if (selected_line_ < 0) return {};
   return LineText(static_cast<std::size_t>(selected_line_)).mid(selected_from_, selected_to_ - selected_from_);

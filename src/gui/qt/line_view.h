@@ -28,6 +28,9 @@ class LineView : public QAbstractScrollArea {
   long long SelectedLine() const { return selected_line_; }
   QString SelectedText() const;
   QString LineText(std::size_t line) const;
+  // A line as the source gives it (its colour), and every line joined by "\n".
+  ShownLine Line(std::size_t line) const;
+  QString AllText() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

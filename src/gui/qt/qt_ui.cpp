@@ -110,6 +110,7 @@ void QtUi::AppendText(ControlId control, const std::string& text) {
 std::string QtUi::Text(ControlId control) const {
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ToBytes(e->toPlainText());
+  if (auto* v = qobject_cast<LineView*>(w)) return ToBytes(v->AllText());
   if (auto* l = qobject_cast<QLabel*>(w)) return ToBytes(l->text());
   if (auto* le = qobject_cast<QLineEdit*>(w)) return ToBytes(le->text());
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return ToBytes(b->text());

@@ -156,6 +156,21 @@ std::string SelectedText(const View& v) {
   return lines[0].text.substr(v.selected_column, v.selected_length);
 }
 
+// What WM_GETTEXT gives: the selection, else every line of a short text (a
+// console), else the lines on screen.
+std::string ViewText(HWND hwnd, const View& v) {
+  if (!v.source) return {};
+  if (v.selected_line >= 0) return SelectedText(v);
+  const std::size_t count = v.source->LineCount();
+  const bool all = count <= 10000;
+  std::string out;
+  for (const ShownLine& line : v.source->Lines(all ? 0 : v.top, all ? count : PageLines(hwnd, v) + 1)) {
+    if (!out.empty()) out += "\r\n";
+    out += line.text;
+  }
+  return out;
+}
+
 void OnScroll(HWND hwnd, View& v, int bar, int code) {
   SCROLLINFO si{};
   si.cbSize = sizeof si;
@@ -292,10 +307,10 @@ LRESULT CALLBACK LineViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     // Read as an edit box is read.
     case WM_GETTEXTLENGTH:
-      return v ? static_cast<LRESULT>(SelectedText(*v).size()) : 0;
+      return v ? static_cast<LRESULT>(ViewText(hwnd, *v).size()) : 0;
     case WM_GETTEXT: {
       if (!v || wp == 0) return 0;
-      const std::string text = SelectedText(*v);
+      const std::string text = ViewText(hwnd, *v);
       const std::size_t n = std::min<std::size_t>(text.size(), wp - 1);
       std::memcpy(reinterpret_cast<char*>(lp), text.data(), n);
       reinterpret_cast<char*>(lp)[n] = '\0';

@@ -3,7 +3,9 @@
 // that paints only the lines on screen, asked of the core's LineSource. A
 // test driver in another process reads it as it reads an edit box:
 // WM_GETTEXT gives the selected text, EM_LINEFROMCHAR with -1 the selected
-// line, EM_GETLINECOUNT and EM_GETFIRSTVISIBLELINE what they say.
+// line, EM_GETLINECOUNT and EM_GETFIRSTVISIBLELINE what they say; with
+// nothing selected WM_GETTEXT gives the text (or, of a long one, the lines
+// on screen).
 #include "base/line_source.h"
 #include "gui/windows/win_ui.h"
 
