@@ -13,6 +13,7 @@
 #include "base/style.h"
 #include "gui/qt/main_window.h"
 #include "gui/qt/line_view.h"
+#include "gui/qt/qt_ui.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -58,6 +59,12 @@ TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
       << console->AllText().toStdString();
   ASSERT_TRUE(WaitFor([&] { return status->text() == QStringLiteral(u"Minecraft 服务器控制台  当前：服务器开启"); }));
   EXPECT_FALSE(console->AllText().contains(QLatin1Char('\r')));
+  // Lines picked with the mouse are what Ctrl+C copies.
+  QTest::mousePress(console->viewport(), Qt::LeftButton, {}, QPoint(10, 2));
+  QTest::mouseMove(console->viewport(), QPoint(10, console->fontMetrics().lineSpacing() + 2));
+  QTest::mouseRelease(console->viewport(), Qt::LeftButton, {}, QPoint(10, console->fontMetrics().lineSpacing() + 2));
+  EXPECT_EQ(console->CopiedText(), FromBytes(console->Line(console->FirstVisibleLine()).text + "\n" +
+                                             console->Line(console->FirstVisibleLine() + 1).text));
   // The manager's own launch text in the brand blue, the server's start-up line as the view's own.
   const ShownLine first = console->Line(0);
   EXPECT_EQ(first.text, "正在检测所需信息.....");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -30,6 +31,7 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
 void LineView::SetSource(const LineSource* source) {
   source_ = source;
   selected_line_ = -1;
+  picked_from_ = picked_to_ = -1;
   widest_ = 0;
   UpdateRange();
   verticalScrollBar()->setValue(0);
@@ -41,6 +43,7 @@ void LineView::LinesChanged(bool follow_end) {
   const bool at_end = bar->value() >= bar->maximum();
   const std::size_t count = LineCount();
   if (selected_line_ >= static_cast<long long>(count)) selected_line_ = -1;
+  if (std::max(picked_from_, picked_to_) >= static_cast<long long>(count)) picked_from_ = picked_to_ = -1;
   if (count == 0) widest_ = 0;
   UpdateRange();
   if (follow_end && at_end) bar->setValue(bar->maximum());
@@ -110,6 +113,7 @@ void LineView::Select(std::size_t line, std::size_t byte_column, std::size_t byt
     return i;
   };
   selected_line_ = static_cast<long long>(line);
+  picked_from_ = picked_to_ = -1;
   selected_from_ = static_cast<int>(advance(0, byte_column));
   selected_to_ = static_cast<int>(advance(selected_from_, byte_length));
   const std::size_t page = VisibleLines();
@@ -125,9 +129,45 @@ void LineView::Select(std::size_t line, std::size_t byte_column, std::size_t byt
   viewport()->update();
 }
 
+long long LineView::LineAt(int y) const {
+  const long long line = static_cast<long long>(FirstVisibleLine()) + std::max(0, y) / LineHeight();
+  return std::min(line, static_cast<long long>(LineCount()) - 1);
+}
+
+void LineView::mousePressEvent(QMouseEvent* event) {
+  setFocus();
+  if (event->button() != Qt::LeftButton) return;
+  picked_from_ = picked_to_ = LineAt(event->position().toPoint().y());
+  viewport()->update();
+}
+
+void LineView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton) || picked_from_ < 0) return;
+  const int y = event->position().toPoint().y();
+  // Past an edge the view scrolls on.
+  if (y < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+  if (y > viewport()->height()) verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+  picked_to_ = LineAt(std::min(y, viewport()->height() - 1));
+  viewport()->update();
+}
+
+QString LineView::CopiedText() const {
+  if (picked_from_ >= 0 && source_) {
+    const long long first = std::min(picked_from_, picked_to_), last = std::max(picked_from_, picked_to_);
+    QStringList lines;
+    for (const ShownLine& line :
+         source_->Lines(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1))) {
+      lines << FromBytes(line.text);
+    }
+    return lines.join(QLatin1Char('\n'));
+  }
+  return SelectedText();
+}
+
 void LineView::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy) && selected_line_ >= 0) {
-    QApplication::clipboard()->setText(SelectedText());
+  if (event->matches(QKeySequence::Copy)) {
+    const QString text = CopiedText();
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
     return;
   }
   QScrollBar* bar = verticalScrollBar();
@@ -162,12 +202,17 @@ void LineView::paintEvent(QPaintEvent*) {
     if (text.size() > kDrawnCharacters) text.truncate(kDrawnCharacters);
     const int y = static_cast<int>(i) * height;
     const std::size_t line = first + i;
+    const bool picked = picked_from_ >= 0 && static_cast<long long>(line) >= std::min(picked_from_, picked_to_) &&
+                        static_cast<long long>(line) <= std::max(picked_from_, picked_to_);
+    if (picked) painter.fillRect(QRect(0, y, viewport()->width(), height), pal.color(QPalette::Highlight));
     if (static_cast<long long>(line) == selected_line_ && selected_to_ > selected_from_) {
       const int x0 = fm.horizontalAdvance(text.left(selected_from_));
       const int x1 = fm.horizontalAdvance(text.left(selected_to_));
       painter.fillRect(QRect(left + x0, y, x1 - x0, height), pal.color(QPalette::Highlight));
     }
-    painter.setPen(lines[i].coloured ? ToQColor(lines[i].colour) : text_colour);
+    painter.setPen(picked              ? pal.color(QPalette::HighlightedText)
+                   : lines[i].coloured ? ToQColor(lines[i].colour)
+                                       : text_colour);
     painter.drawText(left, y + fm.ascent(), text);
     widest = std::max(widest, fm.horizontalAdvance(text) + 8);
   }

@@ -36,6 +36,9 @@ class LineView : public QAbstractScrollArea {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A press and drag selects whole lines, for Ctrl+C.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void UpdateRange();
@@ -46,6 +49,14 @@ class LineView : public QAbstractScrollArea {
   int selected_from_ = 0;  // characters of the line
   int selected_to_ = 0;
   int widest_ = 0;
+  // Lines picked with the mouse, from the press to the drag's end; -1: none.
+  long long picked_from_ = -1;
+  long long picked_to_ = -1;
+  long long LineAt(int y) const;
+
+ public:
+  // The text Ctrl+C copies: the lines picked, else the match selected.
+  QString CopiedText() const;
 };
 
 }  // namespace vestrant::qt

@@ -28,6 +28,9 @@ struct View {
   long long selected_line = -1;
   std::size_t selected_column = 0;  // bytes
   std::size_t selected_length = 0;
+  // Lines picked with the mouse, for Ctrl+C; -1: none.
+  long long picked_from = -1;
+  long long picked_to = -1;
 };
 
 View* Of(HWND hwnd) { return reinterpret_cast<View*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -124,7 +127,15 @@ void Paint(HWND hwnd, HDC target, View& v) {
       const int y = static_cast<int>(i) * v.line_height;
       const int x = 4 - v.left;
       const long long line = static_cast<long long>(v.top + i);
-      ::SetTextColor(dc, lines[i].coloured ? RGB(lines[i].colour.r, lines[i].colour.g, lines[i].colour.b) : v.text);
+      const bool picked = v.picked_from >= 0 && line >= std::min(v.picked_from, v.picked_to) &&
+                          line <= std::max(v.picked_from, v.picked_to);
+      if (picked) {
+        RECT row{0, y, w, y + v.line_height};
+        ::FillRect(dc, &row, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+      }
+      ::SetTextColor(dc, picked              ? ::GetSysColor(COLOR_HIGHLIGHTTEXT)
+                         : lines[i].coloured ? RGB(lines[i].colour.r, lines[i].colour.g, lines[i].colour.b)
+                                             : v.text);
       ::TextOutA(dc, x, y, text.data(), static_cast<int>(text.size()));
       if (line == v.selected_line && v.selected_length > 0 && v.selected_column < text.size()) {
         const int x0 = Width(dc, text, v.selected_column);
@@ -154,6 +165,39 @@ std::string SelectedText(const View& v) {
   const std::vector<ShownLine> lines = v.source->Lines(static_cast<std::size_t>(v.selected_line), 1);
   if (lines.empty() || v.selected_column >= lines[0].text.size()) return {};
   return lines[0].text.substr(v.selected_column, v.selected_length);
+}
+
+long long LineAt(const View& v, int y) {
+  const long long line = static_cast<long long>(v.top) + std::max(0, y) / v.line_height;
+  return std::min(line, static_cast<long long>(Count(v)) - 1);
+}
+
+// What Ctrl+C copies: the lines picked, else the match selected.
+std::string CopiedText(const View& v) {
+  if (v.picked_from < 0 || !v.source) return SelectedText(v);
+  const long long first = std::min(v.picked_from, v.picked_to), last = std::max(v.picked_from, v.picked_to);
+  std::string out;
+  for (const ShownLine& line :
+       v.source->Lines(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1))) {
+    if (!out.empty()) out += "\r\n";
+    out += line.text;
+  }
+  return out;
+}
+
+void CopyToClipboard(HWND hwnd, const std::string& text) {
+  if (text.empty() || !::OpenClipboard(hwnd)) return;
+  ::EmptyClipboard();
+  if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* at = ::GlobalLock(memory)) {
+      std::memcpy(at, text.c_str(), text.size() + 1);
+      ::GlobalUnlock(memory);
+      if (!::SetClipboardData(CF_TEXT, memory)) ::GlobalFree(memory);
+    } else {
+      ::GlobalFree(memory);
+    }
+  }
+  ::CloseClipboard();
 }
 
 // What WM_GETTEXT gives: the selection, else every line of a short text (a
@@ -271,6 +315,26 @@ LRESULT CALLBACK LineViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_LBUTTONDOWN:
       ::SetFocus(hwnd);
+      if (v && Count(*v) > 0) {
+        ::SetCapture(hwnd);
+        v->picked_from = v->picked_to = LineAt(*v, GET_Y_LPARAM(lp));
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (v && ::GetCapture() == hwnd && v->picked_from >= 0) {
+        RECT r{};
+        ::GetClientRect(hwnd, &r);
+        const int y = GET_Y_LPARAM(lp);
+        // Past an edge the view scrolls on.
+        if (y < 0) ScrollTo(hwnd, *v, static_cast<long long>(v->top) - 1);
+        if (y > r.bottom) ScrollTo(hwnd, *v, static_cast<long long>(v->top) + 1);
+        v->picked_to = LineAt(*v, std::min(y, static_cast<int>(r.bottom) - 1));
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (::GetCapture() == hwnd) ::ReleaseCapture();
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
@@ -300,6 +364,9 @@ LRESULT CALLBACK LineViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
           break;
         case VK_RIGHT:
           OnScroll(hwnd, *v, SB_HORZ, SB_LINERIGHT);
+          break;
+        case 'C':
+          if (::GetKeyState(VK_CONTROL) < 0) CopyToClipboard(hwnd, CopiedText(*v));
           break;
         default:
           break;
@@ -355,6 +422,7 @@ void SetLineViewSource(HWND view, const LineSource* source) {
   v->left = 0;
   v->widest = 0;
   v->selected_line = -1;
+  v->picked_from = v->picked_to = -1;
   UpdateBars(view, *v);
   ::InvalidateRect(view, nullptr, FALSE);
 }
@@ -364,6 +432,7 @@ void LineViewChanged(HWND view, bool follow_end) {
   if (!v) return;
   const bool at_end = v->top >= MaxTop(view, *v);
   if (v->selected_line >= static_cast<long long>(Count(*v))) v->selected_line = -1;
+  if (std::max(v->picked_from, v->picked_to) >= static_cast<long long>(Count(*v))) v->picked_from = v->picked_to = -1;
   if (Count(*v) == 0) v->widest = 0;
   ScrollTo(view, *v, follow_end && at_end ? LLONG_MAX / 2 : static_cast<long long>(v->top));
 }
@@ -372,6 +441,7 @@ void LineViewSelect(HWND view, std::size_t line, std::size_t byte_column, std::s
   View* v = Of(view);
   if (!v || line >= Count(*v)) return;
   v->selected_line = static_cast<long long>(line);
+  v->picked_from = v->picked_to = -1;
   v->selected_column = byte_column;
   v->selected_length = byte_length;
   const std::size_t page = PageLines(view, *v);
