@@ -294,18 +294,38 @@ void LogViewer::Search(const std::string& needle, std::size_t line, std::size_t 
   auto shared_done = std::make_shared<std::function<void(const SearchResult&)>>(std::move(done));
   workers_.Spawn([this, index = index_, cancel = search_cancel_, needle, line, column, forward, shared_done, current,
                   gen] {
-    const LogIndex::Hit hit =
-        index->Search(needle, line, column, forward, false, platform::NarrowIsUtf8(), *cancel);
+    const bool utf8 = platform::NarrowIsUtf8();
+    LogIndex::Hit hit = index->Search(needle, line, column, forward, false, utf8, *cancel);
+    std::size_t found_size = needle.size();
+    // A log in UTF-8 on a system of another code page (a Java 18 server on a
+    // Chinese Windows): the needle is looked for in both codings, the nearer wins.
+    if (!utf8 && !cancel->load()) {
+      const std::string other = platform::CodePage::System().ToUtf8(needle);
+      if (other != needle) {
+        const LogIndex::Hit alt = index->Search(other, line, column, forward, false, true, *cancel);
+        const auto before = [forward](const LogIndex::Hit& a, const LogIndex::Hit& b) {
+          if (!b.found) return a.found;
+          if (!a.found || a.wrapped != b.wrapped) return a.found && !a.wrapped;
+          const bool earlier = a.line != b.line ? a.line < b.line : a.column < b.column;
+          // Forward (or round from the top) the first; backward (or round from the end) the last.
+          return forward ? earlier : !earlier;
+        };
+        if (before(alt, hit)) {
+          hit = alt;
+          found_size = other.size();
+        }
+      }
+    }
     if (cancel->load()) return;
-    SearchResult result{hit.found, static_cast<std::size_t>(hit.line), hit.column, needle.size(), hit.column,
-                        needle.size(), hit.wrapped};
+    SearchResult result{hit.found, static_cast<std::size_t>(hit.line), hit.column, found_size, hit.column,
+                        found_size, hit.wrapped};
     // The file's bytes were searched: the match's place in the line as shown.
     if (hit.found && convert_) {
       const std::vector<LogIndex::Line> raw = index->Read(hit.line, 1);
-      if (!raw.empty() && hit.column + needle.size() <= raw[0].text.size()) {
+      if (!raw.empty() && hit.column + found_size <= raw[0].text.size()) {
         const std::string_view text = raw[0].text;
         result.column = convert_(text.substr(0, hit.column)).size();
-        result.length = convert_(text.substr(0, hit.column + needle.size())).size() - result.column;
+        result.length = convert_(text.substr(0, hit.column + found_size)).size() - result.column;
       }
     }
     poster_.Post([this, shared_done, current, gen, result] {

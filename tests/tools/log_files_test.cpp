@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
-
 
 namespace vestrant {
 namespace {
@@ -177,7 +177,8 @@ TEST_F(LogViewerTest, OpensAFileOnAWorkerAndReadsAndSearchesItsLines) {
   int cleared = 0;
   bool finished = false;
   std::string error = "none";
-  viewer.Open(viewer.Files()[0], {[&] { ++cleared; }, [&](const std::string& e) {
+  viewer.Open(viewer.Files()[0], {[&] { ++cleared; },
+                                  [&](const std::string& e) {
                                     finished = true;
                                     error = e;
                                   }});
@@ -209,6 +210,37 @@ TEST_F(LogViewerTest, OpensAFileOnAWorkerAndReadsAndSearchesItsLines) {
   EXPECT_FALSE(viewer.Searching());
   viewer.Close();
   EXPECT_EQ(viewer.Lines(), 0u);
+}
+
+TEST_F(LogViewerTest, OnAGbkSystemAUtf8LogIsSearchedInItsOwnCoding) {
+  if (platform::NarrowIsUtf8()) GTEST_SKIP() << "the system code page is UTF-8 itself";
+  RunDir run_dir(dir_.Path());
+  const std::string nihao_utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
+  const std::string nihao = platform::CodePage::System().FromUtf8(nihao_utf8);
+  ASSERT_NE(nihao, nihao_utf8);
+  WriteFile(dir_.File("mixed.log"), "a " + nihao + "\nbb " + nihao_utf8 + "\nccc " + nihao + "\n");
+  LogViewer viewer(run_dir, poster_);
+  bool finished = false;
+  viewer.Open(Entry(dir_.File("mixed.log")), {{}, [&](const std::string&) { finished = true; }});
+  DrainUntil([&] { return finished; });
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  for (int i = 0; i < 4; ++i) {
+    bool done = false;
+    const std::size_t line = found.empty() ? 0 : found.back().first;
+    const std::size_t column = found.empty() ? 0 : found.back().second;
+    viewer.Search(nihao, line, column, true, [&](const LogViewer::SearchResult& r) {
+      done = true;
+      ASSERT_TRUE(r.found);
+      found.push_back({r.line, r.raw_column + r.raw_length});
+    });
+    DrainUntil([&] { return done; });
+  }
+  // Each line in turn, whichever its coding, then round to the first.
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0], (std::pair<std::size_t, std::size_t>{0, 2 + nihao.size()}));
+  EXPECT_EQ(found[1], (std::pair<std::size_t, std::size_t>{1, 3 + nihao_utf8.size()}));
+  EXPECT_EQ(found[2], (std::pair<std::size_t, std::size_t>{2, 4 + nihao.size()}));
+  EXPECT_EQ(found[3], found[0]);
 }
 
 TEST_F(LogViewerTest, AnotherFileReplacesOneStillBeingReadAndNothingArrivesAfterTheEnd) {
