@@ -89,7 +89,7 @@ TEST(TaskSchedulerTest, DueActionsRunInListOrderAndOneTimeTasksLeaveTheList) {
             TaskFixture::Task("7", "0", "0", "say first", "1", "1") +  // one-time
             TaskFixture::Task("3", "1", "1", "NULL", "0", "2") +       // start, periodic
             TaskFixture::Task("5", "2", "0", "NULL", "", "") +         // stop, one-time
-            TaskFixture::Task("6", "3", "2", "NULL", "1", "9") +       // restart, neither kind
+            TaskFixture::Task("6", "3", "9", "NULL", "1", "9") +       // restart, a kind not known
             TaskFixture::Task("8", "7", "0", "NULL", "1", "1") +       // unknown function
             "[9]\nTime=5\n");                                          // not due yet
   f.scheduler.Tick();
