@@ -15,8 +15,8 @@
 namespace vestrant::tasks {
 
 struct ClockSchedule {
-  int minute_of_day = 0;     // 0 to 1439
-  unsigned weekdays = 0x7F;  // bit 0 Monday … bit 6 Sunday
+  int minute_of_day = 0;      // 0 to 1439
+  unsigned weekdays = 0x7F;   // bit 0 Monday … bit 6 Sunday
   std::vector<int> warnings;  // "提前提醒" minutes, greatest first
 };
 

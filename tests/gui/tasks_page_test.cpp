@@ -105,7 +105,7 @@ TEST(TasksPageTest, ListViewColumnsTimerAndNavigationRefresh) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->columnCount(), 5);
   const QStringList headers = {u"序号"_qs, u"操作"_qs, u"剩余"_qs, u"属性"_qs, u"备注"_qs};
-  const int widths[] = {80, 300, 60, 100, 150};
+  const int widths[] = {80, 260, 130, 150, 150};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(list->headerItem()->text(i), headers[i]);
     EXPECT_EQ(list->columnWidth(i), widths[i]);
