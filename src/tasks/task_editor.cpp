@@ -44,10 +44,10 @@ void TaskEditor::OnFunctionChanged(int index) {
 }
 
 void TaskEditor::OnKindChanged(int index) {
-  const KindCaptions& c = index == kOneTime    ? kOneTimeCaptions
-                          : index == kDaily    ? kDailyCaptions
-                          : index == kWeekly   ? kWeeklyCaptions
-                                               : kPeriodicCaptions;
+  const KindCaptions& c = index == kOneTime  ? kOneTimeCaptions
+                          : index == kDaily  ? kDailyCaptions
+                          : index == kWeekly ? kWeeklyCaptions
+                                             : kPeriodicCaptions;
   ui_.SetText(kTimeGroup, std::string(c.group));
   ui_.SetText(kTimeBefore, std::string(c.before));
   ui_.SetText(kTimeAfter, std::string(c.after));
@@ -57,8 +57,7 @@ void TaskEditor::OnKindChanged(int index) {
 
 void TaskEditor::ShowWarnings() {
   const int function = ui_.CurrentIndex(kFunctionBox);
-  const bool shown =
-      IsClockKind(ui_.CurrentIndex(kKindBox)) && (function == kStopServer || function == kRestartServer);
+  const bool shown = IsClockKind(ui_.CurrentIndex(kKindBox)) && (function == kStopServer || function == kRestartServer);
   for (ControlId id : {kWarnLabel, kWarnBox, kWarnAfter}) ui_.SetVisible(id, shown);
 }
 
@@ -146,14 +145,10 @@ bool TaskEditor::Save() {
   const std::string function = std::to_string(function_index);
   const std::string kind = std::to_string(kind_index);
 
-  std::vector<IniFile::Entry> entries = {{kListSection, kListKey, list},
-                                         {kIdSection, kLastNumberKey, new_last},
-                                         {name, kFunctionKey, function},
-                                         {name, kKindKey, kind},
-                                         {name, kCommandKey, command},
-                                         {name, kTimeKey, time},
-                                         {name, kRemarkKey, remark},
-                                         {name, kIntervalKey, time}};
+  std::vector<IniFile::Entry> entries = {{kListSection, kListKey, list}, {kIdSection, kLastNumberKey, new_last},
+                                         {name, kFunctionKey, function}, {name, kKindKey, kind},
+                                         {name, kCommandKey, command},   {name, kTimeKey, time},
+                                         {name, kRemarkKey, remark},     {name, kIntervalKey, time}};
   if (IsClockKind(kind_index)) {
     // A number reused after a deletion may still hold an older task's keys.
     entries.push_back({name, kClockTimeKey, clock_time});

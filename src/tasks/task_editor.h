@@ -42,8 +42,7 @@ struct KindCaptions {
 inline constexpr KindCaptions kOneTimeCaptions = {"一次性任务时间设置", "本任务将于", "分钟  执行一次并只会执行一次。"};
 inline constexpr KindCaptions kPeriodicCaptions = {"周期性任务时间设置", "任务将每隔",
                                                    "分钟  执行一次并周期性循环执行。"};
-inline constexpr KindCaptions kDailyCaptions = {"每天定时任务时间设置", "每天",
-                                                "执行（24 小时制的时刻，如 04:00）。"};
+inline constexpr KindCaptions kDailyCaptions = {"每天定时任务时间设置", "每天", "执行（24 小时制的时刻，如 04:00）。"};
 inline constexpr KindCaptions kWeeklyCaptions = {"每周定时任务时间设置", "选中的日子",
                                                  "执行（24 小时制的时刻，如 04:00）。"};
 inline constexpr std::string_view kWarnLabelText = "提前提醒：";

@@ -75,10 +75,10 @@ void TaskScheduler::ClockSteps(const ini::Document& file, const std::string& nam
     for (int minutes : schedule->warnings) {
       const std::int64_t ahead = std::int64_t{minutes} * 60;
       if (!calendar.RunIn(*schedule, from + ahead, to + ahead)) continue;
-      steps.push_back({function,
-                       "say 服务器将在 " + std::to_string(minutes) + " 分钟后" +
-                           (function == kRestartServer ? "重启" : "关闭"),
-                       true});
+      steps.push_back(
+          {function,
+           "say 服务器将在 " + std::to_string(minutes) + " 分钟后" + (function == kRestartServer ? "重启" : "关闭"),
+           true});
     }
   }
   if (calendar.RunIn(*schedule, from, to)) {

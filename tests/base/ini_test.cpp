@@ -84,16 +84,12 @@ TEST(IniDocument, ManyEditsGiveTheTextOfOneByOneEdits) {
   struct Edit {
     const char *section, *key, *value;
   };
-  const std::vector<Edit> edits = {{"S", "a", "2"},  {"s", "NEW", "x"}, {"T", "b", "1"},     {" T ", "c", "2"},
-                                   {"U", "k", "v"},  {"S", "a", "3"},   {"t", "B", "9"},     {"V", "z", ""},
+  const std::vector<Edit> edits = {{"S", "a", "2"},  {"s", "NEW", "x"}, {"T", "b", "1"},   {" T ", "c", "2"},
+                                   {"U", "k", "v"},  {"S", "a", "3"},   {"t", "B", "9"},   {"V", "z", ""},
                                    {"U", "k2", "w"}, {"S", "new", "y"}, {"[W", "k", "[x]"}};
   const std::string texts[] = {
-      "",
-      "[S]\r\na=1\r\n\r\n[T]\r\nx=1\r\n",
-      "; head\nk=0\n[S]\na=1\n[S]\na=dup\n\n\n[t]\n  B = old \n# tail",
-      "[S]",
-      std::string("[S]\na=\0\n[T\nb=1\n", 15),
-      "just one line",
+      "",    "[S]\r\na=1\r\n\r\n[T]\r\nx=1\r\n",      "; head\nk=0\n[S]\na=1\n[S]\na=dup\n\n\n[t]\n  B = old \n# tail",
+      "[S]", std::string("[S]\na=\0\n[T\nb=1\n", 15), "just one line",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);

@@ -98,7 +98,7 @@ TEST(TaskMinutesTest, StoredMinutesAreReadWithTheEditorsDigits) {
       {"\xE3\x80\x80\xEF\xBC\x93\xEF\xBC\x90\xE3\x80\x80", true, 30},  // full-width blanks around
       {"\xA1\xA1\xA3\xB3\xA3\xB0", false, 30},
       {"3\xEF\xBC\x90", true, 30},  // mixed widths
-      {" 12 min", true, 12},          // text after the digits, as an old file may hold
+      {" 12 min", true, 12},        // text after the digits, as an old file may hold
       {"12abc", false, 12},
       {"", true, 0},
       {"abc", true, 0},
@@ -155,9 +155,11 @@ TEST(ClockTimeTest, WarningMinutesGreatestFirstEachOnce) {
       {"   ", true, std::vector<int>{}},
       {"1440 60", true, std::vector<int>{1440, 60}},
       {"\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x8C\xEF\xBC\x95\xE3\x80\x81"
-       "1", true, std::vector<int>{10, 5, 1}},  // "１０，５、1"
+       "1",
+       true, std::vector<int>{10, 5, 1}},  // "１０，５、1"
       {"\xA3\xB1\xA3\xB0\xA3\xAC\xA3\xB5\xA1\xA2"
-       "1", false, std::vector<int>{10, 5, 1}},
+       "1",
+       false, std::vector<int>{10, 5, 1}},
       {"0", true, std::nullopt},
       {"1441", true, std::nullopt},
       {"10;5", true, std::nullopt},

@@ -112,7 +112,8 @@ TEST(TaskSchedulerTest, DueActionsRunInListOrderAndOneTimeTasksLeaveTheList) {
 TEST(TaskSchedulerTest, FullWidthMinutesCountDownAndAreWrittenBackInAsciiDigits) {
   const std::string thirty = platform::NarrowIsUtf8() ? "\xEF\xBC\x93\xEF\xBC\x90" : "\xA3\xB3\xA3\xB0";
   SchedulerFixture f;
-  f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep) + TaskFixture::Task("1", "2", "1", "NULL", thirty, thirty) +
+  f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep) +
+            TaskFixture::Task("1", "2", "1", "NULL", thirty, thirty) +
             TaskFixture::Task("2", "0", "1", "save-all", "1", thirty));
   f.scheduler.Tick();
   EXPECT_EQ(f.log, std::vector<std::string>{"send save-all"}) << "the stop task is not due";
