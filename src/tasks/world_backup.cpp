@@ -71,7 +71,8 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A level name may name a folder below the run directory, never one outside it.
+}  // namespace
+
 bool IsFolderBelowRunDir(const std::string& level) {
   // "C:x" is relative to another drive's current folder on Windows.
   const bool drive = level.size() >= 2 && level[1] == ':';
@@ -82,8 +83,6 @@ bool IsFolderBelowRunDir(const std::string& level) {
   return true;
 }
 
-// The first folder on the way from the run directory to the world (the
-// world's own folder included) that is a link; empty when there is none.
 std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level) {
   std::string relative;
   for (const std::string& part : Split(ReplaceAll(level, "\\", "/"), "/")) {
@@ -94,6 +93,8 @@ std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level) {
   }
   return {};
 }
+
+namespace {
 
 // Removes escape sequences (colours) and trailing blanks of a console line.
 std::string PlainLine(std::string_view line) {

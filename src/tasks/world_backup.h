@@ -69,6 +69,11 @@ struct BackupOutcome {
 // The world folder's name from a server.properties text: the value of
 // "level-name" as the server reads it; "world" when missing or empty.
 std::string LevelNameFromProperties(std::string_view properties_text);
+// A level name may name a folder below the run directory, never one outside it.
+bool IsFolderBelowRunDir(const std::string& level);
+// The first folder on the way from the run directory to the world (the
+// world's own folder included) that is a link; empty when there is none.
+std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level);
 // The level name as a file-name part: characters a file name cannot hold become "_".
 std::string ArchiveStem(std::string_view level);
 // Whether `file_name` is an archive of that stem: STEM-YYYYMMDD-HHMMSS.zip.
