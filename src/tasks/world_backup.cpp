@@ -211,6 +211,10 @@ void WorldBackup::Release(const BackupOutcome& outcome) {
   if (hooks_.finished) {
     guarded_.Post([finished = hooks_.finished, ok = outcome.ok, path = outcome.archive_path] { finished(ok, path); });
   }
+  ReleaseClaim();
+}
+
+void WorldBackup::ReleaseClaim() {
   // Everything waiting is posted before the backup counts as ended, so that
   // whoever saw it end finds them queued.
   for (;;) {
@@ -238,6 +242,39 @@ bool WorldBackup::Start() {
   worker_.Spawn([this] {
     platform::LowerThisThreadPriority();
     Release(Run());
+  });
+  return true;
+}
+
+bool WorldBackup::StartRestore(std::string archive_path, std::string level,
+                               std::function<void(const RestoreOutcome&)> finished, int stop_wait_ms) {
+  if (!Claim()) {
+    Report(std::string(kRefusedText));
+    return false;
+  }
+  worker_.Spawn([this, archive_path = std::move(archive_path), level = std::move(level),
+                 finished = std::move(finished), stop_wait_ms] {
+    platform::LowerThisThreadPriority();
+    RestoreOutcome outcome;
+    try {
+      const std::int64_t deadline = clock_.NowMs() + stop_wait_ms;
+      while (hooks_.is_running && hooks_.is_running()) {
+        if (clock_.NowMs() >= deadline) {
+          outcome.failure = "服务器在 " + std::to_string(stop_wait_ms / 1000) + " 秒内没有关闭，世界未改动。";
+          break;
+        }
+        clock_.SleepMs(options_.poll_ms);
+      }
+      if (outcome.failure.empty()) {
+        outcome = RestoreWorld(run_dir_, archive_path, level, platform::UnixTimeNow(),
+                               [this](const std::string& line) { Report(line); });
+      }
+    } catch (const std::exception& e) {
+      outcome = {};
+      outcome.failure = std::string("内部错误（") + e.what() + "），世界可能未完全恢复。";
+    }
+    if (finished) guarded_.Post([finished, outcome] { finished(outcome); });
+    ReleaseClaim();
   });
   return true;
 }
