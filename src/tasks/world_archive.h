@@ -77,4 +77,24 @@ ZipResult WriteZip(const std::string& path, const std::vector<ArchiveItem>& item
 // entry must inflate to its size and CRC. Empty when sound, else what is wrong.
 std::string CheckZip(const std::string& path, const std::vector<WrittenEntry>& expected, int workers);
 
+struct ZipEntryInfo {
+  std::string name;        // as stored: "/" between parts
+  bool utf8 = false;       // the name is UTF-8 (flag bit 11); else the writer's code page
+  bool directory = false;  // the name ends with "/"
+  bool link = false;       // a symbolic link (a Unix mode in the attributes)
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+};
+// The central directory of any ZIP file (ours or another tool's), in order.
+// Empty when it could be read, else what is wrong.
+std::string ListZip(const std::string& path, std::vector<ZipEntryInfo>& out);
+
+// For entry `index` (of ListZip's order), where its bytes go; an empty
+// function fails the read.
+using ZipEntrySink = std::function<std::function<bool(const unsigned char*, std::size_t)>(std::size_t index)>;
+// Reads every entry, checking it against its headers, size and CRC, and
+// hands its bytes to `sink` (none: a check only). Never gives more bytes than
+// an entry's header says. Empty when all was sound.
+std::string ReadZip(const std::string& path, const ZipEntrySink& sink);
+
 }  // namespace vestrant

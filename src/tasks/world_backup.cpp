@@ -71,7 +71,8 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A level name may name a folder below the run directory, never one outside it.
+}  // namespace
+
 bool IsFolderBelowRunDir(const std::string& level) {
   // "C:x" is relative to another drive's current folder on Windows.
   const bool drive = level.size() >= 2 && level[1] == ':';
@@ -82,8 +83,6 @@ bool IsFolderBelowRunDir(const std::string& level) {
   return true;
 }
 
-// The first folder on the way from the run directory to the world (the
-// world's own folder included) that is a link; empty when there is none.
 std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level) {
   std::string relative;
   for (const std::string& part : Split(ReplaceAll(level, "\\", "/"), "/")) {
@@ -94,6 +93,8 @@ std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level) {
   }
   return {};
 }
+
+namespace {
 
 // Removes escape sequences (colours) and trailing blanks of a console line.
 std::string PlainLine(std::string_view line) {
@@ -210,6 +211,10 @@ void WorldBackup::Release(const BackupOutcome& outcome) {
   if (hooks_.finished) {
     guarded_.Post([finished = hooks_.finished, ok = outcome.ok, path = outcome.archive_path] { finished(ok, path); });
   }
+  ReleaseClaim();
+}
+
+void WorldBackup::ReleaseClaim() {
   // Everything waiting is posted before the backup counts as ended, so that
   // whoever saw it end finds them queued.
   for (;;) {
@@ -237,6 +242,39 @@ bool WorldBackup::Start() {
   worker_.Spawn([this] {
     platform::LowerThisThreadPriority();
     Release(Run());
+  });
+  return true;
+}
+
+bool WorldBackup::StartRestore(std::string archive_path, std::string level,
+                               std::function<void(const RestoreOutcome&)> finished, int stop_wait_ms) {
+  if (!Claim()) {
+    Report(std::string(kRefusedText));
+    return false;
+  }
+  worker_.Spawn([this, archive_path = std::move(archive_path), level = std::move(level),
+                 finished = std::move(finished), stop_wait_ms] {
+    platform::LowerThisThreadPriority();
+    RestoreOutcome outcome;
+    try {
+      const std::int64_t deadline = clock_.NowMs() + stop_wait_ms;
+      while (hooks_.is_running && hooks_.is_running()) {
+        if (clock_.NowMs() >= deadline) {
+          outcome.failure = "服务器在 " + std::to_string(stop_wait_ms / 1000) + " 秒内没有关闭，世界未改动。";
+          break;
+        }
+        clock_.SleepMs(options_.poll_ms);
+      }
+      if (outcome.failure.empty()) {
+        outcome = RestoreWorld(run_dir_, archive_path, level, platform::UnixTimeNow(),
+                               [this](const std::string& line) { Report(line); });
+      }
+    } catch (const std::exception& e) {
+      outcome = {};
+      outcome.failure = std::string("内部错误（") + e.what() + "），世界可能未完全恢复。";
+    }
+    if (finished) guarded_.Post([finished, outcome] { finished(outcome); });
+    ReleaseClaim();
   });
   return true;
 }

@@ -21,6 +21,7 @@
 #include "platform/run_dir.h"
 #include "base/worker_set.h"
 #include "config/settings.h"
+#include "tasks/world_restore.h"
 
 namespace vestrant {
 
@@ -69,6 +70,11 @@ struct BackupOutcome {
 // The world folder's name from a server.properties text: the value of
 // "level-name" as the server reads it; "world" when missing or empty.
 std::string LevelNameFromProperties(std::string_view properties_text);
+// A level name may name a folder below the run directory, never one outside it.
+bool IsFolderBelowRunDir(const std::string& level);
+// The first folder on the way from the run directory to the world (the
+// world's own folder included) that is a link; empty when there is none.
+std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level);
 // The level name as a file-name part: characters a file name cannot hold become "_".
 std::string ArchiveStem(std::string_view level);
 // Whether `file_name` is an archive of that stem: STEM-YYYYMMDD-HHMMSS.zip.
@@ -94,6 +100,15 @@ class WorldBackup {
   // Start is, while another runs.
   BackupOutcome RunHere();
 
+  // Puts the archive back as the world `level` on a worker thread ("恢复" of
+  // the backup window), holding the same place a backup holds: launches,
+  // stops and backups wait for it as for a backup. A server still running
+  // (told to stop by the caller) is given `stop_wait_ms` to end; still
+  // running then, nothing is changed. `finished` is posted at the end.
+  // Refused, and false, while a backup or another restore runs. GUI thread.
+  bool StartRestore(std::string archive_path, std::string level,
+                    std::function<void(const RestoreOutcome&)> finished, int stop_wait_ms = 60000);
+
   // Any thread.
   bool IsRunning() const { return running_.load(); }
   // Blocks until no backup runs.
@@ -112,6 +127,7 @@ class WorldBackup {
  private:
   bool Claim();
   void Release(const BackupOutcome& outcome);
+  void ReleaseClaim();
   BackupOutcome Run();
   BackupOutcome Archive(const std::string& level, const std::string& backup_dir, std::int64_t started_ms);
   bool WaitForSave();

@@ -1057,6 +1057,69 @@ void TestDownloadServer() {
   Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops it");
 }
 
+// "恢复备份": the archive 立即备份 made is listed; a restore asks with 否 as
+// the default, and 是 puts the archived world back
+// with the current one moved aside.
+void TestBackupWindow() {
+  const std::string world = g_opt.run_dir + "\\world";
+  ::CreateDirectoryA(world.c_str(), nullptr);
+  WriteFileText(world + "\\level.dat", "backed up");
+  Navigate("计划任务z", "计划任务页");
+  Click(Find("立即备份"));
+  Check(WaitFor([] { return Contains(TextOf("信息EX"), "世界备份完成"); }, kLongWaitMs, "the backup"),
+        "立即备份 archives the world: " + TextOf("信息EX").substr(0, 400));
+  WriteFileText(world + "\\level.dat", "played on");
+  Click(Find("恢复备份"));
+  HWND dialog = WaitForDialog("备份与恢复窗口");
+  if (!dialog) return;
+  HWND list = Find("备份列表");
+  Check(WaitFor([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, kWaitMs, "the archive row"),
+        "备份列表 lists the archive");
+  HWND header = reinterpret_cast<HWND>(::SendMessageA(list, LVM_GETHEADER, 0, 0));
+  const RECT header_rect = WindowRect(header);
+  ClickAt(list, POINT{40, header_rect.bottom - header_rect.top + 6}, false);
+  Check(WaitFor([&] { return ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0; },
+                kWaitMs, "the row to be chosen"),
+        "a click chooses the archive");
+  ScreenshotRect("backups.bmp", ClientRect(dialog));
+  for (bool yes : {false, true}) {
+    Click(Find("恢复"));
+    HWND box = nullptr;
+    Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the restore question"),
+          "恢复 asks first");
+    if (!box) return;
+    Check(Contains(BoxText(box), "恢复世界 world"), "the question names the world: " + BoxText(box));
+    if (yes) {
+      ::PostMessageA(box, WM_COMMAND, IDYES, 0);
+    } else {
+      ScreenshotRect("backups-question.bmp", WindowRect(box));
+      // Enter presses the default button: it must be 否.
+      std::string defaults;
+      for (HWND h : Children(box)) {
+        if (ClassOf(h) == "Button" && (::GetWindowLongA(h, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
+          defaults += Text(h) + ";";
+        }
+      }
+      Check(Contains(defaults, "否") && !Contains(defaults, "是"), "否 is the default button: " + defaults);
+      ::PostMessageA(box, WM_COMMAND, IDNO, 0);
+    }
+    Check(WaitFor([&] { return FindMessageBox() == nullptr; }, kWaitMs, "the question to close"), "the box closes");
+    if (!yes) {
+      ::Sleep(500);
+      Check(ReadFileText(world + "\\level.dat") == "played on", "Enter (否) keeps the world as it is");
+    }
+  }
+  HWND start = nullptr;
+  Check(WaitFor([&] { return (start = FindMessageBox()) != nullptr; }, kLongWaitMs, "the start question"),
+        "after the restore it offers to start the server");
+  if (start) {
+    Check(Contains(BoxText(start), "是否现在启动服务器"), "the start question: " + BoxText(start));
+    ::PostMessageA(start, WM_COMMAND, IDNO, 0);
+  }
+  Check(ReadFileText(world + "\\level.dat") == "backed up", "是 puts the archived world back");
+  Check(Contains(TextOf("信息EX"), "恢复备份完成"), "信息EX says the restore is done");
+}
+
 int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
@@ -1112,6 +1175,7 @@ int main(int argc, char** argv) {
     TestMissingJarWithCrashRestart();
     TestTaskEditor();
     TestDownloadServer();
+    TestBackupWindow();
     TestCloseQuery();
   }
   TestNoUnknownControls();

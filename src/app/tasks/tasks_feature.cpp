@@ -43,7 +43,7 @@ void TasksFeature::Describe(DescriptionBuilder& b, TasksFeature* self) {
   b.Add(K::kButton, t::kRefreshButton, kTasksPage, {178, 396, 100, 34}, "刷新").on.click = [self] {
     self->tasks_.List().RefreshTaskList();
   };
-  b.Caption(kTasksPage, {294, 402, 210, 22}, "右键点击列表可删除任务。");
+  b.Caption(kTasksPage, {420, 14, 366, 22}, "右键点击列表可删除任务。");
 
   // The editor page.
   constexpr int kLeft = 24;

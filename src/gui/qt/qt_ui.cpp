@@ -291,6 +291,7 @@ int QtUi::MessageBox(const std::string& text, const std::string& title, unsigned
       box.setStandardButtons(QMessageBox::Ok);
       break;
   }
+  if ((flags & mb::kDefaultNo) && (flags & 0x0F) == mb::kYesNo) box.setDefaultButton(QMessageBox::No);
   switch (box.exec()) {
     case QMessageBox::Ok:
       return mb::kIdOk;
