@@ -33,14 +33,6 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   for (TickTimer* t : {&restart_once_, &player_list_timer_, &crash_watchdog_timer_, &memory_alarm_timer_}) {
     server_acting_.Add(*t);
   }
-  // While a message box is open its nested loop runs the timers: those that
-  // act on the server by themselves hold back until it is closed, and then
-  // run once.
-  server_acting_.HoldWhile([this] { return box_watch_.BoxOpen(); });
-  box_watch_.SetOnAllClosed([this] {
-    // After the code that opened the box has finished.
-    guarded_.Post([this] { server_acting_.RunHeldTicks(); });
-  });
 
   // Each after the features it names.
   frame_ = std::make_unique<FrameFeature>(*this);
@@ -55,6 +47,17 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   mail_ = std::make_unique<MailFeature>(*this);
   settings_part_ = std::make_unique<SettingsFeature>(*this, *players_, *tasks_);
   downloads_ = std::make_unique<DownloadsFeature>(*this, *settings_part_);
+
+  // While a message box is open its nested loop runs the timers. What acts
+  // on the server by itself fires on, and waits for no one (a tick never
+  // enters its own handler again); only the EULA question, which needs a
+  // person, waits until no other box is open, and then asks once.
+  TickTimer& eula_ask = console_->Eula().AskTimer();
+  eula_ask.HoldWhile([this] { return box_watch_.BoxOpen(); });
+  box_watch_.SetOnAllClosed([this, &eula_ask] {
+    // After the code that opened the box has finished.
+    guarded_.Post([&eula_ask] { eula_ask.RunHeldTick(); });
+  });
 }
 
 Application::~Application() {

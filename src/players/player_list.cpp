@@ -1,6 +1,7 @@
 #include "players/player_list.h"
 
 #include "base/bytes.h"
+#include "base/log_line.h"
 #include "platform/fs.h"
 #include "server/console_output.h"
 #include "server/console_page.h"
@@ -149,7 +150,7 @@ ConsoleLineFilter PlayerList::LineFilter() {
   return ConsoleLineFilter{
       .new_run = [this] { NewRun(); },
       .shown = [this, shared, post](std::string_view line) -> std::string_view {
-        if (!shared->server_ready.load() && StartsWith(ConsoleMessage(line), "Done ("))
+        if (!shared->server_ready.load() && ServerMessage(line).value_or("").starts_with("Done ("))
           shared->server_ready.store(true);
         ManagerQueryFilter::Verdict v = shared->filter.Line(line);
         if ((v.plugin_unknown || v.list_done) && post) {

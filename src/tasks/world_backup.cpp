@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/bytes.h"
+#include "base/log_line.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/thread_priority.h"
@@ -177,12 +178,13 @@ bool IsArchiveOf(std::string_view file_name, std::string_view stem) {
 
 bool IsSaveConfirmation(std::string_view line) {
   const std::string plain = PlainLine(line);
+  // The server's own message, whole; chat ("<name> ...") and other senders'
+  // lines do not count.
+  std::optional<std::string_view> message = ServerMessage(plain);
+  if (!message) return false;
+  if (message->starts_with("CONSOLE: ")) message->remove_prefix(9);
   for (std::string_view text : kSaveConfirmations) {
-    if (!EndsWith(plain, text)) continue;
-    std::string_view before(plain.data(), plain.size() - text.size());
-    // A console message right after the log header; chat ("<name> ...") and
-    // other senders' lines do not count.
-    if (before.empty() || EndsWith(before, "]: ") || EndsWith(before, "]: CONSOLE: ")) return true;
+    if (*message == text) return true;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 // boxes stay open while the timers keep firing inside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -92,55 +93,96 @@ class NightTest : public ::testing::Test {
   TimerDriver driver;
 };
 
-TEST_F(NightTest, MissingJarGivesOneBoxAtATimeAndTheGuardEndsTheRelaunches) {
+TEST_F(NightTest, MissingJarOfAnAutomaticLaunchIsANoticeAndTheGuardEndsTheRelaunches) {
   // What starts relaunching: the crash watchdog of an earlier launch (it
-  // stays armed: a box after each relaunch, five, then the guard), or a
-  // scheduled restart's restart-once timer (stopped before its launch: one box).
+  // stays armed: a notice after each relaunch, five, then the guard), or a
+  // scheduled restart's restart-once timer (stopped before its launch: one).
   struct Case {
     const char* what;
     TickTimer& timer;
-    std::size_t boxes;
+    std::size_t notices;
     bool paused;
   };
+  auto missing_jar_notices = [this] {
+    return std::count_if(ui.notices.begin(), ui.notices.end(),
+                         [](const std::string& n) { return n.find("\"server.jar\"未找到") != std::string::npos; });
+  };
+  BoxesStayOpen(kNightMs);  // were a box to open, no one would come to close it
   for (const Case& c : {Case{"crash watchdog", app.Shared().crash_watchdog, 5, true},
                         Case{"restart-once", app.Shared().restart_once, 1, false}}) {
     SCOPED_TRACE(c.what);
-    ui.boxes.clear();
-    ui.most_open_boxes = 0;
+    ui.notices.clear();
     ASSERT_TRUE(app.GetSettings().WriteSetting(cfg::kMain, cfg::kName, "server.jar"));  // not there
     CheckCrashRestart();
     c.timer.Start();
-    BoxesStayOpen(30000);  // the user takes half a minute to close it
     driver.Advance(kNightMs);
-    EXPECT_EQ(ui.most_open_boxes, 1) << "never a box inside a box";
-    EXPECT_EQ(ui.boxes.size(), c.boxes);
-    for (const ShownBox& box : ui.boxes) EXPECT_NE(box.text.find("\"server.jar\"未找到"), std::string::npos);
+    EXPECT_TRUE(ui.boxes.empty()) << "no box waits for a person";
+    EXPECT_EQ(missing_jar_notices(), static_cast<std::ptrdiff_t>(c.notices));
+    EXPECT_NE(app.Server().Text().Snapshot().find("\"server.jar\"未找到"), std::string::npos) << "said in 信息EX";
     if (c.paused) ExpectPausedAndSaidSo();
     EXPECT_EQ(Paused(), c.paused);
   }
-  // A manual 开服 starts the count again.
-  ui.boxes.clear();
+  // A manual 开服 starts the count again, and asks its own box.
+  ui.while_box_open = nullptr;
   app.Server().LaunchAsked();
-  EXPECT_EQ(ui.boxes.size(), 1u);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find("\"server.jar\"未找到"), std::string::npos);
   EXPECT_EQ(ui.Text("自动崩溃启动"), "自动重新启动机制运行中....");
 }
 
-TEST_F(NightTest, ABoxLeftOpenAllNightRunsNothingInside) {
+TEST_F(NightTest, AUserBoxLeftOpenAllNightHoldsNoAutomationBack) {
   ASSERT_TRUE(app.GetSettings().WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
   CheckCrashRestart();
   app.Shared().crash_watchdog.Start();
-  app.GetSettings().Guard().memory_alarm = true;
-  app.Shared().memory_alarm.Start();
   BoxesStayOpen(kNightMs);
-  const long ticks_before = driver.ticks;
-  driver.Advance(10000);  // the first relaunch opens the box, closed in the morning
-  EXPECT_EQ(ui.boxes.size(), 1u);
-  EXPECT_GT(driver.ticks - ticks_before, 8 * 60 * 60) << "the timers kept firing inside the box";
-  // The ticks held back run once, not once per tick missed: one more relaunch, one more box.
-  ui.while_box_open = nullptr;
-  driver.Advance(7000);
-  EXPECT_EQ(ui.boxes.size(), 2u);
-  EXPECT_EQ(ui.most_open_boxes, 1);
+  const std::int64_t start = clock.NowMs();
+  app.Server().LaunchAsked();  // the user's own 开服: its box stays open all night
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_GE(clock.NowMs() - start, kNightMs) << "the night passed inside the box";
+  // Inside it the watchdog went on relaunching, with notices, until the guard.
+  EXPECT_EQ(app.Server().Control().LaunchNumber(), 0u) << "no server could start: no jar";
+  EXPECT_EQ(std::count_if(ui.notices.begin(), ui.notices.end(),
+                          [](const std::string& n) { return n.find("\"server.jar\"未找到") != std::string::npos; }),
+            5);
+  EXPECT_EQ(ui.most_open_boxes, 1) << "never a box inside a box";
+  ExpectPausedAndSaidSo();
+}
+
+// A player says the port-in-use text, then the server crashes: the relaunch
+// comes on time. The relaunched server's own port-in-use line is a notice,
+// and the watchdog runs on.
+TEST_F(NightTest, ChatCarryingThePortLineHoldsNothingAndTheRealOneIsANotice) {
+  bool box_opened = false;
+  ui.while_box_open = [&] {
+    box_opened = true;
+    driver.Advance(kNightMs);  // no one there to close it
+  };
+  auto ended = [this] {
+    ASSERT_TRUE(WaitReal([&] {
+      poster.Drain();
+      return !app.Server().Process().IsRunning() && app.Server().Control().AllWorkersDone();
+    }));
+    poster.Drain();
+  };
+  CheckCrashRestart();
+  UseCustomLine(
+      "text \"[12:00:00] [Server thread/INFO]: <Steve> Perhaps a server is already running on that port?\\n\"");
+  app.Server().LaunchAsked();
+  ended();  // the crash
+  EXPECT_TRUE(ui.notices.empty());
+  UseCustomLine("text \"[12:00:00] [Server thread/WARN]: Perhaps a server is already running on that port?\\n\"");
+  driver.Advance(Watchdogs::kCrashPeriodMs + Watchdogs::kRelaunchWaitMs);
+  EXPECT_EQ(app.Server().Control().LaunchNumber(), 2u) << "relaunched by the watchdog's first tick and its wait";
+  ended();
+  EXPECT_FALSE(box_opened);
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_EQ(ui.notices.size(), 1u);
+  EXPECT_EQ(ui.notices[0], kPortInUseMessage);
+  EXPECT_NE(app.Server().Text().Snapshot().find(std::string(kPortInUseMessage)), std::string::npos);
+  EXPECT_TRUE(app.Shared().crash_watchdog.Running());
+  driver.Advance(Watchdogs::kCrashPeriodMs + Watchdogs::kRelaunchWaitMs);
+  EXPECT_EQ(app.Server().Control().LaunchNumber(), 3u) << "and relaunches again";
+  ended();
 }
 
 TEST_F(NightTest, ServerThatDiesAtEveryStartIsRelaunchedFiveTimesThenLeft) {

@@ -148,11 +148,17 @@ TEST(WorldBackupTest, SaveConfirmationLines) {
       {"[12:00:00 INFO]: CONSOLE: Save complete.", true},
       {">[12:00:00 INFO]: Saved the world", true},
       {"\x1b[0m[12:00:00 INFO]: Saved the game\x1b[m", true},
-      {"Saved the world", true},
+      {"December 31st 2026, 16:25:16 [INFO]: Saved the game", true},
+      {"2026-12-31 12:34:56 [INFO] CONSOLE: Save complete.", true},
+      {"Saved the world", false},  // no log line of the server's
       {"[12:00:00] [Server thread/INFO]: Saving...", false},
       {"[12:00:00 INFO]: Saving the game (this may take a moment!)", false},
       {"[12:00:00 INFO]: <Steve> Saved the world", false},
       {"[12:00:00 INFO]: [Steve: Saved the world]", false},
+      {"[12:00:00 INFO]: <Steve> x]: Saved the world", false},
+      {"[12:00:00 INFO]: [Server] Saved the game", false},
+      {"[12:00:00 INFO]: <Steve> x]: CONSOLE: Save complete.", false},
+      {"[12:00:00 INFO]: * Steve Saved the game", false},
       {"[12:00:00 INFO]: Saved the world!", false},
       {"[12:00:00 INFO]: CONSOLE: Forcing save..", false},
   };

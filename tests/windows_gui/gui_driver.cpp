@@ -880,8 +880,9 @@ int OpenMessageBoxes() {
   return n;
 }
 
-// A relaunch refused with a box while the crash watchdog is armed: the box is
-// left open for 30 s while the timers keep firing, and no box opens inside it.
+// A relaunch refused while the crash watchdog is armed: the refusal is a
+// notice, not a box, and the watchdog tries again by itself; the jar back,
+// its next relaunch succeeds with no one pressing anything.
 void TestMissingJarWithCrashRestart() {
   const std::string cfg = g_opt.run_dir + "\\vestrant.cfg";
   Navigate("系统设置", "系统设置页");
@@ -896,25 +897,27 @@ void TestMissingJarWithCrashRestart() {
   // The jar goes while it runs; every launch reads the settings again.
   ::WritePrivateProfileStringA("Vestrant", "name", "missing.jar", cfg.c_str());
   Click(Find("关服"));
-  HWND box = nullptr;
-  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kLongWaitMs, "the relaunch's message box"),
-        "the watchdog's relaunch is refused with a box");
-  const std::string text = box ? BoxText(box) : std::string();
-  Check(Contains(text, "missing.jar"), "the box names the missing jar: " + text);
+  HWND notice = nullptr;
+  Check(WaitFor(
+            [&] {
+              return (notice = Find("通知窗口")) && ::IsWindowVisible(notice) &&
+                     Contains(TextOf("通知内容"), "missing.jar");
+            },
+            kLongWaitMs, "the relaunch's notice"),
+        "the watchdog's relaunch is refused with a notice naming the jar: " + TextOf("通知内容"));
+  Check(Contains(TextOf("信息EX"), "missing.jar"), "and in 信息EX");
   int most = 0;
-  const ULONGLONG until = ::GetTickCount64() + 30000;
+  const ULONGLONG until = ::GetTickCount64() + 10000;
   while (::GetTickCount64() < until) {
     most = (std::max)(most, OpenMessageBoxes());
     ::Sleep(100);
   }
-  std::printf("figure: message boxes open at once in 30 s: %d\n", most);
-  Check(most == 1, "30 s with the box open: one box, none inside it");
-  // The jar is back before the box closes: the relaunch held back runs once, and succeeds.
+  std::printf("figure: message boxes open at once in 10 s of refused relaunches: %d\n", most);
+  Check(most == 0, "10 s of refused relaunches: no box");
+  // The jar is back: the watchdog's next relaunch succeeds by itself.
   ::WritePrivateProfileStringA("Vestrant", "name", "server.jar", cfg.c_str());
-  if (box) ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-  Check(WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close"), "OK closes the box");
   Check(WaitFor([] { return Enabled("关服") && !Enabled("开服"); }, kLongWaitMs, "the relaunch"),
-        "after the box the watchdog relaunches the server once");
+        "with the jar back the watchdog relaunches the server");
   Check(OpenMessageBoxes() == 0, "and no box follows");
   Navigate("系统设置", "系统设置页");
   Click(restart);

@@ -45,18 +45,18 @@ ConsoleFeature::ConsoleFeature(AppServices& app) : app_(app), text_(app.GetUi(),
 
 bool ConsoleFeature::BackupRunning() const { return backup_ && backup_->IsRunning(); }
 
-void ConsoleFeature::Launch() {
+void ConsoleFeature::Launch(LaunchOrigin origin) {
   if (exiting_) return;
   if (BackupRunning() && !process_.IsRunning()) {
     text_.Append(std::string(kLaunchWaitsForBackupText));
     return;
   }
-  control_->Launch();
+  control_->Launch(origin);
 }
 
 void ConsoleFeature::LaunchAsked() {
   for (const auto& fn : on_launch_asked_) fn();
-  Launch();
+  Launch(LaunchOrigin::kUser);
 }
 
 void ConsoleFeature::Stop() {

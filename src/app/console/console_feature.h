@@ -32,8 +32,9 @@ class ConsoleFeature {
   static void Describe(DescriptionBuilder& b, ConsoleFeature* self);
 
   // The launch routine: refused while a backup archives the world of a
-  // stopped server, and once the exit has begun.
-  void Launch();
+  // stopped server, and once the exit has begun. Unless the user asked for
+  // it, a refusal is said in the notice, never in a box.
+  void Launch(LaunchOrigin origin = LaunchOrigin::kAutomatic);
   // "开服": a launch the user asked for; what watches the launches hears of it first.
   void LaunchAsked();
   void OnLaunchAsked(std::function<void()> fn) { on_launch_asked_.push_back(std::move(fn)); }
