@@ -24,8 +24,19 @@ struct ProcessParametersHead {
 };
 
 // The environment block the PEB points to: other processes read it there.
+// The PEB's address is asked of ntdll rather than read through the TEB's
+// segment register, which GCC's bounds check takes for a null pointer.
 wchar_t* PebEnvironment() {
-  const PEB* peb = NtCurrentTeb()->ProcessEnvironmentBlock;
+  using QueryCall = LONG(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+  HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+  auto query = ntdll ? reinterpret_cast<QueryCall>(
+                           reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationProcess")))
+                     : nullptr;
+  PROCESS_BASIC_INFORMATION info{};
+  if (query == nullptr || query(::GetCurrentProcess(), ProcessBasicInformation, &info, sizeof info, nullptr) != 0) {
+    return nullptr;
+  }
+  const PEB* peb = info.PebBaseAddress;
   if (peb == nullptr || peb->ProcessParameters == nullptr) return nullptr;
   return static_cast<wchar_t*>(reinterpret_cast<const ProcessParametersHead*>(peb->ProcessParameters)->environment);
 }
