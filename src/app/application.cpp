@@ -10,6 +10,7 @@
 #include "app/players/players_feature.h"
 #include "app/properties/properties_feature.h"
 #include "app/settings/settings_feature.h"
+#include "app/status/status_feature.h"
 #include "app/tasks/tasks_feature.h"
 #include "app/tools/tools_feature.h"
 #include "app/watchdogs/watchdogs_feature.h"
@@ -55,6 +56,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   mail_ = std::make_unique<MailFeature>(*this);
   settings_part_ = std::make_unique<SettingsFeature>(*this, *players_, *tasks_);
   downloads_ = std::make_unique<DownloadsFeature>(*this, *settings_part_);
+  status_ = std::make_unique<StatusFeature>(*this, *players_, *watchdogs_, *tools_);
 }
 
 Application::~Application() {
@@ -95,6 +97,7 @@ WindowSpec Application::Describe(Application* app) {
   TasksFeature::Describe(b, app ? app->tasks_.get() : nullptr);
   BackupFeature::Describe(b, app ? app->backup_.get() : nullptr);
   DownloadsFeature::Describe(b, app ? app->downloads_.get() : nullptr);
+  StatusFeature::Describe(b, app ? app->status_.get() : nullptr);
   if (app) b.AddTimers(app->timers_.All());
   return b.Finish();
 }

@@ -52,6 +52,7 @@ void ConsoleFeature::Launch() {
     return;
   }
   control_->Launch();
+  for (const auto& fn : on_launched_) fn();
 }
 
 void ConsoleFeature::LaunchAsked() {
