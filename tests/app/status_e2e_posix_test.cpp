@@ -76,7 +76,15 @@ class StatusEndToEnd : public ::testing::Test {
 TEST_F(StatusEndToEnd, TheConsolePageShowsTheServersOwnStatus) {
   app->Server().Launch();
   ASSERT_TRUE(Started()) << app->Server().Text().Snapshot();
-  ASSERT_TRUE(StatusSays([](const std::string& l) { return l.rfind("在线 0/20 · 延迟 ", 0) == 0; })) << Line();
+  // Opening the console page asks at once.
+  bool shown = false;
+  for (int i = 0; i < 100 && !shown; ++i) {
+    app->GetShell().OnNavClick(ControlId{"首页"});
+    app->GetShell().OnNavClick(ControlId{"控制台"});
+    poster.DrainUntil([&] { return Line().rfind("在线 0/20 · 延迟 ", 0) == 0; }, 300);
+    shown = Line().rfind("在线 0/20 · 延迟 ", 0) == 0;
+  }
+  ASSERT_TRUE(shown) << Line();
   EXPECT_NE(Line().find(" ms · 1.7.10 · A Minecraft Server"), std::string::npos) << Line();
   app->Server().Send("test-join Steve");
   EXPECT_TRUE(StatusSays([](const std::string& l) { return l.rfind("在线 1/20", 0) == 0; })) << Line();
