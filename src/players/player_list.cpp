@@ -96,7 +96,11 @@ void PlayerList::OnPluginFile(std::optional<std::string> text, platform::ReadFai
     }
     if (plugin_query_out_) {
       // A server still starting has not read the query yet.
-      if (!timed || !shared_->server_ready.load() || ++plugin_silent_ticks_ < kPluginPatienceTicks) return;
+      const bool done_seen = shared_->server_ready.load();
+      if (!timed || !(done_seen || status_ready_) ||
+          ++plugin_silent_ticks_ < (done_seen ? kPluginPatienceTicks : kStatusPatienceTicks)) {
+        return;
+      }
       plugin_silent_ticks_ = 0;
       if (!plugin_answers_) {
         UseServerList();
@@ -138,6 +142,7 @@ void PlayerList::NewRun() {
   plugin_silent_ticks_ = 0;
   bad_file_said_ = false;
   list_answers_ = false;
+  status_ready_ = false;
   ++run_no_;
   shared_->filter.NewRun();
   shared_->server_ready.store(false);
@@ -169,9 +174,7 @@ ConsoleLineFilter PlayerList::LineFilter() {
       }};
 }
 
-void PlayerList::ShowNames(const std::vector<std::string>& names) {
-  ShowNames(names, static_cast<int>(names.size()));
-}
+void PlayerList::ShowNames(const std::vector<std::string>& names) { ShowNames(names, static_cast<int>(names.size())); }
 
 void PlayerList::ShowNames(const std::vector<std::string>& names, int count) {
   if (!panel_shown_) return;
@@ -180,7 +183,7 @@ void PlayerList::ShowNames(const std::vector<std::string>& names, int count) {
 }
 
 void PlayerList::OnServerStatus(const ServerStatus& status) {
-  shared_->server_ready.store(true);
+  status_ready_ = true;
   if (plugin_answers_ || list_answers_ || status.online < 0) return;
   if (!hooks_.server_started || !hooks_.server_started()) return;
   ShowNames(status.sample, status.online);

@@ -82,6 +82,9 @@ class PlayerList {
   // Timer ticks without the plugin's file, once the server has started, before
   // the server's "list" is used instead.
   static constexpr int kPluginPatienceTicks = 2;
+  // The same for a server known ready only by its status answers: many
+  // answer them while they still load the world and their plugins.
+  static constexpr int kStatusPatienceTicks = 20;
   // "组合框1" chosen by the user: 0 shows the panel, 1 hides it.
   void OnSwitchChanged(int index);
   bool PanelShown() const { return panel_shown_; }
@@ -98,7 +101,7 @@ class PlayerList {
   // plugin's file, a reply to "list", the unknown-command reply).
   void OnAnswered(std::function<void()> fn) { on_answered_ = std::move(fn); }
   // Whether this run's start-up is over: the "Done" line, or a status answer.
-  bool ServerReady() const { return shared_->server_ready.load(); }
+  bool ServerReady() const { return shared_->server_ready.load() || status_ready_; }
 
   static const std::vector<std::string>& MenuEntries();
   static constexpr int kPeriodMs = 3000;
@@ -145,6 +148,7 @@ class PlayerList {
   bool bad_file_said_ = false;        // this run's unreadable file was said
   unsigned run_no_ = 0;               // counts the runs of the server
   bool list_answers_ = false;         // a reply to "list" was seen in this run
+  bool status_ready_ = false;         // the server answered the status query in this run
   std::function<void()> on_answered_;
 };
 
