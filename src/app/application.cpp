@@ -10,6 +10,7 @@
 #include "app/players/players_feature.h"
 #include "app/properties/properties_feature.h"
 #include "app/settings/settings_feature.h"
+#include "app/status/status_feature.h"
 #include "app/tasks/tasks_feature.h"
 #include "app/tools/tools_feature.h"
 #include "app/watchdogs/watchdogs_feature.h"
@@ -58,6 +59,7 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
     // After the code that opened the box has finished.
     guarded_.Post([&eula_ask] { eula_ask.RunHeldTick(); });
   });
+  status_ = std::make_unique<StatusFeature>(*this, *players_, *watchdogs_, *tools_);
 }
 
 Application::~Application() {
@@ -98,6 +100,7 @@ WindowSpec Application::Describe(Application* app) {
   TasksFeature::Describe(b, app ? app->tasks_.get() : nullptr);
   BackupFeature::Describe(b, app ? app->backup_.get() : nullptr);
   DownloadsFeature::Describe(b, app ? app->downloads_.get() : nullptr);
+  StatusFeature::Describe(b, app ? app->status_.get() : nullptr);
   if (app) b.AddTimers(app->timers_.All());
   return b.Finish();
 }

@@ -34,6 +34,9 @@ inline constexpr std::string_view kEncodingAnsi = "ANSI";
 // "T" once the user chose the Java path on the settings page: the start-up
 // keeps it while the file exists instead of the runtime it detects.
 inline constexpr std::string_view kJavaPinned = "JavaPinned";
+// Minutes without an answer to the status query or the console queries
+// before a running server counts as hung ("0": never).
+inline constexpr std::string_view kHangMinutes = "HangMinutes";
 
 inline constexpr std::string_view kMemory = "VestrantNei";
 inline constexpr std::string_view kAlarmOn = "Nei";
@@ -71,6 +74,7 @@ inline constexpr SettingKey kLaunchLimit{cfg::kMain, cfg::kLaunchLimit, ""};
 inline constexpr SettingKey kOutEncoding{cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto};
 inline constexpr SettingKey kInEncoding{cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto};
 inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff};
+inline constexpr SettingKey kHangMinutes{cfg::kMain, cfg::kHangMinutes, "3"};
 inline constexpr SettingKey kAlarmOn{cfg::kMemory, cfg::kAlarmOn, cfg::kOff};
 inline constexpr SettingKey kAlarmThreshold{cfg::kMemory, cfg::kAlarmThreshold, "100"};  // MB free
 inline constexpr SettingKey kAlarmAction{cfg::kMemory, cfg::kAlarmAction, cfg::kAlarmRestarts};

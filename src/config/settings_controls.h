@@ -35,6 +35,8 @@ inline constexpr std::string_view kCrashRestartRunningCaption = "自动重新启
 inline constexpr ControlId kMemoryAlarm{"内存警报"};
 inline constexpr ControlId kAlarmThreshold{"警报抵制内存"};
 inline constexpr ControlId kAlarmAction{"内存警报组合K"};
+// "HangMinutes": the hang watchdog's minutes.
+inline constexpr ControlId kHangMinutes{"卡死判定分钟"};
 
 // Custom-argument page.
 inline constexpr ControlId kArguments{"参数"};

@@ -81,6 +81,7 @@ void PlayerList::OnPluginFile(std::optional<std::string> text, platform::ReadFai
     // From now on nothing on the console answers the query: a reply to an
     // unknown command is the user's.
     plugin_answers_ = true;
+    if (on_answered_) on_answered_();
     shared_->filter.PluginAnswered();
     plugin_query_out_ = false;
     plugin_silent_ticks_ = 0;
@@ -96,7 +97,11 @@ void PlayerList::OnPluginFile(std::optional<std::string> text, platform::ReadFai
     }
     if (plugin_query_out_) {
       // A server still starting has not read the query yet.
-      if (!timed || !shared_->server_ready.load() || ++plugin_silent_ticks_ < kPluginPatienceTicks) return;
+      const bool done_seen = shared_->server_ready.load();
+      if (!timed || !(done_seen || status_ready_) ||
+          ++plugin_silent_ticks_ < (done_seen ? kPluginPatienceTicks : kStatusPatienceTicks)) {
+        return;
+      }
       plugin_silent_ticks_ = 0;
       if (!plugin_answers_) {
         UseServerList();
@@ -137,6 +142,8 @@ void PlayerList::NewRun() {
   plugin_query_out_ = false;
   plugin_silent_ticks_ = 0;
   bad_file_said_ = false;
+  list_answers_ = false;
+  status_ready_ = false;
   ++run_no_;
   shared_->filter.NewRun();
   shared_->server_ready.store(false);
@@ -156,18 +163,31 @@ ConsoleLineFilter PlayerList::LineFilter() {
         if ((v.plugin_unknown || v.list_done) && post) {
           post([this, shared, unknown = v.plugin_unknown, done = v.list_done, names = std::move(v.names)] {
             if (!shared->alive.load()) return;
+            if (on_answered_) on_answered_();
             if (unknown) UseServerList();
-            if (done) ShowNames(names);
+            if (done) {
+              list_answers_ = true;
+              ShowNames(names);
+            }
           });
         }
         return v.hide ? std::string_view() : line.substr(v.skip);
       }};
 }
 
-void PlayerList::ShowNames(const std::vector<std::string>& names) {
+void PlayerList::ShowNames(const std::vector<std::string>& names) { ShowNames(names, static_cast<int>(names.size())); }
+
+void PlayerList::ShowNames(const std::vector<std::string>& names, int count) {
   if (!panel_shown_) return;
-  ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(names.size()) + ")");
+  ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(count) + ")");
   ui_.SetItems(console_page::kPlayers, names);
+}
+
+void PlayerList::OnServerStatus(const ServerStatus& status) {
+  status_ready_ = true;
+  if (plugin_answers_ || list_answers_ || status.online < 0) return;
+  if (!hooks_.server_started || !hooks_.server_started()) return;
+  ShowNames(status.sample, status.online);
 }
 
 void SetPlayerPanelShown(Ui& ui, bool shown) {

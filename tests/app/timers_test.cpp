@@ -26,9 +26,10 @@ TEST(TimersTest, TheDescriptionListsEveryTimerOnceWithItsPeriod) {
   const WindowSpec spec = DescribeWindow(&app);
 
   const std::map<std::string, int> expected = {
-      {"特效时钟", 50},       {"服务器重启时钟", 1000}, {"玩家列表判断时钟", 3000}, {"重启机制时钟", 3000},
-      {"内存警报时钟", 1000}, {"控制台刷新时钟", 16},   {"计划任务时钟", 60000},    {"重启机制延时", 3000},
-      {"退出等待时钟", 200},  {"监控图表时钟", 1000},   {"日志显示时钟", 10},       {"EULA询问时钟", 100},
+      {"特效时钟", 50},        {"服务器重启时钟", 1000}, {"玩家列表判断时钟", 3000}, {"重启机制时钟", 3000},
+      {"内存警报时钟", 1000},  {"控制台刷新时钟", 16},   {"计划任务时钟", 60000},    {"重启机制延时", 3000},
+      {"退出等待时钟", 200},   {"监控图表时钟", 1000},   {"日志显示时钟", 10},       {"EULA询问时钟", 100},
+      {"状态查询时钟", 10000}, {"卡死检测时钟", 5000},
   };
   std::map<std::string, int> listed;
   for (TickTimer* timer : spec.timers) {
@@ -128,7 +129,7 @@ TEST(TimersTest, TheTimersThatActOnTheServerAreOneGroupThatTheExitStops) {
   std::set<std::string> names;
   for (TickTimer* t : app.ServerActing().Members()) names.insert(t->Name());
   EXPECT_EQ(names, (std::set<std::string>{"服务器重启时钟", "玩家列表判断时钟", "重启机制时钟", "内存警报时钟",
-                                          "计划任务时钟", "重启机制延时", "EULA询问时钟"}));
+                                          "计划任务时钟", "重启机制延时", "EULA询问时钟", "卡死检测时钟"}));
 
   for (TickTimer* t : app.ServerActing().Members()) t->Start();
   app.GetShell().OnQuitRequest();

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -91,6 +92,32 @@ TEST(SettingsPageGuiTest, EditSaveAndKeepTheArgumentTemplate) {
   Find<QPushButton>(window, u"按钮18")->click();
   EXPECT_FALSE(platform::PathExists(dir.File("VestrantRun.txt")));
   EXPECT_EQ(pages->currentIndex(), 3);
+}
+
+TEST(SettingsPageGuiTest, HangMinutesBoxShowsStoresAndRefusesNonNumbers) {
+  TempDir dir;
+  WriteFile(dir.File("vestrant.cfg"), "[Vestrant]\nHangMinutes=7\n");
+  MainWindow window(dir.Path());
+  window.GetUi().SetEndProcessHook([](int) {});
+  window.show();
+  QElapsedTimer t;
+  t.start();
+  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
+  ASSERT_TRUE(window.isEnabled());
+  window.App().GetShell().OnNavClick(ControlId{"系统设置"});
+  auto* box = Find<QLineEdit>(window, u"卡死判定分钟");
+  auto* hint = Find<QLabel>(window, u"卡死判定说明");
+  ASSERT_TRUE(box && hint);
+  EXPECT_EQ(box->text(), QStringLiteral("7"));
+  EXPECT_TRUE(box->isVisible());
+
+  box->clear();
+  QTest::keyClicks(box, QStringLiteral("5"));
+  EXPECT_NE(ReadFile(dir.File("vestrant.cfg")).find("HangMinutes=5"), std::string::npos);
+  QTest::keyClicks(box, QStringLiteral("x"));
+  EXPECT_NE(ReadFile(dir.File("vestrant.cfg")).find("HangMinutes=5"), std::string::npos) << "kept";
+  EXPECT_EQ(hint->text(), QStringLiteral(u"请输入0到1440之间的整数，未保存。"));
+  window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/settings_page_hang.png"));
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ void ConsoleFeature::Launch(LaunchOrigin origin) {
     return;
   }
   control_->Launch(origin);
+  for (const auto& fn : on_launched_) fn();
 }
 
 void ConsoleFeature::LaunchAsked() {

@@ -38,6 +38,8 @@ class ConsoleFeature {
   // "开服": a launch the user asked for; what watches the launches hears of it first.
   void LaunchAsked();
   void OnLaunchAsked(std::function<void()> fn) { on_launch_asked_.push_back(std::move(fn)); }
+  // After every launch routine, whether the server started or not.
+  void OnLaunched(std::function<void()> fn) { on_launched_.push_back(std::move(fn)); }
   // "关服" and the stop of the stop and restart tasks: after a running backup.
   void Stop();
   // "强关": as ServerControl::ForceKill; a server it ended is not launched
@@ -70,6 +72,7 @@ class ConsoleFeature {
   std::unique_ptr<EulaPrompt> eula_;
   WorldBackup* backup_ = nullptr;
   std::vector<std::function<void()>> on_launch_asked_;
+  std::vector<std::function<void()>> on_launched_;
   bool exiting_ = false;
 };
 
