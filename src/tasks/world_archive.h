@@ -69,7 +69,7 @@ struct ZipResult {
   std::vector<SkippedFile> unreadable;  // could not be read: not in the archive
   // Read while they changed (Why::kChanged): in the archive, maybe half-written.
   std::vector<SkippedFile> changed;
-  std::vector<WrittenEntry> entries;    // in archive order
+  std::vector<WrittenEntry> entries;  // in archive order
   std::uint64_t archive_bytes = 0;
   bool ok() const { return status == Status::kOk; }
 };

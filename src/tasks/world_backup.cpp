@@ -30,7 +30,8 @@ constexpr std::string_view kResumedText = "已发送 save-on，服务器恢复�
 constexpr std::string_view kProgressText = "备份进度：";
 constexpr std::string_view kDoneText = "世界备份完成：";
 constexpr std::string_view kIncompleteText = "世界备份不完整：";
-constexpr std::string_view kIncompleteKeptText = "这份备份缺少上面列出的文件，已按不完整的备份保存，不计入保留份数，也不会因此删除旧备份。";
+constexpr std::string_view kIncompleteKeptText =
+    "这份备份缺少上面列出的文件，已按不完整的备份保存，不计入保留份数，也不会因此删除旧备份。";
 constexpr std::string_view kFailedText = "世界备份失败：";
 constexpr std::string_view kRetentionText = "按保留份数删除了旧备份：";
 constexpr std::size_t kSkippedListed = 20;

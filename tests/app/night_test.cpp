@@ -102,8 +102,8 @@ TEST_F(NightTest, MissingJarGivesOneBoxAtATimeAndTheGuardEndsTheRelaunches) {
     std::size_t boxes;
     bool paused;
   };
-  for (const Case& c : {Case{"crash watchdog", app.Shared().crash_watchdog, 5, true},
-                        Case{"restart-once", app.Shared().restart_once, 1, false}}) {
+  for (const Case& c : {Case{"restart-once", app.Shared().restart_once, 1, false},
+                        Case{"crash watchdog", app.Shared().crash_watchdog, 5, true}}) {
     SCOPED_TRACE(c.what);
     ui.boxes.clear();
     ui.most_open_boxes = 0;
@@ -158,13 +158,14 @@ TEST_F(NightTest, ServerThatDiesAtEveryStartIsRelaunchedFiveTimesThenLeft) {
   EXPECT_TRUE(WaitReal([&] { return ThreadCount() <= threads; })) << ThreadCount() << " > " << threads;
   EXPECT_LE(OpenHandleCount(), handles + 2 + kOpenHandleSlack) << "the pipes of the last server only";
 
-  // Unchecking and checking 重启机制 starts the count again.
+  // Unchecking and checking 重启机制 starts the count again and the
+  // watchdog at once: five more automatic launches, nobody asking.
   app.Watchdog().Guard().OnCrashRestartToggled(false);
   app.Watchdog().Guard().OnCrashRestartToggled(true);
   EXPECT_FALSE(Paused());
-  app.Server().Launch();  // not a manual 开服: the count was reset by the check box
+  EXPECT_TRUE(app.Shared().crash_watchdog.Running());
   driver.Advance(60000);
-  EXPECT_EQ(app.Server().Control().LaunchNumber(), 12u);
+  EXPECT_EQ(app.Server().Control().LaunchNumber(), 11u);
   EXPECT_TRUE(Paused());
 }
 

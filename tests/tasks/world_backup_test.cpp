@@ -339,7 +339,6 @@ TEST(WorldBackupTest, SecondBackupWhileOneRunsIsRefusedAndWaitersRunAfterIt) {
   EXPECT_TRUE(at_once);
 }
 
-
 TEST(WorldBackupTest, RetentionDeletesTheOldestBeyondKeepOnlyAfterSuccess) {
   struct Case {
     const char* keep;  // nullptr: not set
@@ -459,7 +458,8 @@ TEST(WorldBackupTest, FailuresSayWhyLeaveNoArchiveAndDeleteNothing) {
     WorldBackup* running = nullptr;
     hooks.send_command = [&](std::string_view command) {
       if (command == "save-on") {
-        for (const std::string& n : f.Archives()) part_at_save_on = part_at_save_on || (EndsWith(n, ".zip.part") && Contains(n, f.Tag()));
+        for (const std::string& n : f.Archives())
+          part_at_save_on = part_at_save_on || (EndsWith(n, ".zip.part") && Contains(n, f.Tag()));
       }
       if (command == "save-all flush") running->OnConsoleOutput("[12:00:00 INFO]: Saved the game\n");
       return record(command);
@@ -480,8 +480,8 @@ TEST(WorldBackupTest, FailuresSayWhyLeaveNoArchiveAndDeleteNothing) {
     }
     if (c.setup == Setup::kNoWorld || c.setup == Setup::kDiskFull) {
       std::vector<std::string> names = f.Archives();
-      EXPECT_EQ(names.size(), 12 + kLeftAlone) << "no new archive, no temporary file, none deleted: "
-                                               << ::testing::PrintToString(names);
+      EXPECT_EQ(names.size(), 12 + kLeftAlone)
+          << "no new archive, no temporary file, none deleted: " << ::testing::PrintToString(names);
       for (const std::string& n : names) {
         if (!Contains(n, ServerTag(f.Path("elsewhere")))) EXPECT_FALSE(EndsWith(n, ".part")) << n;
       }
