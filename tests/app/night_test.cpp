@@ -77,6 +77,20 @@ class NightTest : public ::testing::Test {
       poster.Drain();
     };
   }
+  // A world big enough that archiving it takes a while by the real clock.
+  void MakeBigWorld() {
+    std::string region(24u << 20, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : region) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      c = static_cast<char>(x);
+    }
+    ASSERT_TRUE(platform::MakeDirectory(dir.File("world")) && platform::MakeDirectory(dir.File("world/region")));
+    WriteFile(dir.File("world/level.dat"), "level");
+    WriteFile(dir.File("world/region/r.0.0.mca"), region);
+  }
   bool Paused() const { return ui.Text("自动崩溃启动") == Watchdogs::PausedText(5); }
   void ExpectPausedAndSaidSo() {
     EXPECT_TRUE(Paused()) << ui.Text("自动崩溃启动");
@@ -203,18 +217,7 @@ TEST_F(NightTest, LowMemoryStopsOnceAndRelaunchesUntilTheGuard) {
 // The test server (it keeps what it reads and ends at "stop") never confirms
 // "save-all flush": a backup waits for it by the test clock.
 TEST_F(NightTest, ABackupThroughACrashAStartTaskTheMemoryAlarmAndTheExit) {
-  // Big enough that archiving it takes a while by the real clock.
-  std::string region(24u << 20, '\0');
-  std::uint32_t x = 12345;
-  for (char& c : region) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  ASSERT_TRUE(platform::MakeDirectory(dir.File("world")) && platform::MakeDirectory(dir.File("world/region")));
-  WriteFile(dir.File("world/level.dat"), "level");
-  WriteFile(dir.File("world/region/r.0.0.mca"), region);
+  MakeBigWorld();
   const auto input = [this](int launch) { return dir.File("stdin" + std::to_string(launch) + ".txt"); };
   const auto server_for = [&](int launch) { UseCustomLine("echo \"" + input(launch) + "\""); };
   const auto console = [this] { return app.Server().Text().Snapshot(); };
@@ -324,6 +327,25 @@ TEST_F(NightTest, ABackupThroughACrashAStartTaskTheMemoryAlarmAndTheExit) {
   EXPECT_EQ(platform::ListDirectory(dir.File("backups")).size(), 1u) << "the cut-short backups left nothing";
   EXPECT_EQ(app.Server().Control().LaunchNumber(), 3u);
   EXPECT_FALSE(Paused());
+}
+
+TEST_F(NightTest, AStopAskedWhileALaunchWaitsForTheBackupDropsTheLaunch) {
+  MakeBigWorld();
+  UseCustomLine("exit 0");
+  ASSERT_TRUE(app.Backup().Backup().Start());
+  app.Server().Launch();  // as a start task would
+  EXPECT_FALSE(app.Server().Process().IsRunning());
+  app.Server().Stop();
+  ASSERT_TRUE(WaitReal([&] {
+    poster.Drain();
+    return !app.Backup().Backup().IsRunning();
+  }));
+  driver.Advance(10000);
+  const std::string console = app.Server().Text().Snapshot();
+  EXPECT_NE(console.find("正在备份世界，备份完成后再开启服务器。"), std::string::npos) << console;
+  EXPECT_NE(console.find("已取消等待中的开启服务器。"), std::string::npos) << console;
+  EXPECT_EQ(console.find("现在开启服务器"), std::string::npos) << console;
+  EXPECT_EQ(app.Server().Control().LaunchNumber(), 0u);
 }
 
 }  // namespace

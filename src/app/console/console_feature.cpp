@@ -16,6 +16,7 @@ namespace vestrant {
 namespace {
 constexpr std::string_view kLaunchWaitsForBackupText = "\r\n[Vestrant] 正在备份世界，备份完成后再开启服务器。\r\n";
 constexpr std::string_view kLaunchAfterBackupText = "\r\n[Vestrant] 世界备份已结束，现在开启服务器。\r\n";
+constexpr std::string_view kLaunchDroppedText = "\r\n[Vestrant] 已取消等待中的开启服务器。\r\n";
 constexpr std::string_view kStopWaitsForBackupText = "\r\n[Vestrant] 正在备份世界，备份完成后再关闭服务器。\r\n";
 constexpr std::string_view kStopAfterBackupText = "\r\n[Vestrant] 世界备份已结束，现在关闭服务器。\r\n";
 
@@ -69,14 +70,14 @@ void ConsoleFeature::Launch() {
 
 bool ConsoleFeature::LaunchWaits(std::function<void()> then) {
   if (!BackupRunning() || process_.IsRunning()) return false;
-  if (launch_waiting_) return true;
-  launch_waiting_ = true;
+  if (waiting_launch_) return true;
+  waiting_launch_ = std::move(then);
   text_.Append(std::string(kLaunchWaitsForBackupText));
-  backup_->RunWhenIdle([this, then = std::move(then)] {
-    launch_waiting_ = false;
-    if (exiting_) return;
+  backup_->RunWhenIdle([this] {
+    const std::function<void()> launch = std::exchange(waiting_launch_, nullptr);
+    if (!launch || exiting_) return;
     text_.Append(std::string(kLaunchAfterBackupText));
-    then();
+    launch();
   });
   return true;
 }
@@ -87,6 +88,11 @@ void ConsoleFeature::LaunchAsked() {
 }
 
 void ConsoleFeature::Stop() {
+  // The user's stop outweighs a launch still waiting for the backup.
+  if (waiting_launch_) {
+    waiting_launch_ = nullptr;
+    text_.Append(std::string(kLaunchDroppedText));
+  }
   if (!StopWaits(StopWait::kStop)) control_->Stop();
 }
 

@@ -85,7 +85,8 @@ class ConsoleFeature {
   WorldBackup* backup_ = nullptr;
   std::vector<std::function<void()>> on_launch_asked_;
   bool exiting_ = false;
-  bool launch_waiting_ = false;
+  // The launch that waits for the backup; a 关服 meanwhile drops it.
+  std::function<void()> waiting_launch_;
   StopWait stop_waiting_ = StopWait::kNone;
 };
 
