@@ -88,7 +88,7 @@ void BackupWindow::Restore() {
   const BackupArchive archive = *chosen;
   const std::string level = hooks_.level ? hooks_.level() : std::string("world");
   if (ui_.MessageBox(RestoreQuestion(archive, level), std::string(bw::kTitle),
-                     mb::kYesNo | mb::kIconQuestion | mb::kDefaultNo) != mb::kIdYes) {
+                     mb::kYesNo | mb::kIconQuestion | mb::kDefaultButton2) != mb::kIdYes) {
     return;
   }
   // The archive may have gone while the question was open.
@@ -110,7 +110,7 @@ void BackupWindow::Delete() {
     return;
   }
   if (ui_.MessageBox(DeleteQuestion(archive), std::string(bw::kTitle),
-                     mb::kYesNo | mb::kIconWarning | mb::kDefaultNo) != mb::kIdYes) {
+                     mb::kYesNo | mb::kIconWarning | mb::kDefaultButton2) != mb::kIdYes) {
     return;
   }
   const bool removed = platform::RemoveFile(archive.path);

@@ -145,6 +145,10 @@ class ZipWriter {
     for (;;) {
       const std::size_t i = next_.fetch_add(1);
       if (i >= items_.size() || Failed()) return;
+      if (Cancelled()) {
+        Fail(ZipResult::Status::kCancelled, {});
+        return;
+      }
       if (!Archive(i, deflater.z, in.get(), out.get(), spool)) return;
     }
   }
@@ -174,6 +178,7 @@ class ZipWriter {
                                                                   : ZipResult::Status::kWriteFailed,
          name);
   }
+  bool Cancelled() const { return options_.cancel && options_.cancel->load(); }
   void Progress(std::uint64_t n) {
     if (!options_.progress) return;
     std::lock_guard<std::mutex> lock(progress_mutex_);
@@ -259,6 +264,10 @@ class ZipWriter {
     };
 
     for (;;) {
+      if (Cancelled()) {
+        Fail(ZipResult::Status::kCancelled, item.name);
+        return false;
+      }
       std::int64_t n = file.Read(in, kChunk);
       if (n < 0) {
         if (writing) {
@@ -285,7 +294,12 @@ class ZipWriter {
       if (!deflate_all(Z_NO_FLUSH)) return false;
     }
     if (!deflate_all(Z_FINISH)) return false;
+    // The server wrote to it while it was read: what is in the archive may
+    // be half of one state and half of another.
+    const platform::FileInfo after = platform::LinkInfoOf(item.path);
+    const bool changed = total != item.size || after.size != item.size || after.mtime != item.mtime;
     if (!writing && !begin_writing()) return false;
+    if (changed) result_.changed.push_back({item.name, SkippedFile::Why::kChanged});
     if (zipCloseFileInZipRaw64(zf_, total, crc) != ZIP_OK) {
       FailWrite(item.name);
       return false;

@@ -2,6 +2,7 @@
 // The archive of a world: which files go in, and the ZIP file itself, deflated
 // on several threads at once and written entry after entry, with memory that
 // stays the same for any world size (ZIP64 where sizes or offsets need it).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,8 @@ struct ArchiveItem {
 
 struct SkippedFile {
   std::string name;  // as it would be named in the archive
-  enum class Why { kLock, kUnreadable, kLink, kNotAFile } why = Why::kUnreadable;
+  // kChanged: in the archive, but its size or time changed while it was read.
+  enum class Why { kLock, kUnreadable, kLink, kNotAFile, kChanged } why = Why::kUnreadable;
 };
 
 struct ArchiveList {
@@ -49,6 +51,8 @@ struct ZipWriteOptions {
   // Bytes of file content read so far; called from the workers, never from
   // two at once.
   std::function<void(std::uint64_t done)> progress;
+  // Set from another thread: the archive stops at the next chunk (kCancelled).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct WrittenEntry {
@@ -59,11 +63,13 @@ struct WrittenEntry {
 };
 
 struct ZipResult {
-  enum class Status { kOk, kDiskFull, kWriteFailed, kReadFailed, kChanged };
+  enum class Status { kOk, kDiskFull, kWriteFailed, kReadFailed, kChanged, kCancelled };
   Status status = Status::kOk;
   std::string detail;                   // the file concerned, where there is one
   std::vector<SkippedFile> unreadable;  // could not be read: not in the archive
-  std::vector<WrittenEntry> entries;    // in archive order
+  // Read while they changed (Why::kChanged): in the archive, maybe half-written.
+  std::vector<SkippedFile> changed;
+  std::vector<WrittenEntry> entries;  // in archive order
   std::uint64_t archive_bytes = 0;
   bool ok() const { return status == Status::kOk; }
 };

@@ -73,7 +73,7 @@ TEST(RestoreWiringTest, WindowListsNewestFirstAndRestoresTheChosenOneAfterAsking
   ui.answers = {mb::kIdNo};
   ui.Click(bw::kRestore.name);
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_TRUE(ui.boxes[0].flags & mb::kDefaultNo);
+  EXPECT_TRUE(ui.boxes[0].flags & mb::kDefaultButton2);
   EXPECT_NE(ui.boxes[0].text.find("恢复世界 world"), std::string::npos) << ui.boxes[0].text;
   EXPECT_FALSE(app.Backup().Backup().IsRunning());
   EXPECT_EQ(ReadAll(dir.File("world/level.dat")), "played on");
@@ -113,7 +113,7 @@ TEST(RestoreWiringTest, DeleteAsksThenRemovesTheArchive) {
   EXPECT_EQ(ui.Items(bw::kList.name).size(), 2u);
   ui.Click(bw::kDelete.name);
   ASSERT_EQ(ui.boxes.size(), 2u);
-  EXPECT_TRUE(ui.boxes[1].flags & mb::kDefaultNo);
+  EXPECT_TRUE(ui.boxes[1].flags & mb::kDefaultButton2);
   EXPECT_EQ(ui.Items(bw::kList.name).size(), 1u);
   EXPECT_EQ(platform::ListDirectory(dir.File("backups")).size(), 1u);
 }

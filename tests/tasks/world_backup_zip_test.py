@@ -75,7 +75,7 @@ class Backup(unittest.TestCase):
         self.write("logs/latest.log", b"not part of the world")
 
         path, out = self.backup()
-        self.assertRegex(os.path.basename(path), r"^world-\d{8}-\d{6}\.zip$")
+        self.assertRegex(os.path.basename(path), r"^world-[0-9a-f]{8}-\d{8}-\d{6}\.zip$")
         with zipfile.ZipFile(path) as z:
             self.assertIsNone(z.testzip())
             entries = {i.filename: i for i in z.infolist()}

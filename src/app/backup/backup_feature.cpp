@@ -1,6 +1,7 @@
 #include "app/backup/backup_feature.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/console/console_feature.h"
@@ -51,19 +52,27 @@ std::string BackupFeature::Level() const {
 std::vector<BackupArchive> BackupFeature::Archives() const {
   const std::string dir = backup_.BackupDirectory();
   const std::string stem = ArchiveStem(Level());
+  const std::string server = ServerTag(app_.Dir().Path());
   std::vector<platform::DirectoryEntry> entries;
   platform::ReadDirectoryEntries(dir, entries);
-  std::vector<BackupArchive> out;
+  std::vector<std::pair<std::string, BackupArchive>> found;
   for (const platform::DirectoryEntry& e : entries) {
-    if (e.info.link || e.info.kind != platform::FileInfo::Kind::kFile || !IsArchiveOf(e.name, stem)) continue;
-    out.push_back({.name = e.name,
-                   .path = dir + std::string(platform::PathSeparator()) + e.name,
-                   .mtime = e.info.mtime,
-                   .size = e.info.size,
-                   .complete = true});
+    if (e.info.link || e.info.kind != platform::FileInfo::Kind::kFile) continue;
+    const std::optional<ArchiveName> name = ParseArchiveName(e.name);
+    // This server's, and those from before names said which server made
+    // them: restoring one is the user's choice, as deleting it is.
+    if (!name || name->temporary || name->stem != stem || (!name->server.empty() && name->server != server)) continue;
+    found.push_back({name->stamp, {.name = e.name,
+                                   .path = dir + std::string(platform::PathSeparator()) + e.name,
+                                   .mtime = e.info.mtime,
+                                   .size = e.info.size,
+                                   .complete = name->complete}});
   }
-  // The time stamp in the name orders them as they were made.
-  std::sort(out.begin(), out.end(), [](const BackupArchive& a, const BackupArchive& b) { return a.name > b.name; });
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second.name > b.second.name;
+  });
+  std::vector<BackupArchive> out;
+  for (auto& f : found) out.push_back(std::move(f.second));
   return out;
 }
 
