@@ -53,7 +53,7 @@ export LC_ALL=zh_CN.UTF-8
 
 # The virtual display, on a free number Xvfb picks itself.
 XVFB_OUT=$(mktemp)
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$XVFB_OUT" >/dev/null 2>&1 &
+Xvfb -displayfd 4 -screen 0 1920x1200x24 -nolisten tcp 4>"$XVFB_OUT" >/dev/null 2>&1 &
 XVFB_PID=$!
 cleanup() {
   timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true

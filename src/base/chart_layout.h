@@ -11,7 +11,7 @@ struct ChartPlot {
 
 // `scale`: device pixels per layout pixel (the DPI / 96 on Windows, 1 in Qt).
 inline ChartPlot ChartPlotArea(double width, double height, double scale = 1.0) {
-  return ChartPlot{48 * scale, 7 * scale, width - 10 * scale, height - 17 * scale};
+  return ChartPlot{58 * scale, 7 * scale, width - 12 * scale, height - 17 * scale};
 }
 
 }  // namespace vestrant

@@ -168,7 +168,7 @@ TEST_F(MonitorPanelTest, BackgroundRefreshReachesTheWindowThroughThePoster) {
   DrainUntil(2);
   EXPECT_EQ(ui_.Text(monitor::kMemoryLabel), "剩余内存：2048MB");
   EXPECT_EQ(ui_.Text(monitor::kVirtualLabel), "剩余虚存：131000MB");
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：3Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：3 ms");
 }
 
 // Two refreshes overlap; the older one's slow ping ends last and must not
@@ -189,13 +189,13 @@ TEST_F(MonitorPanelTest, AnOlderRefreshFinishingLateLeavesTheNewerFigures) {
   physical_mb_ = 777;
   panel.RefreshInBackground();
   DrainUntil(3);
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：15Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：15 ms");
   EXPECT_EQ(ui_.Text(monitor::kMemoryLabel), "剩余内存：777MB");
 
   physical_mb_ = 1;
   slow.set_value();
   DrainUntil(4);
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：15Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：15 ms");
   EXPECT_EQ(ui_.Text(monitor::kMemoryLabel), "剩余内存：777MB");
 
   // A background refresh still pinging when the player action's refresh runs.
@@ -207,10 +207,10 @@ TEST_F(MonitorPanelTest, AnOlderRefreshFinishingLateLeavesTheNewerFigures) {
   SetHost("sync.test");
   physical_mb_ = 888;
   panel.Refresh();
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：25Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：25 ms");
   slow_again.set_value();
   DrainUntil(6);
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：25Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：25 ms");
   EXPECT_EQ(ui_.Text(monitor::kMemoryLabel), "剩余内存：888MB");
 }
 

@@ -460,13 +460,13 @@ RECT ScreenRect(HWND h) {
 // edit boxes with their line in the middle, the player list as tall as 发送.
 void TestScaledLayout() {
   auto scaled = [](int px) { return ::MulDiv(px, g_opt.dpi, 96); };
-  auto near = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+  auto about = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
   Navigate("控制台", "控制台页");
   HWND send = Find("发送");
   HWND players = Find("组合框1");
   if (send && players) {
     const RECT b = ScreenRect(send), c = ScreenRect(players);
-    Check(near(b.right - b.left, scaled(84)) && near(b.bottom - b.top, scaled(28)),
+    Check(about(b.right - b.left, scaled(84)) && about(b.bottom - b.top, scaled(28)),
           "发送 is 84 x 28 scaled: " + std::to_string(b.right - b.left) + " x " + std::to_string(b.bottom - b.top));
     Check(c.bottom - c.top == b.bottom - b.top && c.top == b.top,
           "the player-list drop-down is as tall as 发送: " + std::to_string(c.bottom - c.top) + " and " +
@@ -483,14 +483,14 @@ void TestScaledLayout() {
     ::ClientToScreen(edit, &origin);
     const int above = origin.y - w.top;
     const int below = w.bottom - (origin.y + client.bottom);
-    Check(near(w.bottom - w.top, scaled(26)), "编辑j is 26 high scaled: " + std::to_string(w.bottom - w.top));
+    Check(about(w.bottom - w.top, scaled(26)), "编辑j is 26 high scaled: " + std::to_string(w.bottom - w.top));
     Check(above - below <= 1 && below - above <= 1 && above > 2,
           "编辑j has its text line in the middle: " + std::to_string(above) + " above, " + std::to_string(below) +
               " below");
   }
   if (HWND save = Find("按钮7")) {
     const RECT r = ScreenRect(save);
-    Check(near(r.right - r.left, scaled(120)) && near(r.bottom - r.top, scaled(32)),
+    Check(about(r.right - r.left, scaled(120)) && about(r.bottom - r.top, scaled(32)),
           "按钮7 is 120 x 32 scaled: " + std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top));
   }
   Screenshot("settings-dpi" + std::to_string(g_opt.dpi) + ".bmp");

@@ -17,16 +17,16 @@ ToolsFeature::ToolsFeature(AppServices& app)
   sampler_ = std::make_unique<ProcessSampler>(ProcessSampler::SystemSources(
       [&console]() -> std::int64_t { return console.IsRunning() ? console.GetProcessId() : 0; }));
   // The figures on the left are the charts' newest sample, so the same value
-  // reads the same on both sides.
+  // reads the same on both sides; the system's own before the first sample.
   MonitorPanel::Sources sources = MonitorPanel::SystemSources();
   ProcessSampler& sampler = *sampler_;
-  sources.free_physical_mb = [&sampler] {
+  sources.free_physical_mb = [&sampler, measure = sources.free_physical_mb] {
     ResourceSample latest;
-    return sampler.Latest(latest) ? latest.free_physical_mb : -1;
+    return sampler.Latest(latest) ? latest.free_physical_mb : measure();
   };
-  sources.free_virtual_mb = [&sampler] {
+  sources.free_virtual_mb = [&sampler, measure = sources.free_virtual_mb] {
     ResourceSample latest;
-    return sampler.Latest(latest) ? latest.free_virtual_mb : -1;
+    return sampler.Latest(latest) ? latest.free_virtual_mb : measure();
   };
   monitor_ = std::make_unique<MonitorPanel>(app.GetSettings(), app.GetUi(), app.GetPoster(), std::move(sources));
   app.GetShell().SetNavWork(

@@ -520,15 +520,17 @@ Rect PlacedRect(const Control& c) {
 // A closed drop-down list as tall as described (the height of the buttons
 // beside it), whatever its font: its selection field is sized to fit.
 void FitComboHeight(const Control& c) {
+  // Corrected by what the box then measures: systems differ in what the
+  // field's height counts (Wine's reading is 2 more than what was set).
   const int want = Scaled(c.place.h);
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  int field = static_cast<int>(::SendMessageA(c.hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int attempt = 0; attempt < 4 && field > 0; ++attempt) {
     RECT r{};
     ::GetWindowRect(c.hwnd, &r);
     const int have = r.bottom - r.top;
-    if (have == want) return;
-    const auto field = static_cast<int>(::SendMessageA(c.hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    if (field <= 0 || field + want - have <= 0) return;
-    ::SendMessageA(c.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + want - have);
+    if (have == want || field + want - have <= 0) return;
+    field += want - have;
+    ::SendMessageA(c.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   }
 }
 
