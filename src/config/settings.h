@@ -102,8 +102,7 @@ inline constexpr SettingKey kMailEncryption{cfg::kMail, "Encryption", cfg::kMail
 
 // The items of the feedback page's encryption box, in order: 自动, SSL/TLS,
 // STARTTLS. A value the box does not know is 自动.
-inline constexpr std::string_view kMailTlsChoices[] = {cfg::kMailTlsAuto, cfg::kMailTlsImplicit,
-                                                       cfg::kMailTlsStartTls};
+inline constexpr std::string_view kMailTlsChoices[] = {cfg::kMailTlsAuto, cfg::kMailTlsImplicit, cfg::kMailTlsStartTls};
 int MailTlsChoiceIndex(std::string_view value);
 std::string_view MailTlsChoiceValue(int index);
 

@@ -43,9 +43,7 @@ MonitorPanel::~MonitorPanel() {
   workers_.JoinAll();
 }
 
-std::string MonitorPanel::PingHost() const {
-  return std::string(TrimBlanks(settings_.Read(setting::kPingHost)));
-}
+std::string MonitorPanel::PingHost() const { return std::string(TrimBlanks(settings_.Read(setting::kPingHost))); }
 
 MonitorPanel::Figures MonitorPanel::MeasureMemory() const {
   return Figures{sources_.free_physical_mb(), sources_.free_virtual_mb()};

@@ -1160,7 +1160,8 @@ int main(int argc, char** argv) {
     if (key == "--dpi") g_opt.dpi = std::atoi(value);
   }
   if (g_opt.manager.empty() || g_opt.run_dir.empty() || g_opt.java.empty() || g_opt.shots.empty()) {
-    std::fprintf(stderr, "usage: gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR [--dpi N] [--layout-only]\n");
+    std::fprintf(
+        stderr, "usage: gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR [--dpi N] [--layout-only]\n");
     return 2;
   }
   ::QueryPerformanceFrequency(&g_freq);

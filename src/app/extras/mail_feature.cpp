@@ -29,8 +29,7 @@ void MailFeature::Describe(DescriptionBuilder& b, MailFeature* self) {
   b.Caption(kFeedbackPage, {304, 404, 40, 28}, "端口：");
   b.Add(K::kEdit, feedback::kPortBox, kFeedbackPage, {344, 404, 60, 28}).on.edited = edited(feedback::kPortBox);
   b.Caption(kFeedbackPage, {412, 404, 40, 28}, "账号：");
-  b.Add(K::kEdit, feedback::kAccountBox, kFeedbackPage, {452, 404, 170, 28}).on.edited =
-      edited(feedback::kAccountBox);
+  b.Add(K::kEdit, feedback::kAccountBox, kFeedbackPage, {452, 404, 170, 28}).on.edited = edited(feedback::kAccountBox);
   b.Caption(kFeedbackPage, {630, 404, 40, 28}, "加密：");
   ControlSpec& tls = b.Add(K::kComboBox, feedback::kEncryptionBox, kFeedbackPage, {670, 404, 112, 28});
   tls.items = {"自动", "SSL/TLS", "STARTTLS"};

@@ -49,7 +49,8 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   }
   const std::size_t marks = series_.time_marks.size();
   auto mark_x = [&](std::size_t m) { return area.left() + area.width() * m / static_cast<double>(marks - 1); };
-  for (std::size_t m = 1; m + 1 < marks; ++m) p.drawLine(QPointF(mark_x(m), area.top()), QPointF(mark_x(m), area.bottom()));
+  for (std::size_t m = 1; m + 1 < marks; ++m)
+    p.drawLine(QPointF(mark_x(m), area.top()), QPointF(mark_x(m), area.bottom()));
 
   // The axes: the value axis on the left, the zero line along the bottom.
   p.setPen(kFrame);
@@ -65,8 +66,8 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   }
   const QRectF gutter(0, 0, area.left() - 4, height());
   if (!series_.scale_text.empty()) {
-    p.drawText(QRectF(gutter.left(), area.top() - text_h / 2.0, gutter.width(), text_h), Qt::AlignRight | Qt::AlignVCenter,
-               FromBytes(series_.scale_text));
+    p.drawText(QRectF(gutter.left(), area.top() - text_h / 2.0, gutter.width(), text_h),
+               Qt::AlignRight | Qt::AlignVCenter, FromBytes(series_.scale_text));
   }
   if (!series_.zero_text.empty()) {
     p.drawText(QRectF(gutter.left(), area.bottom() - text_h / 2.0, gutter.width(), text_h),

@@ -199,13 +199,10 @@ void PaintChart(HWND hwnd, HDC target, const Control* c) {
   const std::size_t n = std::min(s.values.size(), capacity);
   const std::size_t skip = s.values.size() - n;
   auto x_of = [&](std::size_t i) {
-    return left + static_cast<int>((right - left) * static_cast<double>(capacity - n + i) /
-                                       static_cast<double>(capacity - 1) +
-                                   0.5);
+    return left + static_cast<int>(
+                      (right - left) * static_cast<double>(capacity - n + i) / static_cast<double>(capacity - 1) + 0.5);
   };
-  auto y_of = [&](double v) {
-    return bottom - static_cast<int>((bottom - top) * std::clamp(v / max, 0.0, 1.0) + 0.5);
-  };
+  auto y_of = [&](double v) { return bottom - static_cast<int>((bottom - top) * std::clamp(v / max, 0.0, 1.0) + 0.5); };
   HPEN line_pen = ::CreatePen(PS_SOLID, std::max(2, Scaled(2)), ToColorRef(style::kChartLine));
   HBRUSH fill = ::CreateSolidBrush(ToColorRef(style::kChartFill));
   HPEN no_pen = static_cast<HPEN>(::GetStockObject(NULL_PEN));
@@ -330,9 +327,8 @@ void PaintEditBands(HWND hwnd) {
   HDC dc = ::GetWindowDC(hwnd);
   // The brush the box's parent gives its inside.
   const bool dim = (::GetWindowLongA(hwnd, GWL_STYLE) & ES_READONLY) || !::IsWindowEnabled(hwnd);
-  auto brush = reinterpret_cast<HBRUSH>(
-      ::SendMessageA(::GetParent(hwnd), dim ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
-                     reinterpret_cast<LPARAM>(hwnd)));
+  auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(::GetParent(hwnd), dim ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
   if (!brush) brush = ::GetSysColorBrush(dim ? COLOR_BTNFACE : COLOR_WINDOW);
   const RECT above{edge, edge, w - edge, client.top};
   const RECT below{edge, client.bottom, w - edge, h - edge};
@@ -606,7 +602,8 @@ void Furnish(Controls& controls, Control& c) {
     case ControlKind::kEdit:
       ::SetWindowSubclass(h, EditProc, 1, 0);
       // Its client area again, now that the subclass centres it.
-      ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       break;
     case ControlKind::kTextBox: {
       ::SetWindowSubclass(h, EditProc, 1, 0);
@@ -778,8 +775,7 @@ void ApplyDpi(Controls& controls, int dpi) {
     c.font = GetFont(style::LookOf(c.spec->role).font);
     ::SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
     const Rect at = PlacedRect(c);
-    ::SetWindowPos(c.hwnd, nullptr, at.x, at.y, at.w, at.h,
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ::SetWindowPos(c.hwnd, nullptr, at.x, at.y, at.w, at.h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     if (c.kind == ControlKind::kComboBox) FitComboHeight(c);
     ::InvalidateRect(c.hwnd, nullptr, TRUE);
   }
