@@ -1,8 +1,8 @@
 #include "config/settings_page.h"
 
+#include "base/bytes.h"
 #include "config/custom_args_edit.h"
 #include "config/java_runtime.h"
-#include "base/bytes.h"
 #include "config/settings_controls.h"
 #include "platform/fs.h"
 

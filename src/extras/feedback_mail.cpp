@@ -145,8 +145,9 @@ bool FeedbackMail::ReadServer(extras::SmtpServer& server, std::string& sender, s
   };
   server.host = read(feedback::kHostKey);
   if (server.host.empty()) {
-    ShowError("没有设置发信服务器，邮件无法发送。" + std::string(kWhere) +
-              "Host（以及 Port、Account、Sender、Recipient）。");
+    ShowError(
+        "没有设置发信服务器，邮件无法发送。请在本页下方填写发信服务器（或在 vestrant.cfg 的 [VestrantMail] 节中填写 "
+        "Host，以及 Port、Account、Sender、Recipient）。");
     return false;
   }
   if (!IsUsableHost(server.host)) {

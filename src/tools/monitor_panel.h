@@ -1,6 +1,7 @@
 #pragma once
-// The monitor page: free physical memory, free virtual address space and the
-// latency to a public host, written into three captions.
+// The monitor page: free physical memory, what is left of the system's
+// commit limit (memory plus paging space) and the latency to the ping host,
+// written into three captions.
 #include <atomic>
 #include <functional>
 #include <list>
