@@ -80,6 +80,7 @@ void Application::OnCreated() {
   resources_->OnCreated();
   tasks_->OnCreated();
   tools_->OnCreated();
+  mail_->OnCreated();
   // Ends with the auto-start or the fade-in.
   settings_part_->OnCreated();
 }

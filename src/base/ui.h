@@ -45,6 +45,11 @@ struct ChartSeries {
   double max = 1;
   // The top's value as the chart shows it ("8192MB", "100%").
   std::string scale_text;
+  // The bottom's, with the unit ("0MB", "0%").
+  std::string zero_text;
+  // The time axis: marks spaced evenly from the oldest slot (first) to the
+  // newest (last), e.g. "-10分" … "现在".
+  std::vector<std::string> time_marks;
   friend bool operator==(const ChartSeries&, const ChartSeries&) = default;
 };
 

@@ -28,6 +28,10 @@ inline constexpr ControlId kReset{"初始化"};
 inline constexpr ControlId kOutEncoding{"输出编码组合框"};
 inline constexpr ControlId kInEncoding{"输入编码组合框"};
 
+// Settings page, network row: saved as they are edited.
+inline constexpr ControlId kIpPage{"公网IP查询页"};
+inline constexpr ControlId kPingHost{"Ping主机"};
+
 // Settings page, guard group.
 inline constexpr ControlId kCrashRestart{"重启机制"};
 inline constexpr ControlId kCrashRestartRunning{"自动崩溃启动"};

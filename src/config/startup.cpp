@@ -274,6 +274,7 @@ void StartupSequence::ShowLaunchSettings() {
   ui_.SetText(settings_ui::kJarName, lc.name);
   ui_.SetText(settings_ui::kJavaPath, lc.java);
   ShowEncodingSettings(settings_, ui_);
+  ShowNetworkSettings(settings_, ui_);
 }
 
 void StartupSequence::RestoreMemoryAlarm() {
