@@ -474,6 +474,18 @@ void TestScaledLayout() {
   } else {
     Check(false, "发送 and 组合框1 found");
   }
+  // The console's line view: its place and its font follow the DPI too
+  // (the view answers WM_USER + 0x100 with its line height).
+  if (HWND console = Find("信息EX")) {
+    const RECT r = ScreenRect(console);
+    Check(about(r.right - r.left, scaled(632)) && about(r.bottom - r.top, scaled(360)),
+          "信息EX is 632 x 360 scaled: " + std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top));
+    const LRESULT line = ::SendMessageA(console, WM_USER + 0x100, 0, 0);
+    Check(line >= scaled(13) && line <= scaled(13) * 2,
+          "信息EX draws its lines in a font scaled from 13 px: a line is " + std::to_string(line) + " px");
+  } else {
+    Check(false, "信息EX found");
+  }
   Navigate("系统设置", "系统设置页");
   if (HWND edit = Find("编辑j")) {
     const RECT w = ScreenRect(edit);

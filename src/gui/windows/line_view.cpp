@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/windows/widgets.h"
+
 namespace vestrant::win {
 
 namespace {
@@ -15,6 +17,9 @@ namespace {
 // Of a longer line only this many bytes are drawn: the rest lies far beyond
 // the right edge.
 constexpr std::size_t kDrawnBytes = 8192;
+// The text's margin and a sideways step, in pixels at 96 DPI.
+constexpr int kMarginPx = 4;
+constexpr int kSidewaysStepPx = 32;
 
 struct View {
   const LineSource* source = nullptr;
@@ -125,7 +130,7 @@ void Paint(HWND hwnd, HDC target, View& v) {
       std::string text = lines[i].text;
       if (text.size() > kDrawnBytes) text.resize(kDrawnBytes);
       const int y = static_cast<int>(i) * v.line_height;
-      const int x = 4 - v.left;
+      const int x = Scaled(kMarginPx) - v.left;
       const long long line = static_cast<long long>(v.top + i);
       const bool picked = v.picked_from >= 0 && line >= std::min(v.picked_from, v.picked_to) &&
                           line <= std::max(v.picked_from, v.picked_to);
@@ -146,7 +151,7 @@ void Paint(HWND hwnd, HDC target, View& v) {
         const std::size_t n = std::min(v.selected_length, text.size() - v.selected_column);
         ::TextOutA(dc, x + x0, y, text.data() + v.selected_column, static_cast<int>(n));
       }
-      widest = std::max(widest, Width(dc, text, text.size()) + 8);
+      widest = std::max(widest, Width(dc, text, text.size()) + Scaled(2 * kMarginPx));
     }
   }
   ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
@@ -253,10 +258,10 @@ void OnScroll(HWND hwnd, View& v, int bar, int code) {
   }
   switch (code) {
     case SB_LINELEFT:
-      ScrollSideways(hwnd, v, v.left - 32);
+      ScrollSideways(hwnd, v, v.left - Scaled(kSidewaysStepPx));
       break;
     case SB_LINERIGHT:
-      ScrollSideways(hwnd, v, v.left + 32);
+      ScrollSideways(hwnd, v, v.left + Scaled(kSidewaysStepPx));
       break;
     case SB_PAGELEFT:
       ScrollSideways(hwnd, v, v.left - static_cast<int>(si.nPage));
@@ -389,6 +394,8 @@ LRESULT CALLBACK LineViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return v ? static_cast<LRESULT>(v->top) : 0;
     case EM_LINEFROMCHAR:
       return v ? static_cast<LRESULT>(v->selected_line) : -1;
+    case kLineViewLineHeight:
+      return v ? static_cast<LRESULT>(v->line_height) : 0;
     default:
       break;
   }
@@ -458,7 +465,7 @@ void LineViewSelect(HWND view, std::size_t line, std::size_t byte_column, std::s
       ::ReleaseDC(view, dc);
       RECT r{};
       ::GetClientRect(view, &r);
-      v->widest = std::max(v->widest, x1 + 8);
+      v->widest = std::max(v->widest, Scaled(kMarginPx) + x1 + Scaled(kMarginPx));
       if (x0 < v->left || x1 > v->left + static_cast<int>(r.right - r.left)) {
         ScrollSideways(view, *v, x0 - static_cast<int>(r.right - r.left) / 3);
       }

@@ -5,13 +5,15 @@
 // WM_GETTEXT gives the selected text, EM_LINEFROMCHAR with -1 the selected
 // line, EM_GETLINECOUNT and EM_GETFIRSTVISIBLELINE what they say; with
 // nothing selected WM_GETTEXT gives the text (or, of a long one, the lines
-// on screen).
+// on screen); kLineViewLineHeight the height of a line in pixels, which
+// follows the font and so the DPI.
 #include "base/line_source.h"
 #include "gui/windows/win_ui.h"
 
 namespace vestrant::win {
 
 inline constexpr char kLineViewClass[] = "VestrantLineView";
+inline constexpr UINT kLineViewLineHeight = WM_USER + 0x100;
 
 void RegisterLineViewClass();
 // The view's colours (the role's look).
