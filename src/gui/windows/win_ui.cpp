@@ -307,9 +307,11 @@ int WinUi::CurrentIndex(ControlId control) const {
 void WinUi::SetWidth(ControlId control, int width) {
   Control* c = Find(control);
   if (!c) return;
+  // A width as described, at 96 DPI; kept for a later change of DPI.
+  c->place.w = width;
   RECT r{};
   ::GetWindowRect(c->hwnd, &r);
-  ::SetWindowPos(c->hwnd, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(c->hwnd, nullptr, 0, 0, Scaled(width), r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WinUi::SetFillColor(ControlId control, Rgb colour) {
