@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     }
     std::printf("flood of %d MB (%lld bytes) written in %lld ms with the window showing it\n", mb, watch.Bytes(),
                 watch.Ms());
-    std::printf("longest delay of a 10 ms GUI timer: %lld ms (target < 100 ms)\n", longest);
+    std::printf("longest delay of a 10 ms GUI timer: %lld ms (target < 50 ms)\n", longest);
     std::printf("resident memory: %.1f MB before, %.1f MB after, growth %.1f MB (target < 50 MB)\n",
                 rss_before / 1024.0, rss_after / 1024.0, (rss_after - rss_before) / 1024.0);
     SendConsoleCommand(window.App().Server().Process(), "stop");

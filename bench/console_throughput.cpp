@@ -139,8 +139,7 @@ double PipelineOnce(const std::string& flood, const platform::CodePage* code_pag
       decoded.assign(chunk);
     }
     ChunkResult r = InterpretChunk(decoded, line_end);
-    if (r.show) text.Append(r.text);
-    text.ClearIfFull(kConsoleLimit);
+    if (r.show) text.AppendServer(r.text);
   }
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return static_cast<double>(flood.size()) / (1 << 20) / secs;

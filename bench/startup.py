@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Start-up figures of the manager: time from process start to the main
-window's first paint, and resident memory once idle.
+window's first paint, and resident memory once idle; beside them, in the
+same run, those of a minimal Qt window of the same size from the same Qt.
 
-usage: startup.py PATH/TO/vestrant [runs]
+usage: startup.py PATH/TO/vestrant [runs] [PATH/TO/minimal_window]
 The window runs on Qt's offscreen platform unless QT_QPA_PLATFORM is set.
+Runs alternate between the two programs, so a busy moment costs both.
 """
 import os
 import select
@@ -14,13 +16,13 @@ import tempfile
 import time
 
 
-def one_run(exe):
+def one_run(exe, minimal=False):
     with tempfile.TemporaryDirectory() as run_dir:
         env = dict(os.environ, VESTRANT_REPORT_FIRST_PAINT="1")
         env.setdefault("QT_QPA_PLATFORM", "offscreen")
         start = time.monotonic()
-        proc = subprocess.Popen([exe, "--run-dir", run_dir], stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, env=env)
+        args = [exe] if minimal else [exe, "--run-dir", run_dir]
+        proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
         try:
             deadline = start + 20
             line = b""
@@ -45,15 +47,28 @@ def one_run(exe):
             proc.wait()
 
 
+def summary(name, results):
+    paints = [r[0] for r in results]
+    rss = [r[1] for r in results]
+    print(f"{name}: first paint median {statistics.median(paints):.0f} ms (min {min(paints):.0f}, "
+          f"max {max(paints):.0f}); idle resident memory median {statistics.median(rss):.1f} MB")
+    return statistics.median(paints), statistics.median(rss)
+
+
 def main():
     exe = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    results = [one_run(exe) for _ in range(runs)]
-    paints = [r[0] for r in results]
-    rss = [r[1] for r in results]
-    print(f"first paint: median {statistics.median(paints):.0f} ms, min {min(paints):.0f} ms, "
-          f"max {max(paints):.0f} ms over {runs} runs")
-    print(f"idle resident memory: median {statistics.median(rss):.1f} MB, max {max(rss):.1f} MB")
+    minimal = sys.argv[3] if len(sys.argv) > 3 else None
+    results, floor = [], []
+    for _ in range(runs):
+        results.append(one_run(exe))
+        if minimal:
+            floor.append(one_run(minimal, minimal=True))
+    paint, rss = summary(f"manager over {runs} runs", results)
+    if minimal:
+        min_paint, min_rss = summary("minimal Qt window", floor)
+        print(f"first paint {paint / min_paint:.2f} x the minimal window's (goal <= 1.5); "
+              f"idle memory {rss - min_rss:+.1f} MB beside it (goal <= +5)")
 
 
 if __name__ == "__main__":

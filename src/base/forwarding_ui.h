@@ -29,6 +29,8 @@ class ForwardingUi : public Ui {
   void SelectLineText(ControlId c, std::size_t line, std::size_t byte_column, std::size_t byte_length) override {
     inner_.SelectLineText(c, line, byte_column, byte_length);
   }
+  void SetLineSource(ControlId c, const LineSource* source) override { inner_.SetLineSource(c, source); }
+  void LinesChanged(ControlId c, bool follow_end) override { inner_.LinesChanged(c, follow_end); }
   void SetOpacity(int alpha) override { inner_.SetOpacity(alpha); }
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override {
     return inner_.MessageBox(text, title, flags);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/line_source.h"
 #include "base/ui.h"
 
 namespace vestrant {
@@ -51,7 +52,20 @@ class RecordingUi : public Ui {
   void AppendText(ControlId c, const std::string& t) override {
     Locked([&] { At(c).text += t; });
   }
-  std::string Text(ControlId c) const override { return Read(c, &Control::text); }
+  // A line view's text: its source's lines, each ended by "\n" but the last.
+  std::string Text(ControlId c) const override {
+    const LineSource* source = nullptr;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      auto it = line_sources.find(std::string(c.name));
+      if (it != line_sources.end()) source = it->second;
+    }
+    if (!source) return Read(c, &Control::text);
+    std::string out;
+    for (const ShownLine& line : source->Lines(0, source->LineCount())) out += line.text + "\n";
+    if (!out.empty()) out.pop_back();
+    return out;
+  }
   void SetEnabled(ControlId c, bool e) override {
     Locked([&] { At(c).enabled = e; });
   }
@@ -94,6 +108,18 @@ class RecordingUi : public Ui {
     Locked([&] {
       At(c);
       selections.push_back({std::string(c.name), line, column, length});
+    });
+  }
+  void SetLineSource(ControlId c, const LineSource* source) override {
+    Locked([&] {
+      At(c);
+      line_sources[std::string(c.name)] = source;
+    });
+  }
+  void LinesChanged(ControlId c, bool) override {
+    Locked([&] {
+      At(c);
+      ++lines_changed[std::string(c.name)];
     });
   }
   void SetOpacity(int alpha) override {
@@ -189,6 +215,8 @@ class RecordingUi : public Ui {
   std::vector<std::string> series_updates;
   std::vector<Selection> selections;
   std::vector<std::string> clipboard;
+  std::map<std::string, const LineSource*> line_sources;
+  std::map<std::string, int> lines_changed;
 
  protected:
   // What a double that knows the window adds: a menu's entries, a dialog's events.

@@ -15,6 +15,11 @@ inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kGrey{128, 128, 128};
 inline constexpr Rgb kPage{236, 242, 247};  // the window's surface behind the pages
 inline constexpr Rgb kConsoleText{220, 220, 220};
+// Console lines by level, on its black: warnings, errors, chat, the manager's own.
+inline constexpr Rgb kConsoleWarn{255, 215, 0};
+inline constexpr Rgb kConsoleError{255, 85, 85};
+inline constexpr Rgb kConsoleChat{110, 220, 130};
+inline constexpr Rgb kConsoleOwn = kBrandBlue;
 inline constexpr Rgb kRunningGreen{0, 150, 0};
 // A navigation label: of the page on show, under the mouse, otherwise.
 inline constexpr Rgb kNavCurrent = kBrandBlue;

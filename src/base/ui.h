@@ -71,6 +71,8 @@ inline constexpr ControlId kPages{"主要"};
 inline constexpr ControlId kNoticeWindow{"通知窗口"};
 inline constexpr ControlId kNoticeText{"通知内容"};
 
+class LineSource;
+
 class Ui {
  public:
   virtual ~Ui() = default;
@@ -102,6 +104,12 @@ class Ui {
   // bytes to its own positions within one line, never over the whole text.
   virtual void SelectLineText(ControlId control, std::size_t line, std::size_t byte_column,
                               std::size_t byte_length) = 0;
+  // A line view shows the lines of `source` (none when null); the source
+  // stays valid until it is replaced.
+  virtual void SetLineSource(ControlId control, const LineSource* source) = 0;
+  // The source's lines changed; with `follow_end` the view shows its last
+  // lines when it showed them before.
+  virtual void LinesChanged(ControlId control, bool follow_end) = 0;
 
   // Window opacity, 0 (invisible) to 255 (opaque).
   virtual void SetOpacity(int alpha) = 0;

@@ -33,6 +33,7 @@ enum class ControlKind {
   kListView,  // rows with columns
   kMenu,      // a popup menu; its entries are the items
   kChart,     // a line chart the core fills through Ui::SetSeries
+  kLineView,  // read-only lines drawn from a LineSource, only those on screen
 };
 
 // How a control looks; each front end maps a role to its own colours and fonts.

@@ -37,6 +37,10 @@ inline constexpr std::string_view kJavaPinned = "JavaPinned";
 // Minutes without an answer to the status query or the console queries
 // before a running server counts as hung ("0": never).
 inline constexpr std::string_view kHangMinutes = "HangMinutes";
+// A compressed log is shown up to this many decoded MB.
+inline constexpr std::string_view kLogGzipLimit = "LogGzipLimitMB";
+// The console keeps this many of its newest lines.
+inline constexpr std::string_view kConsoleLines = "ConsoleLines";
 
 inline constexpr std::string_view kMemory = "VestrantNei";
 inline constexpr std::string_view kAlarmOn = "Nei";
@@ -89,6 +93,8 @@ inline constexpr SettingKey kOutEncoding{cfg::kMain, cfg::kOutEncoding, cfg::kEn
 inline constexpr SettingKey kInEncoding{cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto};
 inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff};
 inline constexpr SettingKey kHangMinutes{cfg::kMain, cfg::kHangMinutes, "3"};
+inline constexpr SettingKey kLogGzipLimit{cfg::kMain, cfg::kLogGzipLimit, "1024"};
+inline constexpr SettingKey kConsoleLines{cfg::kMain, cfg::kConsoleLines, "5000"};
 inline constexpr SettingKey kAlarmOn{cfg::kMemory, cfg::kAlarmOn, cfg::kOff};
 inline constexpr SettingKey kAlarmThreshold{cfg::kMemory, cfg::kAlarmThreshold, "100"};  // MB free
 inline constexpr SettingKey kAlarmAction{cfg::kMemory, cfg::kAlarmAction, cfg::kAlarmRestarts};

@@ -50,7 +50,4 @@ inline constexpr std::string_view kPortInUseLine = "Perhaps a server is already 
 inline constexpr std::string_view kPortInUseMessage =
     "严重：服务器端口被占用，请检查您所指定端口是否能够正常使用。\r\n您可以去监控面板获取解决方法。";
 
-// The console is cleared once it holds this many bytes.
-inline constexpr std::size_t kConsoleLimit = 30000;
-
 }  // namespace vestrant

@@ -1,5 +1,7 @@
 #include "server/console_text.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "platform/codepage.h"
 
@@ -19,46 +21,108 @@ std::string Visible(std::string_view bytes) {
   if (!platform::NarrowIsUtf8() || !HasInvisibleCharacters(bytes)) return {};
   return EscapeInvisibleCharacters(bytes);
 }
+
+// A line's text without its line end.
+std::string_view Body(std::string_view bytes) {
+  if (bytes.ends_with("\n")) bytes.remove_suffix(1);
+  if (bytes.ends_with("\r")) bytes.remove_suffix(1);
+  return bytes;
+}
 }  // namespace
 
 void ConsoleText::Append(std::string_view bytes) {
   if (bytes.empty()) return;
   const std::string visible = Visible(bytes);
+  Add(visible.empty() ? bytes : std::string_view(visible), true);
+}
+
+void ConsoleText::AppendServer(std::string_view bytes) {
+  if (bytes.empty()) return;
+  Add(bytes, false);
+}
+
+void ConsoleText::Add(std::string_view bytes, bool own) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    text_.append(visible.empty() ? bytes : std::string_view(visible));
+    bytes_ += bytes.size();
+    while (!bytes.empty()) {
+      if (lines_.empty() || Ended(lines_.back())) lines_.push_back(Line{{}, ConsoleLineKind::kPlain, own});
+      Line& line = lines_.back();
+      const std::size_t nl = bytes.find('\n');
+      const std::size_t take = nl == std::string_view::npos ? bytes.size() : nl + 1;
+      line.bytes.append(bytes.substr(0, take));
+      bytes.remove_prefix(take);
+      // The kind follows the line's text so far; the one before it is settled.
+      const ConsoleLineKind previous = lines_.size() > 1 ? lines_[lines_.size() - 2].kind : ConsoleLineKind::kPlain;
+      line.kind = line.own ? ConsoleLineKind::kOwn : ClassifyServerLine(Body(line.bytes), previous);
+    }
+    Trim();
   }
   RequestRefresh();
+}
+
+void ConsoleText::Trim() {
+  while (lines_.size() > max_lines_) {
+    bytes_ -= lines_.front().bytes.size();
+    lines_.pop_front();
+  }
 }
 
 void ConsoleText::Set(std::string_view bytes) {
-  const std::string visible = Visible(bytes);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    text_.assign(visible.empty() ? bytes : std::string_view(visible));
-    ++generation_;
+    lines_.clear();
+    bytes_ = 0;
   }
-  RequestRefresh();
+  if (bytes.empty()) {
+    RequestRefresh();
+    return;
+  }
+  Append(bytes);
 }
 
-void ConsoleText::ClearIfFull(std::size_t limit) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (text_.size() < limit) return;
-    text_.clear();
-    ++generation_;
-  }
-  RequestRefresh();
+void ConsoleText::SetMaxLines(std::size_t lines) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  max_lines_ = std::max<std::size_t>(lines, 1);
+  Trim();
 }
 
 std::string ConsoleText::Snapshot() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return text_;
+  std::string out;
+  out.reserve(bytes_);
+  for (const Line& line : lines_) out += line.bytes;
+  return out;
 }
 
 std::size_t ConsoleText::Size() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return text_.size();
+  return bytes_;
+}
+
+std::size_t ConsoleText::LineCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_.size();
+}
+
+std::vector<ShownLine> ConsoleText::Lines(std::size_t first, std::size_t count) const {
+  std::vector<ShownLine> out;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const bool utf8 = platform::NarrowIsUtf8();
+  for (std::size_t i = first; i < lines_.size() && out.size() < count; ++i) {
+    const Line& line = lines_[i];
+    ShownLine shown;
+    std::string_view body = Body(line.bytes);
+    // Half a character waits for the rest of it.
+    if (!Ended(line)) body = body.substr(0, WholeCharactersPrefix(body, utf8));
+    shown.text.assign(body);
+    if (const std::optional<Rgb> colour = ColourOf(line.kind)) {
+      shown.coloured = true;
+      shown.colour = *colour;
+    }
+    out.push_back(std::move(shown));
+  }
+  return out;
 }
 
 void ConsoleText::RequestRefresh() {
@@ -70,31 +134,12 @@ void ConsoleText::RequestRefresh() {
 
 void ConsoleText::Refresh() {
   refresh_requested_.store(false);
-  std::string update;
-  bool replace = false;
-  bool complete = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const bool utf8 = platform::NarrowIsUtf8();
-    if (generation_ == shown_generation_ && text_.size() >= shown_size_) {
-      std::string_view fresh = std::string_view(text_).substr(shown_size_);
-      update.assign(fresh.substr(0, WholeCharactersPrefix(fresh, utf8)));
-      shown_size_ += update.size();
-    } else {
-      replace = true;
-      update.assign(text_, 0, WholeCharactersPrefix(text_, utf8));
-      shown_generation_ = generation_;
-      shown_size_ = update.size();
-    }
-    complete = shown_size_ == text_.size();
+  if (!attached_) {
+    attached_ = true;
+    ui_.SetLineSource(console_page::kConsole, this);
   }
-  if (replace) {
-    ui_.SetText(console_page::kConsole, update);
-  } else if (!update.empty()) {
-    ui_.AppendText(console_page::kConsole, update);
-  }
-  // Stay on while half a character waits for the rest of it.
-  if (complete && !refresh_requested_.load()) refresh_timer_.Stop();
+  ui_.LinesChanged(console_page::kConsole, true);
+  if (!refresh_requested_.load()) refresh_timer_.Stop();
 }
 
 }  // namespace vestrant

@@ -463,8 +463,7 @@ void ServerControl::HandleText(std::string text, unsigned launch, bool& java_not
       ui_.SetEnabled(console_page::kStop, true);
     });
   }
-  if (r.show) text_.Append(r.text);
-  text_.ClearIfFull(kConsoleLimit);
+  if (r.show) text_.AppendServer(r.text);
 }
 
 void ServerControl::NoteEulaRefusal() {

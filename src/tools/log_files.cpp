@@ -1,6 +1,7 @@
 #include "tools/log_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -8,10 +9,8 @@
 #include "platform/codepage.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
+#include "tools/log_index.h"
 
-#ifdef VESTRANT_HAVE_ZLIB
-#include <zlib.h>
-#endif
 
 namespace vestrant {
 
@@ -33,246 +32,15 @@ std::string SizeText(long long bytes) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "MB";
 }
 
-// Where the raw bytes of a log come from.
-class Source {
- public:
-  virtual ~Source() = default;
-  // Up to `size` bytes of the log's text; 0 at the end, -1 on failure.
-  virtual long long Next(char* buffer, std::size_t size) = 0;
-  // Share of the file consumed, 0..100.
-  virtual int Percent() const = 0;
-  // What went wrong, after Next gave -1.
-  virtual std::string Error() const = 0;
-};
-
-int Share(long long done, long long total) {
-  if (total <= 0) return 100;
-  return static_cast<int>(std::min<long long>(100, done * 100 / total));
-}
-
-class PlainSource : public Source {
- public:
-  PlainSource(platform::InputFile& file, const LogFileEntry& entry, long long start)
-      : file_(file), entry_(entry), done_(start) {}
-  long long Next(char* buffer, std::size_t size) override {
-    long long n = file_.Read(buffer, size);
-    if (n > 0) done_ += n;
-    return n;
-  }
-  int Percent() const override { return Share(done_, file_.Size()); }
-  std::string Error() const override { return std::string(logview::kReadFailed) + entry_.path; }
-
- private:
-  platform::InputFile& file_;
-  const LogFileEntry& entry_;
-  long long done_;
-};
-
-#ifdef VESTRANT_HAVE_ZLIB
-class GzipSource : public Source {
- public:
-  GzipSource(platform::InputFile& file, const LogFileEntry& entry, std::size_t read_bytes)
-      : file_(file), entry_(entry), in_(read_bytes) {
-    // 32 + 15: a gzip (or zlib) header, found by itself.
-    ok_ = inflateInit2(&z_, 32 + 15) == Z_OK;
-    failed_ = !ok_;
-  }
-  ~GzipSource() override {
-    if (ok_) inflateEnd(&z_);
-  }
-  long long Next(char* buffer, std::size_t size) override {
-    if (!ok_ || failed_) return -1;
-    if (ended_) return 0;
-    z_.next_out = reinterpret_cast<Bytef*>(buffer);
-    z_.avail_out = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-    for (;;) {
-      if (z_.avail_in == 0) {
-        long long n = file_.Read(reinterpret_cast<char*>(in_.data()), in_.size());
-        if (n < 0) return Fail(true, buffer);
-        if (n == 0) {
-          // The file ends: fine between two members, damage inside one.
-          if (in_member_) return Fail(false, buffer);
-          ended_ = true;
-          return Produced(buffer);
-        }
-        done_ += n;
-        z_.next_in = in_.data();
-        z_.avail_in = static_cast<uInt>(n);
-      }
-      in_member_ = true;
-      const int rc = inflate(&z_, Z_NO_FLUSH);
-      if (rc == Z_STREAM_END) {
-        // Members may follow one another (gzip -c a b > c): each is read.
-        in_member_ = false;
-        if (inflateReset(&z_) != Z_OK) return Fail(false, buffer);
-      } else if (rc == Z_BUF_ERROR) {
-        // No progress: only right when all input was taken (more is read next).
-        if (z_.avail_in != 0 && z_.avail_out != 0) return Fail(false, buffer);
-      } else if (rc != Z_OK) {
-        return Fail(false, buffer);
-      }
-      if (Produced(buffer) > 0) return Produced(buffer);
-    }
-  }
-  int Percent() const override { return Share(done_, file_.Size()); }
-  std::string Error() const override {
-    return std::string(read_error_ ? logview::kReadFailed : logview::kDamaged) + entry_.path;
-  }
-
- private:
-  // The text before the fault is handed on first; the fault on the next call.
-  long long Fail(bool read_error, const char* buffer) {
-    read_error_ = read_error;
-    failed_ = true;
-    return Produced(buffer) > 0 ? Produced(buffer) : -1;
-  }
-  long long Produced(const char* buffer) const {
-    return static_cast<long long>(reinterpret_cast<const char*>(z_.next_out) - buffer);
-  }
-  platform::InputFile& file_;
-  const LogFileEntry& entry_;
-  std::vector<Bytef> in_;
-  z_stream z_{};
-  bool ok_ = false;
-  bool ended_ = false;
-  bool in_member_ = false;
-  bool read_error_ = false;
-  bool failed_ = false;
-  long long done_ = 0;
-};
-
-// The size of the text a gzip file holds, from its trailer (modulo 4 GB,
-// of the last member); -1 when there is none to read.
-long long GzipTextSize(platform::InputFile& file) {
-  const long long size = file.Size();
-  unsigned char tail[4];
-  if (size < 18 || !file.Seek(size - 4) || file.Read(reinterpret_cast<char*>(tail), 4) != 4) return -1;
-  if (!file.Seek(0)) return -1;
-  return static_cast<long long>(tail[0]) | static_cast<long long>(tail[1]) << 8 |
-         static_cast<long long>(tail[2]) << 16 | static_cast<long long>(tail[3]) << 24;
-}
-#endif
-
-// Cuts the raw bytes into lines, converts them and hands the text on in pieces.
-class LineSink {
- public:
-  LineSink(const LineConverter& convert, const std::function<void(std::string&&, int)>& text,
-           const LogReadOptions& options)
-      : convert_(convert), text_(text), options_(options) {}
-
-  // Drops everything up to and including the first line end still to come.
-  void SkipPartialLine() { skipping_ = true; }
-  // A line put before the first line of text (none when no text comes).
-  void NoteBefore(std::string_view note) { note_.assign(note).append("\n"); }
-  void Note(std::string_view note) { out_.append(note).append("\n"); }
-
-  void Feed(std::string_view raw, int percent) {
-    percent_ = percent;
-    if (skipping_) {
-      std::size_t nl = raw.find('\n');
-      if (nl == std::string_view::npos) return;
-      raw.remove_prefix(nl + 1);
-      skipping_ = false;
-    }
-    // Only what ends in a line end is taken now; the rest waits for more.
-    std::size_t last = raw.rfind('\n');
-    if (last == std::string_view::npos) {
-      carry_.append(raw);
-      // A line without end longer than a few pieces is handed on as it is.
-      if (carry_.size() >= options_.chunk_bytes * 4) {
-        Line(carry_, "");
-        carry_.clear();
-      }
-      Flush(false);
-      return;
-    }
-    std::string_view whole = raw.substr(0, last + 1);
-    if (!carry_.empty()) {
-      const std::size_t nl = whole.find('\n');
-      carry_.append(whole.substr(0, nl + 1));
-      Lines(carry_);
-      carry_.clear();
-      whole.remove_prefix(nl + 1);
-    }
-    Lines(whole);
-    carry_.assign(raw.substr(last + 1));
-    Flush(false);
-  }
-
-  // Ends the text early: a line still incomplete is dropped, then the note.
-  void CutOff(std::string_view note) {
-    carry_.clear();
-    Note(note);
-    Flush(true);
-  }
-
-  void Finish(int percent) {
-    percent_ = percent;
-    if (!carry_.empty() && !skipping_) Line(carry_, "");
-    carry_.clear();
-    Flush(true);
-  }
-
-  long long Delivered() const { return delivered_ + static_cast<long long>(out_.size()); }
-
- private:
-  // Whole lines, each ending in "\n".
-  void Lines(std::string_view lines) {
-    TakeNote();
-    if (!convert_) {
-      out_.append(lines);
-      return;
-    }
-    while (!lines.empty()) {
-      std::size_t nl = lines.find('\n');
-      std::size_t end = nl;
-      if (end > 0 && lines[end - 1] == '\r') --end;
-      Line(lines.substr(0, end), lines.substr(end, nl + 1 - end));
-      lines.remove_prefix(nl + 1);
-    }
-  }
-  void TakeNote() {
-    if (note_.empty()) return;
-    out_ += note_;
-    note_.clear();
-  }
-  void Line(std::string_view line, std::string_view ending) {
-    TakeNote();
-    std::string_view body = line;
-    std::string_view end = ending;
-    if (end.empty() && EndsWith(body, "\r")) {
-      body.remove_suffix(1);
-      end = "\r";
-    }
-    if (convert_) {
-      out_ += convert_(body);
-    } else {
-      out_.append(body);
-    }
-    out_.append(end);
-  }
-  void Flush(bool last) {
-    if (out_.empty()) return;
-    if (!last && out_.size() < options_.chunk_bytes) return;
-    delivered_ += static_cast<long long>(out_.size());
-    std::string piece;
-    piece.swap(out_);
-    text_(std::move(piece), percent_);
-  }
-
-  const LineConverter& convert_;
-  const std::function<void(std::string&&, int)>& text_;
-  const LogReadOptions& options_;
-  std::string carry_;
-  std::string out_;
-  std::string note_;
-  bool skipping_ = false;
-  int percent_ = 0;
-  long long delivered_ = 0;
-};
-
 bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Eight bytes at a time: a word with a byte equal to `b` after "| 0x20".
+inline bool HasFolded(std::uint64_t word, std::uint64_t pattern) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t x = (word | (kOnes * 0x20)) ^ pattern;
+  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
 
 // Finds the next candidate at or after `pos` whose bytes match, letters
 // folded unless `match_case`; npos when none starts before `limit`.
@@ -280,12 +48,34 @@ std::size_t Candidate(std::string_view text, std::string_view needle, std::size_
                       bool match_case) {
   const std::size_t last_start = text.size() - needle.size();
   limit = std::min(limit, last_start + 1);
-  if (match_case) {
-    std::size_t at = text.find(needle, pos);
-    return at < limit ? at : std::string_view::npos;
+  if (match_case || !((needle[0] | 0x20) >= 'a' && (needle[0] | 0x20) <= 'z')) {
+    const char first = needle[0];
+    for (std::size_t i = pos; i < limit;) {
+      const void* hit = std::memchr(text.data() + i, first, limit - i);
+      if (!hit) return std::string_view::npos;
+      i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+      std::size_t k = 1;
+      if (match_case) {
+        if (text.compare(i, needle.size(), needle) == 0) return i;
+      } else {
+        while (k < needle.size() && Fold(text[i + k]) == Fold(needle[k])) ++k;
+        if (k == needle.size()) return i;
+      }
+      ++i;
+    }
+    return std::string_view::npos;
   }
   const char first = Fold(needle[0]);
+  const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(first);
   for (std::size_t i = pos; i < limit; ++i) {
+    // Whole words without a candidate are passed over.
+    while (i + 8 <= limit) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if (HasFolded(word, pattern)) break;
+      i += 8;
+    }
+    if (i >= limit) break;
     if (Fold(text[i]) != first) continue;
     std::size_t k = 1;
     while (k < needle.size() && Fold(text[i + k]) == Fold(needle[k])) ++k;
@@ -344,6 +134,14 @@ std::size_t Search(std::string_view text, std::string_view needle, std::size_t b
 
 }  // namespace
 
+std::size_t FindInText(std::string_view text, std::string_view needle, std::size_t begin, std::size_t limit,
+                       bool match_case, bool utf8) {
+  if (needle.empty() || needle.size() > text.size() || begin > text.size() - needle.size()) {
+    return std::string_view::npos;
+  }
+  return Search(text, needle, begin, limit, match_case, utf8);
+}
+
 std::vector<LogFileEntry> ListLogFiles(const RunDir& run_dir) {
   std::vector<LogFileEntry> out;
   const std::string logs = run_dir.File("logs");
@@ -386,79 +184,6 @@ bool GzipSupported() {
 #endif
 }
 
-std::string ReadLogFile(const LogFileEntry& entry, const LineConverter& convert,
-                        const std::function<void(std::string&& text, int percent)>& text,
-                        const std::atomic<bool>* cancel, const LogReadOptions& options,
-                        const std::function<void(long long bytes)>& expected) {
-  platform::InputFile file;
-  if (!file.Open(entry.path)) return std::string(logview::kOpenFailed) + entry.path;
-  LineSink sink(convert, text, options);
-
-  std::unique_ptr<Source> source;
-  long long text_size = file.Size();
-  if (entry.compressed) {
-#ifdef VESTRANT_HAVE_ZLIB
-    const std::size_t read_bytes = std::max<std::size_t>(options.read_bytes, 1);
-    text_size = GzipTextSize(file);
-    // The trailer is only a hint (it is garbage in a cut-off file): when it
-    // says "too long", the text is measured by decoding it once.
-    if (text_size > options.max_bytes) {
-      text_size = 0;
-      GzipSource count(file, entry, read_bytes);
-      std::vector<char> scratch(read_bytes);
-      for (long long n; (n = count.Next(scratch.data(), scratch.size())) > 0;) {
-        if (cancel && cancel->load()) return {};
-        text_size += n;
-      }
-      if (!file.Seek(0)) return std::string(logview::kReadFailed) + entry.path;
-    }
-    source = std::make_unique<GzipSource>(file, entry, read_bytes);
-#else
-    return std::string(logview::kNoGzip) + entry.path;
-#endif
-  }
-  // Of a long log, its end: the newest lines.
-  long long skip = text_size > options.max_bytes ? text_size - options.max_bytes : 0;
-  if (skip > 0) {
-    sink.NoteBefore(logview::kTailOnly);
-    sink.SkipPartialLine();
-  }
-  if (expected && text_size > 0) expected(std::min(text_size, options.max_bytes));
-  if (!source) {
-    if (skip > 0 && !file.Seek(skip)) return std::string(logview::kReadFailed) + entry.path;
-    source = std::make_unique<PlainSource>(file, entry, skip);
-    skip = 0;
-  }
-
-  std::vector<char> buffer(std::max<std::size_t>(options.read_bytes, 1));
-  for (;;) {
-    if (cancel && cancel->load()) return {};
-    long long n = source->Next(buffer.data(), buffer.size());
-    if (n < 0) {
-      sink.Finish(source->Percent());
-      return source->Error();
-    }
-    if (n == 0) break;
-    std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
-    // A compressed log is skipped through by reading it.
-    if (skip > 0) {
-      const long long dropped = std::min<long long>(skip, n);
-      skip -= dropped;
-      piece.remove_prefix(static_cast<std::size_t>(dropped));
-      if (piece.empty()) continue;
-    }
-    sink.Feed(piece, source->Percent());
-    // The trailer's size can be wrong (several members, 4 GB and more):
-    // the limit holds all the same.
-    if (sink.Delivered() > 2 * options.max_bytes) {
-      sink.CutOff(logview::kCutOff);
-      return {};
-    }
-  }
-  sink.Finish(100);
-  return {};
-}
-
 SearchHit FindNext(std::string_view text, std::string_view needle, std::size_t from, bool match_case, bool utf8) {
   SearchHit hit;
   if (needle.empty() || needle.size() > text.size()) return hit;
@@ -480,20 +205,30 @@ std::size_t LineOfOffset(std::string_view text, std::size_t offset) {
   return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
-LogViewer::LogViewer(const RunDir& run_dir, Poster& poster, LineConverter convert, LogReadOptions options)
+LogViewer::LogViewer(const RunDir& run_dir, Poster& poster, LineConverter convert, std::uint64_t gzip_limit)
     : run_dir_(run_dir),
       poster_(poster),
       convert_(std::move(convert)),
-      options_(options),
-      current_(std::make_shared<std::uint64_t>(0)) {}
+      gzip_limit_(gzip_limit),
+      current_(std::make_shared<std::uint64_t>(0)),
+      current_search_(std::make_shared<std::uint64_t>(0)) {}
 
 LogViewer::~LogViewer() {
   StopCurrent();
   current_.reset();
+  current_search_.reset();
   workers_.JoinAll();
 }
 
+void LogViewer::StopSearch() {
+  if (search_cancel_) search_cancel_->store(true);
+  search_cancel_.reset();
+  searching_ = false;
+  ++*current_search_;
+}
+
 void LogViewer::StopCurrent() {
+  StopSearch();
   if (cancel_) cancel_->store(true);
   cancel_.reset();
   loading_ = false;
@@ -502,55 +237,105 @@ void LogViewer::StopCurrent() {
 void LogViewer::Close() {
   StopCurrent();
   *current_ = ++generation_;
-  text_.clear();
-  text_.shrink_to_fit();
+  index_.reset();
+  percent_.reset();
+  workers_.ReapFinished();
+}
+
+std::size_t LogViewer::Lines() const { return index_ ? static_cast<std::size_t>(index_->Lines()) : 0; }
+
+std::vector<std::string> LogViewer::Read(std::size_t first, std::size_t count) const {
+  std::vector<std::string> out;
+  if (!index_) return out;
+  for (LogIndex::Line& line : index_->Read(first, count)) {
+    std::string text = convert_ ? convert_(line.text) : std::move(line.text);
+    if (line.cut) text += logview::kCutMark;
+    out.push_back(std::move(text));
+  }
+  return out;
 }
 
 void LogViewer::Open(const LogFileEntry& entry, Events events) {
   StopCurrent();
   const std::uint64_t gen = ++generation_;
   *current_ = gen;
-  text_.clear();
-  text_.shrink_to_fit();
+  LogIndex::Options options;
+  options.gzip_limit = gzip_limit_;
+  index_ = std::make_shared<LogIndex>(entry, options);
+  percent_ = std::make_shared<std::atomic<int>>(0);
   loading_ = true;
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   if (events.cleared) events.cleared();
 
-  auto shared_events = std::make_shared<Events>(std::move(events));
+  auto finished = std::make_shared<std::function<void(const std::string&)>>(std::move(events.finished));
   std::weak_ptr<std::uint64_t> current = current_;
-  // Closures of a stopped read (or of a viewer that is gone) do nothing.
-  auto live = [current, gen] {
-    auto c = current.lock();
-    return c && *c == gen;
-  };
-  workers_.Spawn([this, entry, cancel = cancel_, shared_events, live] {
-    auto on_text = [this, shared_events, live](std::string&& piece, int percent) {
-      poster_.Post([this, shared_events, live, piece = std::move(piece), percent]() mutable {
-        if (!live()) return;
-        const std::size_t start = text_.size();
-        text_ += piece;
-        if (shared_events->appended) shared_events->appended(std::string_view(text_).substr(start));
-        if (shared_events->progress) shared_events->progress(percent);
-      });
-    };
-    // Room for the whole text at once, so it grows without being copied.
-    auto reserve = [this, live](long long bytes) {
-      poster_.Post([this, live, bytes] {
-        if (live()) text_.reserve(static_cast<std::size_t>(bytes) + bytes / 8 + 4096);
-      });
-    };
-    std::string error = ReadLogFile(entry, convert_, on_text, cancel.get(), options_, reserve);
+  workers_.Spawn([this, index = index_, percent = percent_, cancel = cancel_, finished, current, gen] {
+    std::string error = index->Build(*cancel, [&percent](int p) { percent->store(p); });
     if (cancel->load()) return;
-    poster_.Post([this, shared_events, live, error] {
-      if (!live()) return;
+    percent->store(100);
+    // Closures of a stopped read (or of a viewer that is gone) do nothing.
+    poster_.Post([this, finished, current, gen, error] {
+      auto c = current.lock();
+      if (!c || *c != gen) return;
       loading_ = false;
-      if (shared_events->finished) shared_events->finished(error);
+      if (*finished) (*finished)(error);
     });
   });
 }
 
-SearchHit LogViewer::FindNext(std::string_view needle, std::size_t from, bool match_case) const {
-  return vestrant::FindNext(text_, needle, from, match_case, platform::NarrowIsUtf8());
+void LogViewer::Search(const std::string& needle, std::size_t line, std::size_t column, bool forward,
+                       std::function<void(const SearchResult&)> done) {
+  StopSearch();
+  if (!index_) return;
+  searching_ = true;
+  const std::uint64_t gen = ++*current_search_;
+  search_cancel_ = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<std::uint64_t> current = current_search_;
+  auto shared_done = std::make_shared<std::function<void(const SearchResult&)>>(std::move(done));
+  workers_.Spawn([this, index = index_, cancel = search_cancel_, needle, line, column, forward, shared_done, current,
+                  gen] {
+    const bool utf8 = platform::NarrowIsUtf8();
+    LogIndex::Hit hit = index->Search(needle, line, column, forward, false, utf8, *cancel);
+    std::size_t found_size = needle.size();
+    // A log in UTF-8 on a system of another code page (a Java 18 server on a
+    // Chinese Windows): the needle is looked for in both codings, the nearer wins.
+    if (!utf8 && !cancel->load()) {
+      const std::string other = platform::CodePage::System().ToUtf8(needle);
+      if (other != needle) {
+        const LogIndex::Hit alt = index->Search(other, line, column, forward, false, true, *cancel);
+        const auto before = [forward](const LogIndex::Hit& a, const LogIndex::Hit& b) {
+          if (!b.found) return a.found;
+          if (!a.found || a.wrapped != b.wrapped) return a.found && !a.wrapped;
+          const bool earlier = a.line != b.line ? a.line < b.line : a.column < b.column;
+          // Forward (or round from the top) the first; backward (or round from the end) the last.
+          return forward ? earlier : !earlier;
+        };
+        if (before(alt, hit)) {
+          hit = alt;
+          found_size = other.size();
+        }
+      }
+    }
+    if (cancel->load()) return;
+    SearchResult result{hit.found, static_cast<std::size_t>(hit.line), hit.column, found_size, hit.column,
+                        found_size, hit.wrapped};
+    // The file's bytes were searched: the match's place in the line as shown.
+    if (hit.found && convert_) {
+      const std::vector<LogIndex::Line> raw = index->Read(hit.line, 1);
+      if (!raw.empty() && hit.column + found_size <= raw[0].text.size()) {
+        const std::string_view text = raw[0].text;
+        result.column = convert_(text.substr(0, hit.column)).size();
+        result.length = convert_(text.substr(0, hit.column + found_size)).size() - result.column;
+      }
+    }
+    poster_.Post([this, shared_done, current, gen, result] {
+      auto c = current.lock();
+      if (!c || *c != gen) return;
+      searching_ = false;
+      search_cancel_.reset();
+      if (*shared_done) (*shared_done)(result);
+    });
+  });
 }
 
 }  // namespace vestrant

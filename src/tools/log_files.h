@@ -1,6 +1,6 @@
 #pragma once
 // The server-log viewer: the server's log files, newest first, one of them
-// read on a worker thread in pieces (a .gz through zlib), and a search.
+// indexed on a worker thread (tools/log_index.h), and a search.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,6 @@ inline constexpr std::string_view kOpenFailed = "无法打开日志文件：";
 inline constexpr std::string_view kReadFailed = "日志文件读取失败：";
 inline constexpr std::string_view kDamaged = "压缩日志已损坏：";
 inline constexpr std::string_view kNoGzip = "此版本不能读取压缩日志：";
-inline constexpr std::string_view kTailOnly = "（文件太大，只显示最后一部分）";
 inline constexpr std::string_view kCutOff = "（文件太大，后面的部分没有显示）";
 }  // namespace logview
 
@@ -47,28 +46,6 @@ bool GzipSupported();
 // Turns one line (without its line end) into the text shown.
 using LineConverter = std::function<std::string(std::string_view line)>;
 
-struct LogReadOptions {
-  // Text is handed on in pieces of about this size, always whole lines.
-  std::size_t chunk_bytes = 1 << 20;
-  // Of a longer file only the last this many bytes (uncompressed) are read,
-  // so a huge log neither fills the memory nor takes minutes.
-  long long max_bytes = 128LL << 20;
-  // The size of one read of the file.
-  std::size_t read_bytes = 256 * 1024;
-};
-
-// Reads a log file on the calling thread: every line through `convert`
-// (identity when empty), keeping its line end, handed to `text` in pieces
-// with the share of the file read so far (0..100). Stops early when `cancel`
-// becomes true. Returns "" when the whole file (or its allowed tail) was
-// read, else the message for the user; what was read before an error has
-// been handed on. `expected` learns the size of the text to come (before the
-// converter) ahead of the first piece.
-std::string ReadLogFile(const LogFileEntry& entry, const LineConverter& convert,
-                        const std::function<void(std::string&& text, int percent)>& text,
-                        const std::atomic<bool>* cancel = nullptr, const LogReadOptions& options = {},
-                        const std::function<void(long long bytes)>& expected = {});
-
 struct SearchHit {
   bool found = false;
   std::size_t offset = 0;  // byte offset in the text
@@ -83,40 +60,68 @@ struct SearchHit {
 // and the second byte of a character is never taken for a letter.
 SearchHit FindNext(std::string_view text, std::string_view needle, std::size_t from, bool match_case, bool utf8);
 
+// The first match of FindNext's rules starting in [begin, limit); npos when none.
+std::size_t FindInText(std::string_view text, std::string_view needle, std::size_t begin, std::size_t limit,
+                       bool match_case, bool utf8);
+
 // The 0-based line that holds the byte at `offset`.
 std::size_t LineOfOffset(std::string_view text, std::size_t offset);
 
+class LogIndex;
+
+// The log files of a run directory and the one open: indexed on a worker
+// thread, its lines read as they are shown, searched on a worker thread.
 class LogViewer {
  public:
   struct Events {
     // A new file is being read: empty the view.
     std::function<void()> cleared;
-    // Text added at the end of Text().
-    std::function<void(std::string_view text)> appended;
-    std::function<void(int percent)> progress;
     // Reading ended; "" when all was read, else the message for the user.
     std::function<void(const std::string& error)> finished;
   };
+  struct SearchResult {
+    bool found = false;
+    std::size_t line = 0;
+    std::size_t column = 0;  // of the line as shown, as is the length
+    std::size_t length = 0;
+    // In the file's bytes: where the next search goes on from.
+    std::size_t raw_column = 0;
+    std::size_t raw_length = 0;
+    bool wrapped = false;
+  };
 
-  LogViewer(const RunDir& run_dir, Poster& poster, LineConverter convert = {}, LogReadOptions options = {});
-  // Stops a read in progress and waits for it.
+  // `gzip_limit`: a compressed log is shown up to this many decoded bytes.
+  LogViewer(const RunDir& run_dir, Poster& poster, LineConverter convert = {},
+            std::uint64_t gzip_limit = 1ULL << 30);
+  // Stops a read or search in progress and waits for it.
   ~LogViewer();
   LogViewer(const LogViewer&) = delete;
   LogViewer& operator=(const LogViewer&) = delete;
 
   std::vector<LogFileEntry> Files() const { return ListLogFiles(run_dir_); }
+  void SetGzipLimit(std::uint64_t bytes) { gzip_limit_ = bytes; }
 
-  // GUI thread. Starts reading the file on a worker thread; a read still in
-  // progress is stopped and its text dropped. Events arrive on the GUI thread.
+  // GUI thread. Starts indexing the file on a worker thread; a read still
+  // in progress is stopped. Events arrive on the GUI thread.
   void Open(const LogFileEntry& entry, Events events);
-  // GUI thread. Stops reading and empties the text.
+  // GUI thread. Stops reading and searching and lets the file go.
   void Close();
 
-  // GUI thread: the text read so far (system code page).
-  const std::string& Text() const { return text_; }
   bool Loading() const { return loading_; }
-  // FindNext in Text(), for the system's code page.
-  SearchHit FindNext(std::string_view needle, std::size_t from, bool match_case = false) const;
+  // The lines known so far, and the share of the file read (0..100).
+  std::size_t Lines() const;
+  int Percent() const { return percent_ ? percent_->load() : 0; }
+  // Lines [first, first + count), converted; a cut one ends in kCutMark.
+  std::vector<std::string> Read(std::size_t first, std::size_t count) const;
+
+  // GUI thread. Looks for `needle` on a worker thread from the place
+  // (line, byte column), forward or backward, going round the end once;
+  // `done` hears the result on the GUI thread unless stopped first. A
+  // search still running is stopped.
+  void Search(const std::string& needle, std::size_t line, std::size_t column, bool forward,
+              std::function<void(const SearchResult&)> done);
+  void StopSearch();
+  bool Searching() const { return searching_; }
 
  private:
   void StopCurrent();
@@ -124,15 +129,19 @@ class LogViewer {
   const RunDir& run_dir_;
   Poster& poster_;
   LineConverter convert_;
-  LogReadOptions options_;
+  std::uint64_t gzip_limit_;
 
   // GUI thread only.
-  std::string text_;
+  std::shared_ptr<LogIndex> index_;
+  std::shared_ptr<std::atomic<int>> percent_;
   bool loading_ = false;
-  std::uint64_t generation_ = 0;
+  bool searching_ = false;
   std::shared_ptr<std::atomic<bool>> cancel_;
-  // The liveness of posted closures, and the generation they belong to.
+  std::shared_ptr<std::atomic<bool>> search_cancel_;
+  // The liveness of posted closures: a new file or search makes the old ones void.
   std::shared_ptr<std::uint64_t> current_;
+  std::shared_ptr<std::uint64_t> current_search_;
+  std::uint64_t generation_ = 0;
   WorkerSet workers_;
 };
 

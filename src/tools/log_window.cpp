@@ -4,38 +4,6 @@
 
 namespace vestrant {
 
-void LineIndex::Clear() {
-  starts_.clear();
-  starts_.shrink_to_fit();
-  after_cr_ = false;
-}
-
-void LineIndex::Append(std::size_t offset, std::string_view text) {
-  std::size_t i = 0;
-  if (after_cr_ && !text.empty() && text[0] == '\n') {
-    // The "\r" before ended this line already: its line starts after the "\n".
-    starts_.back() = offset + 1;
-    i = 1;
-  }
-  after_cr_ = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      starts_.push_back(offset + i + 1);
-    } else if (c == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      starts_.push_back(offset + i + 1);
-      if (i + 1 == text.size() && text[i] == '\r') after_cr_ = true;
-    }
-  }
-}
-
-TextPlace LineIndex::PlaceOf(std::size_t offset) const {
-  const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
-  const std::size_t line = static_cast<std::size_t>(after - starts_.begin());
-  return {line, offset - (line == 0 ? 0 : starts_[line - 1])};
-}
-
 LogWindow::LogWindow(LogViewer& viewer, Ui& ui, TickTimer& feed_timer)
     : viewer_(viewer), ui_(ui), feed_timer_(feed_timer) {
   feed_timer_.SetHandler([this] { Feed(); });
@@ -48,14 +16,16 @@ void LogWindow::Open() {
   open_ = false;
   viewer_.Close();
   feed_timer_.Stop();
-  shown_ = 0;
-  lines_.Clear();
+  shown_lines_ = 0;
   files_.clear();
   current_ = -1;
+  have_match_ = false;
 }
 
 void LogWindow::OnShown() {
   open_ = true;
+  ui_.SetLineSource(logview::kContent, this);
+  ui_.SetEnabled(logview::kStopSearchButton, false);
   files_ = viewer_.Files();
   std::vector<std::string> rows;
   for (const LogFileEntry& f : files_) rows.push_back(LogFileLabel(f));
@@ -71,91 +41,131 @@ void LogWindow::OnShown() {
 void LogWindow::OnFileChosen(int row) {
   if (!open_ || row < 0 || row >= static_cast<int>(files_.size())) return;
   current_ = row;
-  search_from_ = 0;
+  have_match_ = false;
+  SearchEnded();
   const LogFileEntry& entry = files_[static_cast<std::size_t>(row)];
-  const std::string reading = std::string(logview::kReading) + entry.name + " ";
+  reading_ = std::string(logview::kReading) + entry.name + " ";
+  done_status_.clear();
   viewer_.Open(entry, LogViewer::Events{.cleared =
                                             [this] {
-                                              lines_.Clear();
-                                              shown_ = 0;
-                                              done_status_.clear();
-                                              feed_timer_.Stop();
-                                              ui_.SetText(logview::kContent, "");
-                                            },
-                                        .appended = [this](std::string_view text) { OnAppended(text); },
-                                        .progress =
-                                            [this, reading](int percent) {
-                                              ui_.SetText(logview::kStatus, reading + std::to_string(percent) + "%");
+                                              shown_lines_ = 0;
+                                              ui_.LinesChanged(logview::kContent, false);
                                             },
                                         .finished = [this](const std::string& error) { OnFinished(error); }});
-  if (viewer_.Loading()) ui_.SetText(logview::kStatus, reading + "0%");
-}
-
-void LogWindow::OnAppended(std::string_view text) {
-  lines_.Append(viewer_.Text().size() - text.size(), text);
-  if (!feed_timer_.Running()) feed_timer_.Start();
-}
-
-void LogWindow::OnFinished(const std::string& error) {
-  done_status_ = !error.empty()  ? error
-                 : current_ >= 0 ? LogFileLabel(files_[static_cast<std::size_t>(current_)])
-                                 : std::string();
-  if (shown_ == viewer_.Text().size()) ui_.SetText(logview::kStatus, done_status_);
-}
-
-void LogWindow::ShowUpTo(std::size_t end) {
-  const std::string& text = viewer_.Text();
-  end = std::min(end, text.size());
-  if (end <= shown_) return;
-  ui_.AppendText(logview::kContent, text.substr(shown_, end - shown_));
-  shown_ = end;
-  if (shown_ < text.size()) return;
-  // Caught up: the next text read starts the timer again.
-  feed_timer_.Stop();
-  if (!viewer_.Loading()) ui_.SetText(logview::kStatus, done_status_);
+  if (viewer_.Loading()) {
+    ui_.SetText(logview::kStatus, reading_ + "0%");
+    feed_timer_.Start();
+  }
 }
 
 void LogWindow::Feed() {
-  const std::string& text = viewer_.Text();
-  if (!open_ || shown_ >= text.size()) {
+  if (!open_) {
     feed_timer_.Stop();
     return;
   }
-  // Whole lines: a "\r\n" is never parted between two pieces.
-  std::size_t end = shown_ + logview::kFeedBytes;
-  if (end < text.size()) {
-    const std::size_t line_end = text.find('\n', end);
-    end = line_end == std::string::npos ? text.size() : line_end + 1;
+  if (viewer_.Lines() != shown_lines_) {
+    shown_lines_ = viewer_.Lines();
+    ui_.LinesChanged(logview::kContent, false);
   }
-  ShowUpTo(end);
+  if (!viewer_.Loading()) {
+    feed_timer_.Stop();
+    return;
+  }
+  if (!viewer_.Searching()) ui_.SetText(logview::kStatus, reading_ + std::to_string(viewer_.Percent()) + "%");
 }
 
-void LogWindow::FindNext() {
+void LogWindow::OnFinished(const std::string& error) {
+  feed_timer_.Stop();
+  shown_lines_ = viewer_.Lines();
+  ui_.LinesChanged(logview::kContent, false);
+  done_status_ = !error.empty()  ? error
+                 : current_ >= 0 ? LogFileLabel(files_[static_cast<std::size_t>(current_)])
+                                 : std::string();
+  if (!viewer_.Searching()) ui_.SetText(logview::kStatus, done_status_);
+}
+
+std::vector<ShownLine> LogWindow::Lines(std::size_t first, std::size_t count) const {
+  std::vector<ShownLine> out;
+  for (std::string& text : viewer_.Read(first, count)) {
+    ShownLine line;
+    line.text = std::move(text);
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+void LogWindow::Find(bool forward) {
   if (!open_) return;
   const std::string needle = ui_.Text(logview::kSearchBox);
   if (needle.empty()) {
     ui_.SetText(logview::kStatus, std::string(logview::kNoSearchText));
     return;
   }
-  const SearchHit hit = viewer_.FindNext(needle, search_from_);
-  if (!hit.found) {
+  if (current_ < 0) {
+    OnFound(needle, forward, {});
+    return;
+  }
+  // Pressed again while the search runs: one more step once it is found.
+  if (viewer_.Searching() && needle == searching_for_ && forward == searching_forward_) {
+    ++pending_steps_;
+    return;
+  }
+  pending_steps_ = 0;
+  searching_for_ = needle;
+  searching_forward_ = forward;
+  std::size_t line = 0, column = 0;
+  if (have_match_) {
+    line = match_line_;
+    column = forward ? match_column_ + match_length_ : match_column_;
+  } else if (!forward) {
+    // Backward from nothing found yet: from the end.
+    line = static_cast<std::size_t>(-1);
+  }
+  ui_.SetEnabled(logview::kStopSearchButton, true);
+  ui_.SetText(logview::kStatus, std::string(logview::kSearching) + needle);
+  viewer_.Search(needle, line, column, forward,
+                 [this, needle, forward](const LogViewer::SearchResult& result) { OnFound(needle, forward, result); });
+}
+
+void LogWindow::OnFound(const std::string& needle, bool forward, const LogViewer::SearchResult& result) {
+  const int pending = pending_steps_;
+  SearchEnded();
+  if (!result.found) {
     ui_.SetText(logview::kStatus, std::string(logview::kNotFound) + needle);
     ui_.Beep();
     return;
   }
-  search_from_ = hit.offset + hit.length;
-  // A match the box does not show yet: the text up to its line first.
-  if (hit.offset + hit.length > shown_) {
-    const std::size_t line_end = viewer_.Text().find('\n', hit.offset + hit.length);
-    ShowUpTo(line_end == std::string::npos ? viewer_.Text().size() : line_end + 1);
+  have_match_ = true;
+  match_line_ = result.line;
+  match_column_ = result.raw_column;
+  match_length_ = result.raw_length;
+  ui_.SelectLineText(logview::kContent, result.line, result.column, result.length);
+  const std::string_view wrapped = !result.wrapped ? std::string_view()
+                                   : forward       ? logview::kWrappedSuffix
+                                                   : logview::kWrappedBackSuffix;
+  ui_.SetText(logview::kStatus, std::string(logview::kFoundAtLine) + std::to_string(result.line + 1) +
+                                    std::string(logview::kLineSuffix) + std::string(wrapped));
+  if (pending > 0 && ui_.Text(logview::kSearchBox) == needle) {
+    Find(forward);
+    pending_steps_ = pending - 1;
   }
-  const TextPlace place = lines_.PlaceOf(hit.offset);
-  ui_.SelectLineText(logview::kContent, place.line, place.column, hit.length);
-  ui_.SetText(logview::kStatus, std::string(logview::kFoundAtLine) + std::to_string(place.line + 1) +
-                                    std::string(logview::kLineSuffix) +
-                                    (hit.wrapped ? std::string(logview::kWrappedSuffix) : std::string()));
 }
 
-void LogWindow::Close() { ui_.CloseDialog(logview::kWindow); }
+void LogWindow::StopSearch() {
+  if (!viewer_.Searching()) return;
+  viewer_.StopSearch();
+  SearchEnded();
+  ui_.SetText(logview::kStatus, std::string(logview::kSearchStopped));
+}
+
+void LogWindow::SearchEnded() {
+  pending_steps_ = 0;
+  if (open_) ui_.SetEnabled(logview::kStopSearchButton, false);
+}
+
+void LogWindow::Close() {
+  viewer_.StopSearch();
+  ui_.CloseDialog(logview::kWindow);
+}
 
 }  // namespace vestrant

@@ -39,9 +39,20 @@ class ToolsWiringTest : public ::testing::Test {
     }
     return done();
   }
-  // The log read and all of it in the box.
-  bool LogShown() {
-    return !app_->Tools().Logs().Loading() && app_->Tools().LogDialog().Shown() == app_->Tools().Logs().Text().size();
+  // The log read and the view told of all its lines.
+  bool LogShown() { return !app_->Tools().Logs().Loading() && !app_->Tools().LogFeedTimer().Running(); }
+  // What the view shows: every line of its source, each ended by "\n".
+  std::string Shown() {
+    const LineSource* source = ui_.line_sources["日志内容"];
+    if (!source) return "<no source>";
+    std::string out;
+    for (const ShownLine& line : source->Lines(0, source->LineCount())) out += line.text + "\n";
+    return out;
+  }
+  // A click that starts a search, and its answer.
+  void Search(const char* button) {
+    ui_.Click(button);
+    ASSERT_TRUE(DrainUntil([&] { return !app_->Tools().Logs().Searching(); }));
   }
 
   testing::TempDir dir_;
@@ -96,16 +107,20 @@ TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
     // The newest opens by itself, on a worker.
     EXPECT_EQ(ui_.CurrentIndex("日志文件列表"), 0);
     ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
-    EXPECT_EQ(ui_.Text("日志内容"), latest);
+    EXPECT_EQ(Shown(),
+              "[12:00:00 INFO]: Starting minecraft server\n"
+              "[12:00:01 INFO]: 玩家 alice 加入了游戏\n"
+              "[12:00:02 WARN]: Can't keep up!\n"
+              "[12:00:03 INFO]: 玩家 bob 加入了游戏，alice 说：你好\n");
     EXPECT_TRUE(ui_.Text("日志状态").starts_with("latest.log")) << ui_.Text("日志状态");
 
     // Each "下一个" selects the next match by line and byte column, then wraps.
     ui_.SetText("日志查找框", "ALICE");
     const std::size_t alice = std::string_view("[12:00:01 INFO]: 玩家 ").size();
     const std::size_t alice2 = std::string_view("[12:00:03 INFO]: 玩家 bob 加入了游戏，").size();
-    ui_.Click("下一个");
-    ui_.Click("下一个");
-    ui_.Click("下一个");
+    Search("下一个");
+    Search("下一个");
+    Search("下一个");
     using S = testing::FakeUi::Selection;
     EXPECT_EQ(ui_.selections,
               (std::vector<S>{{"日志内容", 1, alice, 5}, {"日志内容", 3, alice2, 5}, {"日志内容", 1, alice, 5}}));
@@ -113,31 +128,50 @@ TEST_F(ToolsWiringTest, LogViewerListsShowsAndSearchesTheLogs) {
     // Enter in the search box does the same.
     ui_.SetText("日志查找框", "你好");
     ui_.On("日志查找框").enter();
+    ASSERT_TRUE(DrainUntil([&] { return !app_->Tools().Logs().Searching(); }));
     ASSERT_EQ(ui_.selections.size(), 4u);
     const std::string last_line = "[12:00:03 INFO]: 玩家 bob 加入了游戏，alice 说：";
     EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 3, last_line.size(), std::string("你好").size()}));
     EXPECT_EQ(ui_.Text("日志状态"), "找到：第 4 行");
+    // Pressed twice while the search runs: two steps (round the end, then on).
+    ui_.SetText("日志查找框", "ALICE");
+    ui_.Click("下一个");
+    ui_.Click("下一个");
+    ASSERT_TRUE(DrainUntil([&] { return !app_->Tools().Logs().Searching(); }));
+    ASSERT_EQ(ui_.selections.size(), 6u);
+    EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 3, alice2, 5}));
+    EXPECT_EQ(ui_.Text("日志状态"), "找到：第 4 行");
+    // "上一个" goes back, and round the top to the end.
+    ui_.SetText("日志查找框", "alice");
+    Search("上一个");
+    EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 1, alice, 5}));
+    EXPECT_EQ(ui_.Text("日志状态"), "找到：第 2 行");
+    Search("上一个");
+    EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 3, alice2, 5}));
+    EXPECT_EQ(ui_.Text("日志状态"), "找到：第 4 行（已从末尾开始查找）");
+    ASSERT_EQ(ui_.selections.size(), 8u);
 
     ui_.SetText("日志查找框", "creeper");
     const int beeps = ui_.beeps;
-    ui_.Click("下一个");
+    Search("下一个");
     EXPECT_EQ(ui_.Text("日志状态"), "找不到：creeper");
     EXPECT_EQ(ui_.beeps, beeps + 1);
-    EXPECT_EQ(ui_.selections.size(), 4u);
+    EXPECT_EQ(ui_.selections.size(), 8u);
+    EXPECT_FALSE(ui_.IsEnabled("停止查找"));
 
     // Another file replaces the text.
     ui_.Select("日志文件列表", 1);
     ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
-    EXPECT_EQ(ui_.Text("日志内容"), "old server log\n");
+    EXPECT_EQ(Shown(), "old server log\n");
     ui_.SetText("日志查找框", "server");
-    ui_.Click("下一个");
+    Search("下一个");
     EXPECT_EQ(ui_.selections.back(), (S{"日志内容", 0, 4, 6}));
   };
   ui_.Click("服务器日志");
   EXPECT_TRUE(ran);
   EXPECT_EQ(ui_.dialogs, std::vector<std::string>{"服务器日志窗口"});
   // Closed: nothing is kept.
-  EXPECT_EQ(app_->Tools().Logs().Text(), "");
+  EXPECT_EQ(app_->Tools().Logs().Lines(), 0u);
   EXPECT_FALSE(app_->Tools().Logs().Loading());
 }
 
@@ -154,8 +188,8 @@ TEST_F(ToolsWiringTest, ALogIsShownWithTheConsolesEncodingRule) {
                                                        "\n[12:00:02 INFO]: plain\n");
   ui_.on_dialog = [&](const std::string&) {
     ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
-    EXPECT_EQ(ui_.Text("日志内容"), "[12:00:00 INFO]: <Steve> " + nihao_gbk + "\r\n[12:00:01 INFO]: <Alex> " +
-                                        nihao_gbk + "\n[12:00:02 INFO]: plain\n");
+    EXPECT_EQ(Shown(), "[12:00:00 INFO]: <Steve> " + nihao_gbk + "\n[12:00:01 INFO]: <Alex> " + nihao_gbk +
+                           "\n[12:00:02 INFO]: plain\n");
   };
   ui_.Click("服务器日志");
   EXPECT_FALSE(app_->Server().Process().Encoding().SeenUtf8Line()) << "a log does not change what commands are sent in";
@@ -174,7 +208,7 @@ TEST_F(ToolsWiringTest, ALogShowsBidiAndInvisibleCharactersAsEscapes) {
     ui_.on_dialog = [&](const std::string&) {
       ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
       EXPECT_EQ(
-          ui_.Text("日志内容"),
+          Shown(),
           "[12:00:00 INFO]: evil\\u202E joined the game\n[12:00:01 INFO]: <A\\u200Blex> \\u2066hi\\u2069\\uFEFF\n");
     };
     ui_.Click("服务器日志");
@@ -182,43 +216,50 @@ TEST_F(ToolsWiringTest, ALogShowsBidiAndInvisibleCharactersAsEscapes) {
   }
 }
 
-TEST_F(ToolsWiringTest, ALargeLogReachesTheBoxInPiecesAndAMatchAheadOfItIsShownFirst) {
+TEST_F(ToolsWiringTest, ALargeLogIsShownWhileReadAndASearchCanBeStopped) {
   ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
   std::string log;
-  for (int i = 0; log.size() < 3 * logview::kFeedBytes; ++i)
-    log += "[12:00:00 INFO]: line " + std::to_string(i) + "\r\n";
-  const std::size_t needle_line = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  for (int i = 0; log.size() < (40u << 20); ++i) log += "[12:00:00 INFO]: line " + std::to_string(i) + "\r\n";
+  const std::size_t lines = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
   log += "[12:00:01 INFO]: the needle\r\nafter it\r\n";
   testing::WriteFile(dir_.File("logs/latest.log"), log);
+  // A limit of the settings file, read when the window opens.
+  testing::WriteFile(dir_.File("vestrant.cfg"), "[Vestrant]\nLogGzipLimitMB=1\n[VestrantTools]\nPingHost=127.0.0.1\n");
   ui_.on_dialog = [&](const std::string&) {
-    // Read, but not yet shown: the feed has not ticked.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (app_->Tools().Logs().Loading() && std::chrono::steady_clock::now() < deadline) {
-      if (poster_.Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(app_->Tools().Logs().Text(), log);
-    EXPECT_TRUE(app_->Tools().LogFeedTimer().Running());
-    EXPECT_EQ(ui_.Text("日志内容"), "");
+    ASSERT_TRUE(app_->Tools().LogFeedTimer().Running());
     EXPECT_TRUE(ui_.Text("日志状态").starts_with("正在读取：latest.log")) << ui_.Text("日志状态");
-
-    // One tick, one piece of whole lines.
+    const LineSource* source = ui_.line_sources["日志内容"];
+    ASSERT_NE(source, nullptr);
+    // The first lines are there before the whole file is read.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (source->LineCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(source->Lines(0, 1).at(0).text, "[12:00:00 INFO]: line 0");
+    const int changes = ui_.lines_changed["日志内容"];
     app_->Tools().LogFeedTimer().Tick();
-    const std::string first = ui_.Text("日志内容");
-    EXPECT_GE(first.size(), logview::kFeedBytes);
-    EXPECT_LT(first.size(), logview::kFeedBytes + 64);
-    EXPECT_TRUE(first.ends_with("\r\n"));
-    EXPECT_EQ(log.substr(0, first.size()), first);
-
-    ui_.SetText("日志查找框", "needle");
-    ui_.Click("下一个");
-    ASSERT_EQ(ui_.selections.size(), 1u);
-    EXPECT_EQ(ui_.selections[0], (testing::FakeUi::Selection{"日志内容", needle_line, 21, 6}));
-    EXPECT_TRUE(ui_.Text("日志内容").ends_with("the needle\r\n")) << "the box holds the line selected";
+    EXPECT_GE(ui_.lines_changed["日志内容"], changes);
 
     ASSERT_TRUE(DrainUntil([&] { return LogShown(); }));
-    EXPECT_EQ(ui_.Text("日志内容"), log);
-    EXPECT_FALSE(app_->Tools().LogFeedTimer().Running());
+    EXPECT_EQ(source->LineCount(), lines + 2);
     EXPECT_TRUE(ui_.Text("日志状态").starts_with("latest.log")) << ui_.Text("日志状态");
+    ui_.SetText("日志查找框", "needle");
+    Search("下一个");
+    ASSERT_EQ(ui_.selections.size(), 1u);
+    EXPECT_EQ(ui_.selections[0], (testing::FakeUi::Selection{"日志内容", lines, 21, 6}));
+
+    // A search not found in 40 MB, stopped while it runs: nothing is selected.
+    ui_.SetText("日志查找框", "creeper");
+    ui_.Click("上一个");
+    EXPECT_TRUE(ui_.IsEnabled("停止查找"));
+    EXPECT_EQ(ui_.Text("日志状态"), "正在查找：creeper");
+    ui_.Click("停止查找");
+    EXPECT_EQ(ui_.Text("日志状态"), "已停止查找。");
+    EXPECT_FALSE(ui_.IsEnabled("停止查找"));
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    DrainUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    EXPECT_EQ(ui_.selections.size(), 1u);
+    EXPECT_EQ(ui_.Text("日志状态"), "已停止查找。");
   };
   ui_.Click("服务器日志");
 }

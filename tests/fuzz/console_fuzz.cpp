@@ -114,18 +114,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view chunk = all.substr(pos, n);
     pos += n;
     const ChunkResult r = CheckChunk(chunk);
-    if (r.show) console.Append(r.text);
-    console.ClearIfFull(kConsoleLimit);
+    if (r.show) console.AppendServer(r.text);
     poster.Drain();
     console.Refresh();
-    const std::string text = console.Snapshot();
-    const std::string box = ui.Text(console_page::kConsole);
-    FUZZ_CHECK(text.compare(0, box.size(), box) == 0);
-    FUZZ_CHECK(text.size() < kConsoleLimit);
+    FUZZ_CHECK(console.LineCount() <= ConsoleText::kDefaultLines);
   }
   console.Append("\r\n");
   poster.Drain();
   console.Refresh();
-  FUZZ_CHECK(ui.Text(console_page::kConsole) == console.Snapshot());
+  // Every line kept, as the view shows it: the text without its line ends.
+  std::string joined;
+  for (const ShownLine& line : console.Lines(0, console.LineCount())) joined += line.text + "\n";
+  std::string plain;
+  const std::string text = console.Snapshot();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    plain += text[i];
+  }
+  FUZZ_CHECK(joined == plain);
   return 0;
 }

@@ -11,7 +11,10 @@
 
 #include "app/console/console_feature.h"
 #include "app/status/status_feature.h"
+#include "base/style.h"
 #include "gui/qt/main_window.h"
+#include "gui/qt/line_view.h"
+#include "gui/qt/qt_ui.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -48,7 +51,7 @@ TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
   ASSERT_TRUE(WaitFor([&] { return window.isEnabled(); }));
   window.App().GetShell().OnNavClick(ControlId{"控制台"});
 
-  auto* console = Child<QPlainTextEdit>(window, u"信息EX");
+  auto* console = Child<LineView>(window, u"信息EX");
   auto* start = Child<QPushButton>(window, u"开服");
   auto* stop = Child<QPushButton>(window, u"关服");
   auto* command = Child<QLineEdit>(window, u"命令框");
@@ -58,10 +61,26 @@ TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
 
   start->click();
   EXPECT_FALSE(start->isEnabled());
-  ASSERT_TRUE(WaitFor([&] { return console->toPlainText().contains(QStringLiteral(u"【已正常启动】")); }))
-      << console->toPlainText().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return console->AllText().contains(QStringLiteral(u"【已正常启动】")); }))
+      << console->AllText().toStdString();
   ASSERT_TRUE(WaitFor([&] { return status->text() == QStringLiteral(u"Minecraft 服务器控制台  当前：服务器开启"); }));
-  EXPECT_FALSE(console->toPlainText().contains(QLatin1Char('\r')));
+  EXPECT_FALSE(console->AllText().contains(QLatin1Char('\r')));
+  // Lines picked with the mouse are what Ctrl+C copies.
+  QTest::mousePress(console->viewport(), Qt::LeftButton, {}, QPoint(10, 2));
+  QTest::mouseMove(console->viewport(), QPoint(10, console->fontMetrics().lineSpacing() + 2));
+  QTest::mouseRelease(console->viewport(), Qt::LeftButton, {}, QPoint(10, console->fontMetrics().lineSpacing() + 2));
+  EXPECT_EQ(console->CopiedText(), FromBytes(console->Line(console->FirstVisibleLine()).text + "\n" +
+                                             console->Line(console->FirstVisibleLine() + 1).text));
+  // The manager's own launch text in the brand blue, the server's start-up line as the view's own.
+  const ShownLine first = console->Line(0);
+  EXPECT_EQ(first.text, "正在检测所需信息.....");
+  EXPECT_TRUE(first.coloured && first.colour == style::kBrandBlue);
+  for (std::size_t i = 0; i < console->LineCount(); ++i) {
+    const ShownLine line = console->Line(i);
+    if (line.text.find("【已正常启动】") != std::string::npos) {
+      EXPECT_FALSE(line.coloured) << line.text;
+    }
+  }
 
   command->setFocus();
   QApplication::processEvents();
@@ -69,7 +88,7 @@ TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
   command->insert(QStringLiteral(u"say 你好"));
   QTest::keyClick(command, Qt::Key_Return);
   EXPECT_EQ(command->text(), QString());
-  ASSERT_TRUE(WaitFor([&] { return console->toPlainText().contains(QStringLiteral(u"【服务器】 你好")); }));
+  ASSERT_TRUE(WaitFor([&] { return console->AllText().contains(QStringLiteral(u"【服务器】 你好")); }));
   // The server's own status under the buttons.
   auto* server_status = Child<QLabel>(window, u"服务器状态");
   ASSERT_TRUE(server_status);

@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "downloads/download_fixtures.h"
 #include "gui/qt/main_window.h"
+#include "gui/qt/line_view.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -78,12 +79,12 @@ TEST(DownloadWindowGuiTest, DownloadedServerBecomesTheJarAndStarts) {
   ASSERT_TRUE(WaitFor([&] { return download->isEnabled(); }));
   download->click();
 
-  auto* console = Child<QPlainTextEdit>(window, u"信息EX");
+  auto* console = Child<LineView>(window, u"信息EX");
   ASSERT_TRUE(console);
   ASSERT_TRUE(WaitFor([&] {
-    return console->toPlainText().contains(
+    return console->AllText().contains(
         QStringLiteral(u"下载完成：minecraft_server.1.16.5.jar，已设为服务端文件。"));
-  })) << console->toPlainText().toStdString();
+  })) << console->AllText().toStdString();
   EXPECT_EQ(ReadFile(dir.File("minecraft_server.1.16.5.jar")), jar);
   EXPECT_EQ(window.App().GetSettings().Launch().name, "minecraft_server.1.16.5.jar");
   EXPECT_NE(ReadFile(dir.File("vestrant.cfg")).find("name=minecraft_server.1.16.5.jar"), std::string::npos);
@@ -96,10 +97,10 @@ TEST(DownloadWindowGuiTest, DownloadedServerBecomesTheJarAndStarts) {
   auto* stop = Child<QPushButton>(window, u"关服");
   ASSERT_TRUE(start && stop);
   start->click();
-  ASSERT_TRUE(WaitFor([&] { return console->toPlainText().contains(QStringLiteral(u"【已正常启动】")); }))
-      << console->toPlainText().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return console->AllText().contains(QStringLiteral(u"【已正常启动】")); }))
+      << console->AllText().toStdString();
   stop->click();
-  ASSERT_TRUE(WaitFor([&] { return start->isEnabled(); })) << console->toPlainText().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return start->isEnabled(); })) << console->AllText().toStdString();
 }
 
 }  // namespace

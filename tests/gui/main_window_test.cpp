@@ -29,6 +29,7 @@
 
 #include "extras/loopback_http.h"
 #include "gui/qt/chart_widget.h"
+#include "gui/qt/line_view.h"
 #include "gui/qt/translations.h"
 #include "support/temp_dir.h"
 
@@ -239,16 +240,24 @@ TEST(MainWindowTest, EveryWindowOpensAndIsKept) {
     auto* status = Child<QLabel>(w, u"日志状态");
     EXPECT_TRUE(WaitUntil([&] { return status->text().startsWith(u"latest.log"_qs); })) << status->text().toStdString();
     EXPECT_EQ(Child<QListWidget>(w, u"日志文件列表")->count(), 1);
-    auto* content = Child<QPlainTextEdit>(w, u"日志内容");
-    EXPECT_EQ(content->document()->blockCount(), 401);
+    auto* content = Child<LineView>(w, u"日志内容");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->LineCount(), 400u);
+    EXPECT_EQ(content->LineText(399), u"[12:16:59 INFO]: Preparing spawn area: 99%"_qs);
     Child<QLineEdit>(w, u"日志查找框")->setText(u"ALICE"_qs);
     auto* next = Child<QPushButton>(w, u"下一个");
     next->click();
+    EXPECT_TRUE(WaitUntil([&] { return status->text().startsWith(u"找到"_qs); })) << status->text().toStdString();
     next->click();
-    const QTextCursor found = content->textCursor();
-    EXPECT_EQ(found.selectedText(), u"alice"_qs);
-    EXPECT_EQ(found.block().blockNumber(), 47);
-    EXPECT_EQ(status->text(), u"找到：第 48 行"_qs);
+    EXPECT_TRUE(WaitUntil([&] { return status->text() == u"找到：第 48 行"_qs; })) << status->text().toStdString();
+    EXPECT_EQ(content->SelectedText(), u"alice"_qs);
+    EXPECT_EQ(content->SelectedLine(), 47);
+    // The match lies in the lines on screen.
+    EXPECT_LE(content->FirstVisibleLine(), 47u);
+    EXPECT_GT(content->FirstVisibleLine() + content->VisibleLines(), 47u);
+    Child<QPushButton>(w, u"上一个")->click();
+    EXPECT_TRUE(WaitUntil([&] { return status->text() == u"找到：第 8 行"_qs; })) << status->text().toStdString();
+    EXPECT_EQ(content->SelectedLine(), 7);
     Keep(w, QStringLiteral("log-viewer.png"));
     Child<QPushButton>(w, u"关闭日志")->click();
   });

@@ -368,12 +368,18 @@ TEST_F(ServerControlTest, PortInUseIsANoticeNotABoxAndBringsButtonsBack) {
   EXPECT_NE(text.Snapshot().find(std::string(kPortInUseMessage)), std::string::npos) << "said in 信息EX too";
 }
 
-TEST_F(ServerControlTest, FloodLargerThanTheLimitClearsTheConsole) {
-  UseCustomLine("flood 100000");
+TEST_F(ServerControlTest, AFloodKeepsTheNewestLinesOfTheConsole) {
+  text.SetMaxLines(300);
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "[1 INFO]: line " + std::to_string(i) + "\\n";
+  UseCustomLine("text \"" + lines + "\"");
   control.Launch();
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();
-  EXPECT_LT(text.Size(), kConsoleLimit + 300);
+  EXPECT_EQ(text.LineCount(), 300u);
+  const std::string kept = text.Snapshot();
+  EXPECT_EQ(kept.find("line 0\n"), std::string::npos) << "the oldest lines went";
+  EXPECT_NE(kept.find("[1 信息]: line 999"), std::string::npos) << kept.substr(kept.size() - 200);
 }
 
 TEST_F(ServerControlTest, ConsoleBoxIsRefreshedWithWholeCharacters) {

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "support/inline_poster.h"
 #include "support/temp_dir.h"
-
-#ifdef VESTRANT_HAVE_ZLIB
-#include <zlib.h>
-#endif
 
 namespace vestrant {
 namespace {
@@ -27,23 +25,6 @@ void SetModified(const std::string& path, int seconds_ago) {
   fs::last_write_time(fs::path(path), fs::file_time_type::clock::now() - std::chrono::seconds(seconds_ago));
 }
 
-#ifdef VESTRANT_HAVE_ZLIB
-// One gzip member, as the server's log rotation writes it.
-std::string Gzip(const std::string& text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, text.size()) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-#endif
-
 // A log with every kind of line end, a blank line and no end on the last line.
 std::string SampleLog(int lines) {
   std::string text;
@@ -55,27 +36,6 @@ std::string SampleLog(int lines) {
   return text + "the last line has no end";
 }
 
-struct Read {
-  std::string text;
-  std::string error;
-  int pieces = 0;
-  std::vector<int> percents;
-};
-
-Read ReadAll(const LogFileEntry& e, const LineConverter& convert, const LogReadOptions& options = {}) {
-  Read r;
-  r.error = ReadLogFile(
-      e, convert,
-      [&r](std::string&& piece, int percent) {
-        EXPECT_FALSE(piece.empty());
-        r.text += piece;
-        ++r.pieces;
-        r.percents.push_back(percent);
-      },
-      nullptr, options);
-  return r;
-}
-
 LogFileEntry Entry(const std::string& path, bool compressed = false) {
   LogFileEntry e;
   e.path = path;
@@ -83,25 +43,6 @@ LogFileEntry Entry(const std::string& path, bool compressed = false) {
   e.compressed = compressed;
   return e;
 }
-
-// What the converter makes of a text, line by line, line ends kept.
-std::string Bracketed(const std::string& text) {
-  std::string out, line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      bool cr = !line.empty() && line.back() == '\r';
-      if (cr) line.pop_back();
-      out += "<" + line + ">" + (cr ? "\r\n" : "\n");
-      line.clear();
-    } else {
-      line += text[i];
-    }
-  }
-  if (!line.empty()) out += "<" + line + ">";
-  return out;
-}
-
-std::string Bracket(std::string_view line) { return "<" + std::string(line) + ">"; }
 
 TEST(LogFilesTest, ListsLogsNewestFirstWithTheOldServerLog) {
   TempDir dir;
@@ -135,140 +76,6 @@ TEST(LogFilesTest, ListsLogsNewestFirstWithTheOldServerLog) {
 
   TempDir empty;
   EXPECT_TRUE(ListLogFiles(RunDir(empty.Path())).empty());
-}
-
-TEST(LogFilesTest, TextArrivesWholeInPiecesOfWholeLinesHoweverTheFileIsRead) {
-  TempDir dir;
-  const std::string text = SampleLog(400);
-  WriteFile(dir.File("latest.log"), text);
-  for (std::size_t read_bytes : {std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{256 * 1024}}) {
-    LogReadOptions options;
-    options.chunk_bytes = 64;
-    options.read_bytes = read_bytes;
-    Read same = ReadAll(Entry(dir.File("latest.log")), {}, options);
-    EXPECT_EQ(same.error, "");
-    EXPECT_EQ(same.text, text) << "read " << read_bytes;
-    if (read_bytes < 1000) {
-      EXPECT_GT(same.pieces, 10);
-    }
-    Read converted = ReadAll(Entry(dir.File("latest.log")), Bracket, options);
-    EXPECT_EQ(converted.text, Bracketed(text)) << "read " << read_bytes;
-    EXPECT_TRUE(std::is_sorted(converted.percents.begin(), converted.percents.end()));
-    EXPECT_EQ(converted.percents.back(), 100);
-  }
-  // Every piece but the last ends with a line end.
-  LogReadOptions options;
-  options.chunk_bytes = 50;
-  options.read_bytes = 13;
-  std::vector<std::string> pieces;
-  ReadLogFile(
-      Entry(dir.File("latest.log")), {}, [&](std::string&& p, int) { pieces.push_back(p); }, nullptr, options);
-  ASSERT_GT(pieces.size(), 2u);
-  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i].back(), '\n') << i;
-}
-
-TEST(LogFilesTest, EmptyAndMissingFiles) {
-  TempDir dir;
-  WriteFile(dir.File("empty.log"), "");
-  Read empty = ReadAll(Entry(dir.File("empty.log")), Bracket);
-  EXPECT_EQ(empty.error, "");
-  EXPECT_EQ(empty.text, "");
-  Read missing = ReadAll(Entry(dir.File("gone.log")), {});
-  EXPECT_EQ(missing.error, "无法打开日志文件：" + dir.File("gone.log"));
-  EXPECT_EQ(missing.text, "");
-}
-
-TEST(LogFilesTest, OfAHugeLogOnlyTheNewestPartIsRead) {
-  TempDir dir;
-  const std::string text = SampleLog(2000);
-  WriteFile(dir.File("big.log"), text);
-  LogReadOptions options;
-  options.max_bytes = 1000;
-  options.chunk_bytes = 128;
-  Read r = ReadAll(Entry(dir.File("big.log")), Bracket, options);
-  EXPECT_EQ(r.error, "");
-  const std::string note = std::string(logview::kTailOnly) + "\n";
-  ASSERT_TRUE(r.text.starts_with(note)) << r.text.substr(0, 80);
-  const std::string shown = r.text.substr(note.size());
-  // It starts on a whole line and runs to the end of the file.
-  const std::string all = Bracketed(text);
-  ASSERT_TRUE(all.ends_with(shown));
-  EXPECT_EQ(all[all.size() - shown.size() - 1], '\n') << shown.substr(0, 40);
-  EXPECT_LE(shown.size(), 1000u + 2 * 60);
-  EXPECT_GE(shown.size(), 800u);
-}
-
-TEST(LogFilesTest, ReadingStopsWhenCancelled) {
-  TempDir dir;
-  WriteFile(dir.File("latest.log"), SampleLog(5000));
-  std::atomic<bool> cancel{false};
-  int pieces = 0;
-  LogReadOptions options;
-  options.chunk_bytes = 100;
-  options.read_bytes = 100;
-  std::string error = ReadLogFile(
-      Entry(dir.File("latest.log")), {},
-      [&](std::string&&, int) {
-        if (++pieces == 3) cancel = true;
-      },
-      &cancel, options);
-  EXPECT_EQ(error, "");
-  EXPECT_LE(pieces, 4);
-}
-
-TEST(LogFilesTest, CompressedLogsAreReadThroughZlib) {
-  if (!GzipSupported()) GTEST_SKIP() << "built without zlib";
-#ifdef VESTRANT_HAVE_ZLIB
-  TempDir dir;
-  const std::string text = SampleLog(3000);
-  const std::string gz = Gzip(text);
-  ASSERT_LT(gz.size(), text.size() / 3);
-  WriteFile(dir.File("a.log.gz"), gz);
-  for (std::size_t read_bytes : {std::size_t{1}, std::size_t{5}, std::size_t{4096}, std::size_t{256 * 1024}}) {
-    LogReadOptions options;
-    options.read_bytes = read_bytes;
-    options.chunk_bytes = 1000;
-    Read r = ReadAll(Entry(dir.File("a.log.gz"), true), Bracket, options);
-    EXPECT_EQ(r.error, "") << read_bytes;
-    EXPECT_EQ(r.text, Bracketed(text)) << read_bytes;
-    EXPECT_EQ(r.percents.back(), 100);
-  }
-  // Two members one after the other are one text.
-  WriteFile(dir.File("two.log.gz"), Gzip("first part\n") + Gzip("second part\n"));
-  EXPECT_EQ(ReadAll(Entry(dir.File("two.log.gz"), true), {}).text, "first part\nsecond part\n");
-
-  // Cut short or not gzip at all: what could be read is kept, and the user told.
-  WriteFile(dir.File("cut.log.gz"), gz.substr(0, gz.size() / 2));
-  Read cut = ReadAll(Entry(dir.File("cut.log.gz"), true), {});
-  EXPECT_EQ(cut.error, "压缩日志已损坏：" + dir.File("cut.log.gz"));
-  EXPECT_GT(cut.text.size(), 0u);
-  EXPECT_TRUE(text.starts_with(cut.text));
-  WriteFile(dir.File("plain.log.gz"), "this was never compressed\n");
-  Read plain = ReadAll(Entry(dir.File("plain.log.gz"), true), {});
-  EXPECT_EQ(plain.error, "压缩日志已损坏：" + dir.File("plain.log.gz"));
-  EXPECT_EQ(plain.text, "");
-
-  // A huge compressed log: its end, found through the size in its trailer.
-  LogReadOptions small;
-  small.max_bytes = 2000;
-  Read tail = ReadAll(Entry(dir.File("a.log.gz"), true), {}, small);
-  EXPECT_EQ(tail.error, "");
-  const std::string note = std::string(logview::kTailOnly) + "\n";
-  ASSERT_TRUE(tail.text.starts_with(note));
-  const std::string shown = tail.text.substr(note.size());
-  ASSERT_TRUE(text.ends_with(shown));
-  EXPECT_EQ(text[text.size() - shown.size() - 1], '\n');
-  EXPECT_GE(shown.size(), 1900u);
-#endif
-}
-
-TEST(LogFilesTest, WithoutZlibACompressedLogSaysSo) {
-  if (GzipSupported()) GTEST_SKIP() << "built with zlib";
-  TempDir dir;
-  WriteFile(dir.File("a.log.gz"), "\x1f\x8b whatever");
-  Read r = ReadAll(Entry(dir.File("a.log.gz"), true), {});
-  EXPECT_EQ(r.error, "此版本不能读取压缩日志：" + dir.File("a.log.gz"));
-  EXPECT_EQ(r.text, "");
 }
 
 TEST(LogFilesTest, FindNextWrapsAndFoldsLetters) {
@@ -355,64 +162,114 @@ class LogViewerTest : public ::testing::Test {
   QueuePoster poster_;
 };
 
-TEST_F(LogViewerTest, OpensAFileOnAWorkerAndShowsItPieceByPiece) {
+TEST_F(LogViewerTest, OpensAFileOnAWorkerAndReadsAndSearchesItsLines) {
   RunDir run_dir(dir_.Path());
   ASSERT_TRUE(platform::MakeDirectory(run_dir.File("logs")));
   const std::string text = SampleLog(3000);
   WriteFile(run_dir.File("logs/latest.log"), text);
-  LogReadOptions options;
-  options.chunk_bytes = 4096;
-  LogViewer viewer(run_dir, poster_, Bracket, options);
+  // Letters made capitals: the search finds the file's bytes, the view selects them as shown.
+  LogViewer viewer(run_dir, poster_, [](std::string_view line) {
+    std::string up(line);
+    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return up;
+  });
   ASSERT_EQ(viewer.Files().size(), 1u);
   int cleared = 0;
-  std::string appended;
-  int last_percent = -1;
   bool finished = false;
   std::string error = "none";
-  viewer.Open(viewer.Files()[0],
-              {[&] { ++cleared; }, [&](std::string_view t) { appended += t; }, [&](int p) { last_percent = p; },
-               [&](const std::string& e) {
-                 finished = true;
-                 error = e;
-               }});
+  viewer.Open(viewer.Files()[0], {[&] { ++cleared; },
+                                  [&](const std::string& e) {
+                                    finished = true;
+                                    error = e;
+                                  }});
   EXPECT_TRUE(viewer.Loading());
   EXPECT_EQ(cleared, 1);
   DrainUntil([&] { return finished; });
   ASSERT_TRUE(finished);
   EXPECT_EQ(error, "");
   EXPECT_FALSE(viewer.Loading());
-  EXPECT_EQ(viewer.Text(), Bracketed(text));
-  EXPECT_EQ(appended, viewer.Text());
-  EXPECT_EQ(last_percent, 100);
-  SearchHit hit = viewer.FindNext("LINE 2999", 0);
-  ASSERT_TRUE(hit.found);
-  EXPECT_EQ(viewer.Text().substr(hit.offset, hit.length), "line 2999");
+  EXPECT_EQ(viewer.Percent(), 100);
+  // 3000 lines, a blank one after every 17th, and the last without end.
+  EXPECT_EQ(viewer.Lines(), 3000u + 177u + 1u);
+  const std::vector<std::string> first = viewer.Read(0, 3);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[0], "[12:00:0 INFO]: LINE 0 OF THE LOG");
+  EXPECT_EQ(first[1], "");
+  EXPECT_EQ(viewer.Read(viewer.Lines() - 1, 5), std::vector<std::string>{"THE LAST LINE HAS NO END"});
+
+  LogViewer::SearchResult result;
+  bool done = false;
+  viewer.Search("LINE 2999", 0, 0, true, [&](const LogViewer::SearchResult& r) {
+    result = r;
+    done = true;
+  });
+  EXPECT_TRUE(viewer.Searching());
+  DrainUntil([&] { return done; });
+  ASSERT_TRUE(result.found);
+  EXPECT_EQ(viewer.Read(result.line, 1).at(0).substr(result.column, result.length), "LINE 2999");
+  EXPECT_FALSE(viewer.Searching());
   viewer.Close();
-  EXPECT_EQ(viewer.Text(), "");
+  EXPECT_EQ(viewer.Lines(), 0u);
+}
+
+TEST_F(LogViewerTest, OnAGbkSystemAUtf8LogIsSearchedInItsOwnCoding) {
+  if (platform::NarrowIsUtf8()) GTEST_SKIP() << "the system code page is UTF-8 itself";
+  RunDir run_dir(dir_.Path());
+  const std::string nihao_utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
+  const std::string nihao = platform::CodePage::System().FromUtf8(nihao_utf8);
+  ASSERT_NE(nihao, nihao_utf8);
+  WriteFile(dir_.File("mixed.log"), "a " + nihao + "\nbb " + nihao_utf8 + "\nccc " + nihao + "\n");
+  LogViewer viewer(run_dir, poster_);
+  bool finished = false;
+  viewer.Open(Entry(dir_.File("mixed.log")), {{}, [&](const std::string&) { finished = true; }});
+  DrainUntil([&] { return finished; });
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  for (int i = 0; i < 4; ++i) {
+    bool done = false;
+    const std::size_t line = found.empty() ? 0 : found.back().first;
+    const std::size_t column = found.empty() ? 0 : found.back().second;
+    viewer.Search(nihao, line, column, true, [&](const LogViewer::SearchResult& r) {
+      done = true;
+      ASSERT_TRUE(r.found);
+      found.push_back({r.line, r.raw_column + r.raw_length});
+    });
+    DrainUntil([&] { return done; });
+  }
+  // Each line in turn, whichever its coding, then round to the first.
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0], (std::pair<std::size_t, std::size_t>{0, 2 + nihao.size()}));
+  EXPECT_EQ(found[1], (std::pair<std::size_t, std::size_t>{1, 3 + nihao_utf8.size()}));
+  EXPECT_EQ(found[2], (std::pair<std::size_t, std::size_t>{2, 4 + nihao.size()}));
+  EXPECT_EQ(found[3], found[0]);
 }
 
 TEST_F(LogViewerTest, AnotherFileReplacesOneStillBeingReadAndNothingArrivesAfterTheEnd) {
   RunDir run_dir(dir_.Path());
-  WriteFile(dir_.File("big.log"), SampleLog(100000));
+  WriteFile(dir_.File("big.log"), SampleLog(200000));
   WriteFile(dir_.File("small.log"), "just this\n");
-  LogReadOptions options;
-  options.chunk_bytes = 1024;
-  options.read_bytes = 1024;
   std::string error = "none";
   {
-    LogViewer viewer(run_dir, poster_, {}, options);
-    int big_pieces = 0;
-    viewer.Open(Entry(dir_.File("big.log")), {{}, [&](std::string_view) { ++big_pieces; }, {}, {}});
-    // Let the big file's pieces pile up unshown.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    viewer.Open(Entry(dir_.File("small.log")), {{}, {}, {}, [&](const std::string& e) { error = e; }});
+    LogViewer viewer(run_dir, poster_);
+    viewer.Open(Entry(dir_.File("big.log")), {{}, [&](const std::string&) { ADD_FAILURE() << "the big file ended"; }});
+    viewer.Open(Entry(dir_.File("small.log")), {{}, [&](const std::string& e) { error = e; }});
     DrainUntil([&] { return error != "none"; });
     EXPECT_EQ(error, "");
-    EXPECT_EQ(big_pieces, 0);
-    EXPECT_EQ(viewer.Text(), "just this\n");
+    EXPECT_EQ(viewer.Read(0, 5), std::vector<std::string>{"just this"});
+
+    // A search stopped says nothing; one replaced by another neither.
+    bool answered = false;
+    viewer.Search("this", 0, 0, true, [&](const LogViewer::SearchResult&) { ADD_FAILURE() << "stopped"; });
+    viewer.StopSearch();
+    EXPECT_FALSE(viewer.Searching());
+    viewer.Search("this", 0, 0, true, [&](const LogViewer::SearchResult& r) {
+      answered = true;
+      EXPECT_TRUE(r.found);
+    });
+    DrainUntil([&] { return answered; });
+    EXPECT_TRUE(answered);
 
     // Gone while reading: its closures find nobody.
-    viewer.Open(Entry(dir_.File("big.log")), {{}, [&](std::string_view) { ADD_FAILURE() << "after the end"; }, {}, {}});
+    viewer.Open(Entry(dir_.File("big.log")), {{}, [&](const std::string&) { ADD_FAILURE() << "after the end"; }});
   }
   poster_.Drain();
 }

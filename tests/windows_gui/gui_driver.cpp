@@ -474,6 +474,18 @@ void TestScaledLayout() {
   } else {
     Check(false, "发送 and 组合框1 found");
   }
+  // The console's line view: its place and its font follow the DPI too
+  // (the view answers WM_USER + 0x100 with its line height).
+  if (HWND console = Find("信息EX")) {
+    const RECT r = ScreenRect(console);
+    Check(about(r.right - r.left, scaled(632)) && about(r.bottom - r.top, scaled(360)),
+          "信息EX is 632 x 360 scaled: " + std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top));
+    const LRESULT line = ::SendMessageA(console, WM_USER + 0x100, 0, 0);
+    Check(line >= scaled(13) && line <= scaled(13) * 2,
+          "信息EX draws its lines in a font scaled from 13 px: a line is " + std::to_string(line) + " px");
+  } else {
+    Check(false, "信息EX found");
+  }
   Navigate("系统设置", "系统设置页");
   if (HWND edit = Find("编辑j")) {
     const RECT w = ScreenRect(edit);
@@ -881,19 +893,23 @@ void TestToolWindows() {
     HWND content = Find("日志内容");
     Check(WaitFor([] { return Contains(TextOf("日志状态"), "48"); }, kWaitMs, "the second match"),
           "下一个 twice finds the second match: " + TextOf("日志状态"));
-    // The answer holds both ends while the text is shorter than 64K characters.
-    const auto sel = static_cast<DWORD>(::SendMessageA(content, EM_GETSEL, 0, 0));
-    const DWORD from = LOWORD(sel), to = HIWORD(sel);
-    // Asked of the box itself: GetWindowText does not read another process's controls.
+    // The view answers as an edit box: its text is the selection, its line the selected one.
     const auto length = static_cast<std::size_t>(::SendMessageW(content, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(length + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         ::SendMessageW(content, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()))));
-    const bool selected = to > from && to <= text.size() && text.substr(from, to - from) == L"alice";
-    const LRESULT line = ::SendMessageA(content, EM_LINEFROMCHAR, from, 0);
-    Check(selected && line == 47, "the match on line 48 is selected in 日志内容: characters " + std::to_string(from) +
-                                      ".." + std::to_string(to) + " of " + std::to_string(text.size()) + ", line " +
-                                      std::to_string(line + 1));
+    const LRESULT line = ::SendMessageA(content, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0);
+    const LRESULT lines = ::SendMessageA(content, EM_GETLINECOUNT, 0, 0);
+    const LRESULT top = ::SendMessageA(content, EM_GETFIRSTVISIBLELINE, 0, 0);
+    Check(text == L"alice" && line == 47, "the match on line 48 is selected in 日志内容: line " +
+                                              std::to_string(line + 1) + ", " + std::to_string(text.size()) +
+                                              " characters");
+    Check(lines == 400 && top <= 47 && top + 20 > 47,
+          "日志内容 holds 400 lines and shows the match: " + std::to_string(lines) + " lines, first shown " +
+              std::to_string(top + 1));
+    Click(Find("上一个"));
+    Check(WaitFor([] { return Contains(TextOf("日志状态"), "第 8 行"); }, kWaitMs, "the match before"),
+          "上一个 goes back to the match before: " + TextOf("日志状态"));
     ScreenshotRect("log-viewer.bmp", ClientRect(dialog));
     Click(Find("关闭日志"));
     WaitClosed("服务器日志窗口");

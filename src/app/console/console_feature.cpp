@@ -14,6 +14,15 @@
 namespace vestrant {
 
 namespace {
+// "ConsoleLines": a count of lines; anything else keeps the default.
+std::size_t ConsoleLinesSetting(const std::string& value) {
+  if (value.empty() || value.size() > 7 || value.find_first_not_of("0123456789") != std::string::npos) {
+    return ConsoleText::kDefaultLines;
+  }
+  const std::size_t lines = std::stoul(value);
+  return lines == 0 ? ConsoleText::kDefaultLines : lines;
+}
+
 constexpr std::string_view kLaunchWaitsForBackupText = "\r\n[Vestrant] 正在备份世界，备份完成后再开启服务器。\r\n";
 constexpr std::string_view kLaunchAfterBackupText = "\r\n[Vestrant] 世界备份已结束，现在开启服务器。\r\n";
 constexpr std::string_view kLaunchDroppedText = "\r\n[Vestrant] 已取消等待中的开启服务器。\r\n";
@@ -29,6 +38,7 @@ bool IsStopCommand(std::string_view text) {
 }  // namespace
 
 ConsoleFeature::ConsoleFeature(AppServices& app) : app_(app), text_(app.GetUi(), app.GetPoster(), app.Timers()) {
+  text_.SetMaxLines(ConsoleLinesSetting(app.GetSettings().Read(setting::kConsoleLines)));
   const SharedTimers shared = app.Shared();
   control_ = std::make_unique<ServerControl>(
       app.Dir(), app.GetSettings(), process_, text_, app.GetUi(), app.GetPoster(), app.GetClock(),
@@ -150,9 +160,7 @@ void ConsoleFeature::Describe(DescriptionBuilder& b, ConsoleFeature* self) {
   namespace c = console_page;
   b.In(kConsolePage);
   b.Add(K::kLabel, c::kStatus, kConsolePage, {8, 0, 620, 16}, std::string(kStatusStopped));
-  ControlSpec& console = b.Add(K::kTextBox, c::kConsole, kConsolePage, {8, 16, 632, 360});
-  console.role = StyleRole::kConsole;
-  console.read_only = true;
+  b.Add(K::kLineView, c::kConsole, kConsolePage, {8, 16, 632, 360}).role = StyleRole::kConsole;
 
   b.Place(kPlayerPanelPlace);
 

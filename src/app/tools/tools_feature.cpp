@@ -1,5 +1,6 @@
 #include "app/tools/tools_feature.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "app/console/console_feature.h"
@@ -45,6 +46,17 @@ ToolsFeature::ToolsFeature(AppServices& app)
     return text;
   });
   log_window_ = std::make_unique<LogWindow>(*log_viewer_, app.GetUi(), log_feed_timer_);
+  settings_ = &app.GetSettings();
+}
+
+void ToolsFeature::OpenLogs() {
+  // Read when the window opens, so an edit of the file holds without a restart.
+  const std::string limit = settings_->Read(setting::kLogGzipLimit);
+  char* end = nullptr;
+  const unsigned long long mb = std::strtoull(limit.c_str(), &end, 10);
+  const bool valid = !limit.empty() && end && *end == '\0' && mb > 0 && mb <= (1ULL << 24);
+  log_viewer_->SetGzipLimit((valid ? mb : 1024ULL) << 20);
+  log_window_->Open();
 }
 
 void ToolsFeature::Describe(DescriptionBuilder& b, ToolsFeature* self) {
@@ -54,7 +66,7 @@ void ToolsFeature::Describe(DescriptionBuilder& b, ToolsFeature* self) {
   // The log viewer's button, after the folder shortcuts.
   b.In(kResourcesPage);
   b.Add(K::kButton, logview::kOpenButton, kResourcesPage, {662, 388, 120, 34}, "服务器日志").on.click = [self] {
-    self->log_window_->Open();
+    self->OpenLogs();
   };
 
   b.In(kMonitorPage);
@@ -132,19 +144,22 @@ void ToolsFeature::Describe(DescriptionBuilder& b, ToolsFeature* self) {
   b.In(l::kWindow);
   b.Add(K::kWindow, l::kWindow, kMainWindow, {0, 0, 860, 520}, "服务器日志").on.shown = [logs] { logs()->OnShown(); };
   // The first button is the one Enter presses: in the search box it finds the next match.
-  b.Add(K::kButton, l::kFindNextButton, l::kWindow, {658, 440, 90, 30}, "下一个").on.click = [logs] {
+  b.Add(K::kButton, l::kFindNextButton, l::kWindow, {650, 440, 96, 30}, "下一个").on.click = [logs] {
     logs()->FindNext();
+  };
+  b.Add(K::kButton, l::kFindPreviousButton, l::kWindow, {548, 440, 96, 30}, "上一个").on.click = [logs] {
+    logs()->FindPrevious();
+  };
+  b.Add(K::kButton, l::kStopSearchButton, l::kWindow, {752, 440, 96, 30}, "停止").on.click = [logs] {
+    logs()->StopSearch();
   };
   b.Caption(l::kWindow, {12, 10, 280, 20}, "日志文件（新的在前）：");
   b.Add(K::kListBox, l::kFileList, l::kWindow, {12, 32, 280, 440}).on.select = [logs](int row) {
     logs()->OnFileChosen(row);
   };
-  ControlSpec& content = b.Add(K::kTextBox, l::kContent, l::kWindow, {304, 32, 544, 400});
-  content.read_only = true;
-  content.unwrapped = true;
-  content.role = R::kConsole;
+  b.Add(K::kLineView, l::kContent, l::kWindow, {304, 32, 544, 400}).role = R::kConsole;
   b.Caption(l::kWindow, {304, 442, 44, 26}, "查找：");
-  b.Add(K::kEdit, l::kSearchBox, l::kWindow, {350, 442, 300, 26}).on.enter = [logs] { logs()->FindNext(); };
+  b.Add(K::kEdit, l::kSearchBox, l::kWindow, {350, 442, 190, 26}).on.enter = [logs] { logs()->FindNext(); };
   b.Add(K::kLabel, l::kStatus, l::kWindow, {12, 482, 620, 26});
   b.Add(K::kButton, l::kCloseButton, l::kWindow, {748, 478, 100, 32}, "关闭").on.click = [logs] { logs()->Close(); };
 }

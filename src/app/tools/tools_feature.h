@@ -31,6 +31,8 @@ class ToolsFeature {
   ConnectionWindow& ConnectionDialog() { return *connection_window_; }
   LogViewer& Logs() { return *log_viewer_; }
   LogWindow& LogDialog() { return *log_window_; }
+  // "服务器日志": the window, with the decoded-size limit of the settings.
+  void OpenLogs();
   // Ticks while the window runs: the monitor charts look for new samples.
   TickTimer& ChartTimer() { return chart_timer_; }
   // Runs while log text waits to be shown in the log viewer.
@@ -49,6 +51,7 @@ class ToolsFeature {
   std::unique_ptr<ConnectionWindow> connection_window_;
   std::unique_ptr<LogViewer> log_viewer_;
   std::unique_ptr<LogWindow> log_window_;
+  Settings* settings_ = nullptr;
 };
 
 }  // namespace vestrant

@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "gui/qt/chart_widget.h"
+#include "gui/qt/line_view.h"
 #include "gui/qt/notice_window.h"
 
 namespace vestrant::qt {
@@ -109,6 +110,7 @@ void QtUi::AppendText(ControlId control, const std::string& text) {
 std::string QtUi::Text(ControlId control) const {
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ToBytes(e->toPlainText());
+  if (auto* v = qobject_cast<LineView*>(w)) return ToBytes(v->AllText());
   if (auto* l = qobject_cast<QLabel*>(w)) return ToBytes(l->text());
   if (auto* le = qobject_cast<QLineEdit*>(w)) return ToBytes(le->text());
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return ToBytes(b->text());
@@ -228,7 +230,19 @@ void QtUi::SetSeries(ControlId chart, const ChartSeries& series) {
   if (auto* c = qobject_cast<ChartWidget*>(Find(chart))) c->SetSeries(series);
 }
 
+void QtUi::SetLineSource(ControlId control, const LineSource* source) {
+  if (auto* v = qobject_cast<LineView*>(Find(control))) v->SetSource(source);
+}
+
+void QtUi::LinesChanged(ControlId control, bool follow_end) {
+  if (auto* v = qobject_cast<LineView*>(Find(control))) v->LinesChanged(follow_end);
+}
+
 void QtUi::SelectLineText(ControlId control, std::size_t line, std::size_t byte_column, std::size_t byte_length) {
+  if (auto* v = qobject_cast<LineView*>(Find(control))) {
+    v->Select(line, byte_column, byte_length);
+    return;
+  }
   auto* e = qobject_cast<QPlainTextEdit*>(Find(control));
   if (!e || line >= static_cast<std::size_t>(e->document()->blockCount())) return;
   // A block is a line of the core's text: the bytes are counted within it alone.

@@ -38,6 +38,8 @@ class QtUi final : public Ui {
   std::vector<std::string> Items(ControlId control) const override;
   void SetSeries(ControlId chart, const ChartSeries& series) override;
   void SelectLineText(ControlId control, std::size_t line, std::size_t byte_column, std::size_t byte_length) override;
+  void SetLineSource(ControlId control, const LineSource* source) override;
+  void LinesChanged(ControlId control, bool follow_end) override;
   void CopyToClipboard(const std::string& text) override;
   void SetOpacity(int alpha) override;
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;

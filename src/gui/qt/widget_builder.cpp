@@ -19,6 +19,7 @@
 
 #include "base/style.h"
 #include "gui/qt/chart_widget.h"
+#include "gui/qt/line_view.h"
 #include "gui/qt/qt_ui.h"
 
 namespace vestrant::qt {
@@ -230,6 +231,8 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
     }
     case ControlKind::kChart:
       return new ChartWidget(parent);
+    case ControlKind::kLineView:
+      return new LineView(parent);
     case ControlKind::kWindow:
     case ControlKind::kMenu:
       break;

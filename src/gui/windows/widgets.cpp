@@ -1,6 +1,7 @@
 #include "gui/windows/widgets.h"
 
 #include "base/chart_layout.h"
+#include "gui/windows/line_view.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -558,6 +559,8 @@ WindowClass ClassFor(const ControlSpec& s) {
                                  (s.unwrapped ? ES_AUTOHSCROLL | WS_HSCROLL : 0))};
     case ControlKind::kChart:
       return {0, kChartClass, 0};
+    case ControlKind::kLineView:
+      return {WS_EX_CLIENTEDGE, kLineViewClass, WS_VSCROLL | WS_HSCROLL | WS_TABSTOP};
     case ControlKind::kComboBox:
       return {0, "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
     case ControlKind::kListBox:
@@ -656,6 +659,10 @@ void ApplyLook(Controls& controls, Control& c) {
   ::SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
   if (look.fill) controls.SetFill(c, ToColorRef(*look.fill));
   if (look.text) controls.SetTextColour(c, ToColorRef(*look.text));
+  if (s.kind == ControlKind::kLineView) {
+    SetLineViewColours(c.hwnd, look.text ? ToColorRef(*look.text) : kBlack,
+                       look.fill ? ToColorRef(*look.fill) : ::GetSysColor(COLOR_WINDOW));
+  }
   c.label_format = LabelFormat(s);
   ShowDimText(controls, c);
 }
@@ -801,6 +808,7 @@ void RegisterWindowClasses() {
   wc.lpfnWndProc = ChartProc;
   wc.lpszClassName = kChartClass;
   ::RegisterClassA(&wc);
+  RegisterLineViewClass();
 }
 
 bool DispatchChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gui/windows/line_view.h"
 #include "gui/windows/notice_window.h"
 #include "gui/windows/widgets.h"
 #include "gui/windows/window_builder.h"
@@ -306,9 +307,11 @@ int WinUi::CurrentIndex(ControlId control) const {
 void WinUi::SetWidth(ControlId control, int width) {
   Control* c = Find(control);
   if (!c) return;
+  // A width as described, at 96 DPI; kept for a later change of DPI.
+  c->place.w = width;
   RECT r{};
   ::GetWindowRect(c->hwnd, &r);
-  ::SetWindowPos(c->hwnd, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(c->hwnd, nullptr, 0, 0, Scaled(width), r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WinUi::SetFillColor(ControlId control, Rgb colour) {
@@ -331,8 +334,20 @@ void WinUi::SetSeries(ControlId chart, const ChartSeries& series) {
   ::InvalidateRect(c->hwnd, nullptr, FALSE);
 }
 
+void WinUi::SetLineSource(ControlId control, const LineSource* source) {
+  if (Control* c = Find(control); c && c->kind == ControlKind::kLineView) SetLineViewSource(c->hwnd, source);
+}
+
+void WinUi::LinesChanged(ControlId control, bool follow_end) {
+  if (Control* c = Find(control); c && c->kind == ControlKind::kLineView) LineViewChanged(c->hwnd, follow_end);
+}
+
 void WinUi::SelectLineText(ControlId control, std::size_t line, std::size_t byte_column, std::size_t byte_length) {
   Control* c = Find(control);
+  if (c && c->kind == ControlKind::kLineView) {
+    LineViewSelect(c->hwnd, line, byte_column, byte_length);
+    return;
+  }
   if (!c || c->kind != ControlKind::kTextBox) return;
   HWND h = c->hwnd;
   // Every line break of the box is one the core counts (ToEditLineBreaks), and

@@ -116,6 +116,8 @@ class WinUi final : public Ui {
   void SetItems(ControlId control, const std::vector<std::string>& items) override;
   std::vector<std::string> Items(ControlId control) const override;
   void SetSeries(ControlId chart, const ChartSeries& series) override;
+  void SetLineSource(ControlId control, const LineSource* source) override;
+  void LinesChanged(ControlId control, bool follow_end) override;
   void SelectLineText(ControlId control, std::size_t line, std::size_t byte_column, std::size_t byte_length) override;
   void CopyToClipboard(const std::string& text) override;
   void SetOpacity(int alpha) override;
