@@ -34,6 +34,10 @@ inline constexpr std::string_view kEncodingAnsi = "ANSI";
 // "T" once the user chose the Java path on the settings page: the start-up
 // keeps it while the file exists instead of the runtime it detects.
 inline constexpr std::string_view kJavaPinned = "JavaPinned";
+// The Java path the server jar "LastJavaJar" was last started with: a jar
+// that does not say which Java it needs keeps that one.
+inline constexpr std::string_view kLastJava = "LastJava";
+inline constexpr std::string_view kLastJavaJar = "LastJavaJar";
 
 inline constexpr std::string_view kMemory = "VestrantNei";
 inline constexpr std::string_view kAlarmOn = "Nei";
@@ -71,6 +75,8 @@ inline constexpr SettingKey kLaunchLimit{cfg::kMain, cfg::kLaunchLimit, ""};
 inline constexpr SettingKey kOutEncoding{cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto};
 inline constexpr SettingKey kInEncoding{cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto};
 inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff};
+inline constexpr SettingKey kLastJava{cfg::kMain, cfg::kLastJava, ""};
+inline constexpr SettingKey kLastJavaJar{cfg::kMain, cfg::kLastJavaJar, ""};
 inline constexpr SettingKey kAlarmOn{cfg::kMemory, cfg::kAlarmOn, cfg::kOff};
 inline constexpr SettingKey kAlarmThreshold{cfg::kMemory, cfg::kAlarmThreshold, "100"};  // MB free
 inline constexpr SettingKey kAlarmAction{cfg::kMemory, cfg::kAlarmAction, cfg::kAlarmRestarts};

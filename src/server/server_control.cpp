@@ -10,6 +10,7 @@
 #include "base/bytes.h"
 #include "base/window_spec.h"
 #include "base/command_line.h"
+#include "config/java_choice.h"
 #include "config/java_version.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
@@ -139,7 +140,10 @@ void ServerControl::Launch() {
   }
   const std::vector<std::string> words = SplitCommandLine(*command_line);
   launch_java_ = words.empty() ? std::string() : words.front();
-  StartProcess(*command_line);
+  // A jar that does not say which Java it needs keeps the one that started it.
+  if (StartProcess(*command_line) && !custom_line_) {
+    NoteJavaStartedServer(settings_, settings_.Launch().java, settings_.Launch().name);
+  }
   StartWorkers();
   ApplyCrashWatchdogRule();
 }
@@ -153,6 +157,7 @@ void ServerControl::ShowStarting() {
 
 std::optional<std::string> ServerControl::ChooseCommandLine() {
   std::string custom = settings_.ReadCustomArgs();
+  custom_line_ = !custom.empty();
   if (!custom.empty()) {
     AnnounceCustomLine(custom);
     return custom;
@@ -221,11 +226,13 @@ void ServerControl::EnableAfterRefusedLaunch() {
   ui_.SetEnabled(console_page::kStop, true);
 }
 
-void ServerControl::StartProcess(const std::string& command_line) {
+bool ServerControl::StartProcess(const std::string& command_line) {
   if (!console_.Start(command_line, run_dir_.Path(), 0)) {
     // The start itself failed: say so instead of leaving the console silent.
     text_.Append("[开服器信息] 无法启动服务器进程，请确认java路径、服务端文件名或自定义参数是否正确。\r\n");
+    return false;
   }
+  return true;
 }
 
 void ServerControl::StartWorkers() {

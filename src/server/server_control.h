@@ -157,7 +157,8 @@ class ServerControl {
   // "开服" and "关服" usable again after a refused launch.
   void EnableAfterRefusedLaunch();
   // The process started; a failed start is said in the console.
-  void StartProcess(const std::string& command_line);
+  // False when the process could not be started.
+  bool StartProcess(const std::string& command_line);
   void StartWorkers();
   // The reader takes the server's output as fast as it comes and hands each
   // read to the interpreter, so a flood is never held up by the translation.
@@ -222,6 +223,8 @@ class ServerControl {
   bool launch_ended_ = false;
   // The Java of the running launch line (GUI thread).
   std::string launch_java_;
+  // The last command line was the user's own (VestrantRun.txt).
+  bool custom_line_ = false;
   // Revoked as the object goes: what it posted does nothing then, and the
   // workers give up.
   GuardedPoster guarded_{poster_};
