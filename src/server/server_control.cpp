@@ -409,7 +409,7 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
   // Whole lines in the code page, from the server's bytes.
   ConsoleDecoder decoder(console_.Encoding());
   bool flushed = false;
-  bool java_too_old_noted = false;
+  JavaTooOldWatch java_too_old;
   for (;;) {
     std::deque<std::string> batch;
     bool ended = false;
@@ -428,7 +428,7 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
       if (chunk.empty()) {
         // A line it left unfinished (a prompt) is shown once it is quiet.
         if (decoder.HasPending() && !flushed) {
-          HandleText(decoder.Flush(), launch, java_too_old_noted);
+          HandleText(decoder.Flush(), launch, java_too_old);
           flushed = true;
         }
         continue;
@@ -437,17 +437,17 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
       if (chunk == "\b") continue;
       std::string text;
       decoder.Feed(chunk, text);
-      HandleText(std::move(text), launch, java_too_old_noted);
+      HandleText(std::move(text), launch, java_too_old);
     }
     if (ended) break;
   }
   // Whatever the server wrote before it went is still shown.
-  if (guarded_.Alive()) HandleText(decoder.Finish(), launch, java_too_old_noted);
+  if (guarded_.Alive()) HandleText(decoder.Finish(), launch, java_too_old);
 }
 
-void ServerControl::HandleText(std::string text, unsigned launch, bool& java_noted) {
+void ServerControl::HandleText(std::string text, unsigned launch, JavaTooOldWatch& java_watch) {
   if (text.empty()) return;
-  NoteJavaTooOld(text, launch, java_noted);
+  NoteJavaTooOld(text, launch, java_watch);
   if (line_filter_.shown) text = FilteredText(text);
   ChunkResult r = InterpretChunk(text, platform::NativeLineEnd());
   // The box is the GUI thread's; reading goes on meanwhile, so a server
@@ -502,13 +502,13 @@ std::string ServerControl::FilteredText(std::string_view text) const {
   return kept;
 }
 
-void ServerControl::NoteJavaTooOld(std::string_view text, unsigned launch, bool& noted) {
-  if (noted) return;
-  const std::optional<int> release = RequiredJavaRelease(text);
-  if (!release) return;
-  noted = true;
-  PostForLaunch(launch, [this, release = *release] {
-    const std::string notice = RequiredJavaNotice(release, launch_java_);
+void ServerControl::NoteJavaTooOld(std::string_view text, unsigned launch, JavaTooOldWatch& watch) {
+  for (JavaTooOld& refusal : watch.Feed(text)) NoteJavaTooOld(std::move(refusal), launch);
+}
+
+void ServerControl::NoteJavaTooOld(JavaTooOld refusal, unsigned launch) {
+  PostForLaunch(launch, [this, refusal = std::move(refusal)] {
+    const std::string notice = RequiredJavaNotice(refusal, launch_java_);
     text_.Append("\r\n[开服器信息] " + notice + "\r\n");
     ui_.ShowNotice(notice);
   });

@@ -18,6 +18,7 @@
 #include "base/tick_timer.h"
 #include "base/ui.h"
 #include "base/worker_set.h"
+#include "config/java_version.h"
 #include "config/settings.h"
 #include "platform/process_kill.h"
 #include "platform/run_dir.h"
@@ -166,13 +167,14 @@ class ServerControl {
   void ReaderLoop(std::shared_ptr<platform::ChildProcess> child, std::shared_ptr<Reads> reads);
   void InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launch);
   // Filters, interprets and shows decoded text (interpreter thread);
-  // `java_noted` is set once this run's Java refusal has been said.
-  void HandleText(std::string text, unsigned launch, bool& java_noted);
+  // `java_watch` is this run's: each refusal of a Java too old is said once.
+  void HandleText(std::string text, unsigned launch, JavaTooOldWatch& java_watch);
   // The decoded text without the lines the filter drops (interpreter thread).
   std::string FilteredText(std::string_view text) const;
   // A server that refuses the Java it runs on: a console line and a notice
   // naming the release it needs, once per run (interpreter thread).
-  void NoteJavaTooOld(std::string_view text, unsigned launch, bool& noted);
+  void NoteJavaTooOld(std::string_view text, unsigned launch, JavaTooOldWatch& watch);
+  void NoteJavaTooOld(JavaTooOld refusal, unsigned launch);
   void WatcherLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch);
   // Posts `fn` to the GUI thread; dropped there when the object is gone or
   // a later launch has been made.

@@ -258,6 +258,21 @@ TEST_F(ServerControlTest, AServerThatRefusesItsJavaNamesTheReleaseItNeeds) {
   EXPECT_NE(text.Snapshot().find("class file version 65.0"), std::string::npos) << "the server's own line stays";
 }
 
+TEST_F(ServerControlTest, APluginThatRefusesItsJavaIsNamedNotTheServer) {
+  UseCustomLine(
+      "text \"[16:18:12 ERROR]: Could not load 'plugins/Foo.jar' in folder 'plugins'\\norg.bukkit.plugin."
+      "InvalidPluginException: java.lang.UnsupportedClassVersionError: foo/Foo has been compiled by a more recent "
+      "version of the Java Runtime (class file version 65.0), this version of the Java Runtime only recognizes class "
+      "file versions up to 52.0\\n[16:18:13 INFO]: Done (4.1s)!\\n\"");
+  control.Launch();
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  poster.Drain();
+  const std::string notice = "插件 Foo.jar 需要 Java 21 或更新版本，当前使用的 Java 为：" + kChild;
+  EXPECT_EQ(ui.notices, std::vector<std::string>{notice});
+  EXPECT_NE(text.Snapshot().find("[开服器信息] " + notice), std::string::npos) << text.Snapshot();
+}
+
 TEST_F(ServerControlTest, TheLineFilterSeesEachLineAndDropsWhatItRefuses) {
   int runs = 0;
   std::vector<std::string> seen;
