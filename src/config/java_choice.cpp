@@ -93,13 +93,16 @@ std::string JavaChoiceText(const JavaChoice& c) {
 }
 
 JavaChoiceInput JavaChoiceInputFor(const Settings& settings, const RunDir& run_dir,
-                                   std::vector<JavaRuntimeInfo> installed) {
+                                   std::vector<JavaRuntimeInfo> installed, bool chosen_just_now) {
   JavaChoiceInput in;
   in.installed = std::move(installed);
   const std::string jar = settings.Read(setting::kName);
   if (!jar.empty()) in.jar_needs = ServerJarJavaVersion(run_dir.File(jar));
   const std::string java = settings.Read(setting::kJava);
-  if (FlagIsOn(settings.Read(setting::kJavaPinned)) && platform::IsRegularFile(java)) in.user_chosen = java;
+  if (FlagIsOn(settings.Read(setting::kJavaPinned)) && !java.empty() &&
+      (chosen_just_now || platform::IsRegularFile(java))) {
+    in.user_chosen = java;
+  }
   const std::string last = settings.Read(setting::kLastJava);
   if (!jar.empty() && settings.Read(setting::kLastJavaJar) == jar && platform::IsRegularFile(last)) {
     in.last_started = last;

@@ -44,9 +44,11 @@ JavaChoice ChooseJavaForServer(const JavaChoiceInput& in);
 // The settings page's line: which runtime will be used and why.
 std::string JavaChoiceText(const JavaChoice& choice);
 
-// The input as the settings file and the run directory have it now.
+// The input as the settings file and the run directory have it now. A path
+// the user chose counts only while it is there, unless `chosen_just_now`
+// (the page was saved with it a moment ago).
 JavaChoiceInput JavaChoiceInputFor(const Settings& settings, const RunDir& run_dir,
-                                   std::vector<JavaRuntimeInfo> installed);
+                                   std::vector<JavaRuntimeInfo> installed, bool chosen_just_now = false);
 
 // The launch of `jar` with `java` recorded, for the next choice.
 void NoteJavaStartedServer(const Settings& settings, std::string_view java, std::string_view jar);

@@ -51,6 +51,30 @@ int JavaFeatureVersion(std::string_view version) {
   return parts.empty() ? 0 : static_cast<int>(parts[0]);
 }
 
+int JavaReleaseFromPath(std::string_view path) {
+  std::string lower(path);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  int found = 0;
+  for (std::string_view name : {"jdk", "jre", "java", "openjdk", "zulu", "temurin", "corretto"}) {
+    for (std::size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+      // The name starts a folder name or a part of one.
+      if (at > 0 && lower[at - 1] != '/' && lower[at - 1] != '\\' && lower[at - 1] != '-' && lower[at - 1] != '_') {
+        continue;
+      }
+      std::size_t i = at + name.size();
+      if (i < lower.size() && (lower[i] == '-' || lower[i] == '_')) ++i;
+      if (i >= lower.size() || !IsDigit(lower[i])) continue;
+      std::size_t end = i;
+      while (end < lower.size() && (IsDigit(lower[end]) || lower[end] == '.')) ++end;
+      const int release = JavaFeatureVersion(std::string_view(lower).substr(i, end - i));
+      if (release >= 5 && release <= 99) found = release;
+    }
+  }
+  return found;
+}
+
 int CompareJavaVersions(std::string_view a, std::string_view b) {
   const std::vector<long long> pa = Parts(a), pb = Parts(b);
   for (std::size_t i = 0; i < pa.size() || i < pb.size(); ++i) {

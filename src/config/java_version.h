@@ -16,6 +16,11 @@ int JavaFeatureVersion(std::string_view version);
 // "21" < "25"), a missing part counts as 0 ("17" == "17.0.0").
 int CompareJavaVersions(std::string_view a, std::string_view b);
 
+// The release a runtime's path names, as installers and packages name their
+// folders: "jdk-21.0.2", "jre1.8.0_392", "java-17-openjdk-amd64", "zulu-17";
+// 0 when it names none.
+int JavaReleaseFromPath(std::string_view path);
+
 // One runtime as the registry names it.
 struct JavaCandidate {
   std::string version;

@@ -3,6 +3,7 @@
 #include <condition_variable>
 
 #include "platform/fs.h"
+#include "config/java_version.h"
 #include "config/settings_controls.h"
 #include "config/settings_page.h"
 
@@ -253,8 +254,8 @@ void StartupSequence::AdoptDetectedJava() {
   ApplyJavaChoice();
 }
 
-JavaChoice StartupSequence::ApplyJavaChoice() {
-  const JavaChoice choice = ChooseJavaForServer(JavaChoiceInputFor(settings_, run_dir_, installed_));
+JavaChoice StartupSequence::ApplyJavaChoice(bool after_save) {
+  const JavaChoice choice = ChooseJavaForServer(JavaChoiceInputFor(settings_, run_dir_, installed_, after_save));
   detected_ = {};
   for (const JavaRuntimeInfo& r : installed_) {
     if (r.binDir + std::string(JavaLauncherName()) == choice.path) detected_ = r;
@@ -270,6 +271,13 @@ JavaChoice StartupSequence::ApplyJavaChoice() {
   }
   ui_.SetText(settings_ui::kJavaChoice, JavaChoiceText(choice));
   return choice;
+}
+
+int StartupSequence::JavaReleaseOf(const std::string& path) const {
+  for (const JavaRuntimeInfo& r : installed_) {
+    if (r.binDir + std::string(JavaLauncherName()) == path) return JavaFeatureVersion(r.version);
+  }
+  return 0;
 }
 
 void StartupSequence::ShowLaunchSettings() {

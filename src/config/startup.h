@@ -88,7 +88,12 @@ class StartupSequence {
   // The Java for the server jar the settings name, chosen again among the
   // runtimes found at start-up: saved as the java path unless the user chose
   // one, and shown with its reason on the settings page. GUI thread.
-  JavaChoice ApplyJavaChoice();
+  // `after_save`: the page was just saved, so a path the user chose stays
+  // even where no file is (yet).
+  JavaChoice ApplyJavaChoice(bool after_save = false);
+  // The release of the runtime found at start-up whose launcher is `path`;
+  // 0 when none is. GUI thread.
+  int JavaReleaseOf(const std::string& path) const;
 
  private:
   class AutoCheck;

@@ -140,9 +140,10 @@ void ServerControl::Launch() {
   }
   const std::vector<std::string> words = SplitCommandLine(*command_line);
   launch_java_ = words.empty() ? std::string() : words.front();
-  // A jar that does not say which Java it needs keeps the one that started it.
-  if (StartProcess(*command_line) && !custom_line_) {
-    NoteJavaStartedServer(settings_, settings_.Launch().java, settings_.Launch().name);
+  if (StartProcess(*command_line)) {
+    // A jar that does not say which Java it needs keeps the one that started it.
+    if (!custom_line_) NoteJavaStartedServer(settings_, settings_.Launch().java, settings_.Launch().name);
+    NoteLaunchEncoding(*command_line);
   }
   StartWorkers();
   ApplyCrashWatchdogRule();
@@ -233,6 +234,18 @@ bool ServerControl::StartProcess(const std::string& command_line) {
     return false;
   }
   return true;
+}
+
+void ServerControl::NoteLaunchEncoding(const std::string& command_line) {
+  int release = java_release_of_ ? java_release_of_(launch_java_) : 0;
+  if (release <= 0) release = JavaReleaseFromPath(launch_java_);
+  console_.Encoding().NoteLaunch(command_line, release);
+  SayEncodingChosen();
+}
+
+void ServerControl::SayEncodingChosen() {
+  const std::string notice = console_.Encoding().TakeNotice();
+  if (!notice.empty()) text_.Append("\r\n" + notice + "\r\n");
 }
 
 void ServerControl::StartWorkers() {
@@ -447,6 +460,8 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
 
 void ServerControl::HandleText(std::string text, unsigned launch, JavaTooOldWatch& java_watch) {
   if (text.empty()) return;
+  if (!console_.Encoding().Decided()) console_.Encoding().NoteJavaRelease(JavaReleaseInStartupText(text));
+  SayEncodingChosen();
   NoteJavaTooOld(text, launch, java_watch);
   if (line_filter_.shown) text = FilteredText(text);
   ChunkResult r = InterpretChunk(text, platform::NativeLineEnd());

@@ -77,6 +77,9 @@ class ServerControl {
 
   // "开服" and every other launch. GUI thread.
   void Launch();
+  // The release of the Java at a path, where the runtimes found know it (0:
+  // unknown); the path's own name is the fallback.
+  void SetJavaReleaseOf(std::function<int(const std::string&)> release_of) { java_release_of_ = std::move(release_of); }
   // "关服".
   void Stop();
   // "强关": our own server, or else the one "vestrant.pid" records if it
@@ -160,6 +163,10 @@ class ServerControl {
   // The process started; a failed start is said in the console.
   // False when the process could not be started.
   bool StartProcess(const std::string& command_line);
+  // What the launch line and its Java tell of the run's console encoding.
+  void NoteLaunchEncoding(const std::string& command_line);
+  // The console's line on the encoding chosen, when there is a new one.
+  void SayEncodingChosen();
   void StartWorkers();
   // The reader takes the server's output as fast as it comes and hands each
   // read to the interpreter, so a flood is never held up by the translation.
@@ -227,6 +234,7 @@ class ServerControl {
   std::string launch_java_;
   // The last command line was the user's own (VestrantRun.txt).
   bool custom_line_ = false;
+  std::function<int(const std::string&)> java_release_of_;
   // Revoked as the object goes: what it posted does nothing then, and the
   // workers give up.
   GuardedPoster guarded_{poster_};

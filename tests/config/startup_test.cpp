@@ -261,6 +261,20 @@ TEST(StartupTest, TheServerJarDecidesWhichJavaRunsIt) {
   }
 }
 
+TEST(StartupTest, APathJustSavedStaysThoughNoFileIsThereYet) {
+  Env env;
+  env.seq.OnMainWindowCreated();
+  env.Set(cfg::kMain, cfg::kJava, "/typed/java");
+  env.Set(cfg::kMain, cfg::kJavaPinned, "T");
+  env.seq.ApplyJavaChoice(true);
+  EXPECT_EQ(env.Get(cfg::kJava), "/typed/java");
+  EXPECT_EQ(env.ui.Text("java选择说明"), "将使用您选择的 Java（清空并保存即由开服器选择）");
+  // At the next start it is gone, and the choice is the manager's again.
+  env.seq.ApplyJavaChoice();
+  EXPECT_EQ(env.Get(cfg::kJava), "/opt/jdk/bin/java");
+  EXPECT_EQ(env.Get(cfg::kJavaPinned), "F");
+}
+
 TEST(StartupTest, EncodingBoxesShowTheSavedEncodings) {
   Env env;
   env.Set(cfg::kMain, cfg::kOutEncoding, "UTF-8");

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/child_process.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
@@ -239,6 +240,24 @@ TEST_F(ServerControlTest, EachLaunchReadsTheEncodingsAndStartsAFreshRun) {
   EXPECT_EQ(console.Encoding().OutputMode(), ConsoleEncodingMode::kAuto);
   EXPECT_EQ(console.Encoding().InputMode(), ConsoleEncodingMode::kAuto);
   ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(ServerControlTest, TheLaunchLinesEncodingOptionDecidesTheRunAndIsSaid) {
+  // As on a Chinese Windows.
+  const std::unique_ptr<platform::CodePage> gbk = platform::CodePage::Named("GBK");
+  ASSERT_NE(gbk, nullptr);
+  console.Encoding().UseCodePage(*gbk);
+  UseCustomLine("text \"ok\\n\" -Dfile.encoding=UTF-8");
+  control.Launch();
+  EXPECT_TRUE(console.Encoding().SeenUtf8Line()) << "known before any output";
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  poster.Drain();
+  const std::string said = "已判定服务器控制台编码为 UTF-8（启动参数 -Dfile.encoding=UTF-8），命令将以此编码发送。";
+  const std::string shown = text.Snapshot();
+  ASSERT_NE(shown.find(said), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(said), shown.rfind(said)) << "said once";
+  console.Encoding().UseCodePage(platform::CodePage::System());
 }
 
 TEST_F(ServerControlTest, AServerThatRefusesItsJavaNamesTheReleaseItNeeds) {

@@ -18,7 +18,7 @@ constexpr ControlId kLaunchGroup{"开服设置组"};
 SettingsFeature::SettingsFeature(AppServices& app, PlayersFeature& players, TasksFeature& tasks)
     : page_(
           app.GetSettings(), app.GetUi(), app.Pages(), [&app] { app.Server().Control().ApplyEncodingSettings(); },
-          [this] { startup_->ApplyJavaChoice(); }) {
+          [this] { startup_->ApplyJavaChoice(true); }) {
   const SharedTimers shared = app.Shared();
   Shell& shell = app.GetShell();
   startup_ = std::make_unique<StartupSequence>(
@@ -34,6 +34,8 @@ SettingsFeature::SettingsFeature(AppServices& app, PlayersFeature& players, Task
                              .switch_to_console = [&shell] { shell.OnNavClick(kNavConsole); },
                              .launch = [&app] { app.Server().Launch(); },
                              .ensure_task_file = [&tasks] { tasks.Tasks().Store().EnsureTaskFile(); }});
+  // The launch knows its Java's release, for the console's encoding.
+  app.Server().Control().SetJavaReleaseOf([this](const std::string& path) { return startup_->JavaReleaseOf(path); });
 }
 
 void SettingsFeature::Describe(DescriptionBuilder& b, SettingsFeature* self) {
