@@ -27,7 +27,7 @@ TEST(CommandWriterTest, GoingAwayWhileAWriteIsInFlightTouchesNoQueue) {
       platform::ChildProcess::Start("\"" + kChild + "\" drain \"" + eof + "\"", dir.Path(), 0);
   ASSERT_NE(child, nullptr);
   const std::string line(255, 'x');
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 5000; ++round) {
     auto writer = std::make_unique<CommandWriter>(child);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(writer->Push(line + "\n"), CommandWriter::Queued::kYes);
     // Sometimes at once, sometimes once the thread has begun.
