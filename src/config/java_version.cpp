@@ -1,6 +1,7 @@
 #include "config/java_version.h"
 
 #include "base/bytes.h"
+#include "base/log_line.h"
 
 namespace vestrant {
 
@@ -162,11 +163,20 @@ std::optional<std::string> PluginNamed(std::string_view line) {
 }  // namespace
 
 std::optional<JavaTooOld> JavaTooOldWatch::Line(std::string_view line) {
-  if (std::optional<std::string> plugin = PluginNamed(line)) {
+  // What a player has logged (chat, "say") counts for nothing.
+  const std::optional<std::string_view> message = LogMessage(line);
+  if (message && IsChatMessage(*message)) return std::nullopt;
+  if (std::optional<std::string> plugin = PluginNamed(message ? *message : line)) {
     plugin_ = std::move(*plugin);
-  } else if (!line.empty() && line.front() == '[') {
+  } else if (message || (!line.empty() && line.front() == '[')) {
     // A new record: what follows is no longer that plugin's stack trace.
     plugin_.clear();
+  }
+  // The refusal is what Java printed (no log prefix: the launcher's lines
+  // and stack traces) or a logged message that begins with the error.
+  if (message && !(message->starts_with("Error") || message->starts_with("Exception") ||
+                   message->starts_with("Caused by: ") || message->starts_with("java.lang."))) {
+    return std::nullopt;
   }
   const std::optional<int> release = RequiredJavaRelease(line);
   if (!release) return std::nullopt;

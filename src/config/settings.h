@@ -38,6 +38,9 @@ inline constexpr std::string_view kJavaPinned = "JavaPinned";
 // that does not say which Java it needs keeps that one.
 inline constexpr std::string_view kLastJava = "LastJava";
 inline constexpr std::string_view kLastJavaJar = "LastJavaJar";
+// Minutes without an answer to the status query or the console queries
+// before a running server counts as hung ("0": never).
+inline constexpr std::string_view kHangMinutes = "HangMinutes";
 
 inline constexpr std::string_view kMemory = "VestrantNei";
 inline constexpr std::string_view kAlarmOn = "Nei";
@@ -50,6 +53,20 @@ inline constexpr std::string_view kPlayerListShown = "Y";
 // The memory alarm's action: restart the server, or stop it.
 inline constexpr std::string_view kAlarmRestarts = "ResServer";
 inline constexpr std::string_view kAlarmStops = "NORes";
+
+// The network tools: the page that reports the public IP address (none built
+// in) and the host the monitor page pings.
+inline constexpr std::string_view kTools = "VestrantTools";
+inline constexpr std::string_view kIpPage = "IpPage";
+inline constexpr std::string_view kPingHost = "PingHost";
+
+// The feedback mail's account; its password never goes into the file.
+inline constexpr std::string_view kMail = "VestrantMail";
+// The mail's encryption: "auto" (implicit TLS on port 465, STARTTLS on any
+// other), "SSL" (implicit TLS on any port) or "STARTTLS" (required).
+inline constexpr std::string_view kMailTlsAuto = "auto";
+inline constexpr std::string_view kMailTlsImplicit = "SSL";
+inline constexpr std::string_view kMailTlsStartTls = "STARTTLS";
 }  // namespace cfg
 
 // One setting of the file: where it is, and what it reads as while the file
@@ -77,10 +94,27 @@ inline constexpr SettingKey kInEncoding{cfg::kMain, cfg::kInEncoding, cfg::kEnco
 inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff};
 inline constexpr SettingKey kLastJava{cfg::kMain, cfg::kLastJava, ""};
 inline constexpr SettingKey kLastJavaJar{cfg::kMain, cfg::kLastJavaJar, ""};
+inline constexpr SettingKey kHangMinutes{cfg::kMain, cfg::kHangMinutes, "3"};
 inline constexpr SettingKey kAlarmOn{cfg::kMemory, cfg::kAlarmOn, cfg::kOff};
 inline constexpr SettingKey kAlarmThreshold{cfg::kMemory, cfg::kAlarmThreshold, "100"};  // MB free
 inline constexpr SettingKey kAlarmAction{cfg::kMemory, cfg::kAlarmAction, cfg::kAlarmRestarts};
+inline constexpr SettingKey kIpPage{cfg::kTools, cfg::kIpPage, ""};
+inline constexpr SettingKey kPingHost{cfg::kTools, cfg::kPingHost, "www.baidu.com"};
+inline constexpr SettingKey kMailHost{cfg::kMail, "Host", ""};
+inline constexpr SettingKey kMailPort{cfg::kMail, "Port", ""};  // empty: 25
+inline constexpr SettingKey kMailAccount{cfg::kMail, "Account", ""};
+inline constexpr SettingKey kMailSender{cfg::kMail, "Sender", ""};  // empty: the account
+inline constexpr SettingKey kMailRecipient{cfg::kMail, "Recipient", ""};
+inline constexpr SettingKey kMailPasswordFile{cfg::kMail, "PasswordFile", ""};
+inline constexpr SettingKey kMailAllowPlainLogin{cfg::kMail, "AllowPlainLogin", cfg::kOff};
+inline constexpr SettingKey kMailEncryption{cfg::kMail, "Encryption", cfg::kMailTlsAuto};
 }  // namespace setting
+
+// The items of the feedback page's encryption box, in order: 自动, SSL/TLS,
+// STARTTLS. A value the box does not know is 自动.
+inline constexpr std::string_view kMailTlsChoices[] = {cfg::kMailTlsAuto, cfg::kMailTlsImplicit, cfg::kMailTlsStartTls};
+int MailTlsChoiceIndex(std::string_view value);
+std::string_view MailTlsChoiceValue(int index);
 
 // The items of the encoding boxes of the settings page, in order: 自动,
 // UTF-8, 系统默认 (the system code page); index and setting value both ways.

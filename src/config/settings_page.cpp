@@ -1,5 +1,6 @@
 #include "config/settings_page.h"
 
+#include "base/bytes.h"
 #include "config/custom_args_edit.h"
 #include "config/java_runtime.h"
 #include "config/settings_controls.h"
@@ -35,6 +36,11 @@ void ShowEncodingSettings(const Settings& settings, Ui& ui) {
   ui.SetCurrentIndex(settings_ui::kInEncoding, EncodingChoiceIndex(settings.Read(setting::kInEncoding)));
 }
 
+void ShowNetworkSettings(const Settings& settings, Ui& ui) {
+  ui.SetText(settings_ui::kIpPage, settings.Read(setting::kIpPage));
+  ui.SetText(settings_ui::kPingHost, settings.Read(setting::kPingHost));
+}
+
 SettingsPage::SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved,
                            std::function<void()> choose_java)
     : settings_(settings),
@@ -54,6 +60,16 @@ void SettingsPage::Browse() {
 void SettingsPage::OnJavaPathEdited(const std::string& text) {
   if (text.empty()) java_browsed_ = false;
 }
+
+void SettingsPage::SaveEdited(const SettingKey& key, const std::string& text) {
+  const std::string value(TrimBlanks(text));
+  if (settings_.Read(key, "\n") == value) return;
+  if (!settings_.Write(key, value)) ui_.ShowNotice(std::string(kSaveFailed));
+}
+
+void SettingsPage::OnIpPageEdited(const std::string& text) { SaveEdited(setting::kIpPage, text); }
+
+void SettingsPage::OnPingHostEdited(const std::string& text) { SaveEdited(setting::kPingHost, text); }
 
 void SettingsPage::ClearJar() { ui_.SetText(settings_ui::kJarName, ""); }
 
@@ -108,6 +124,7 @@ void SettingsPage::ResetSettings() {
   }
   java_browsed_ = false;
   ShowEncodingSettings(settings_, ui_);
+  ShowNetworkSettings(settings_, ui_);
   if (encodings_saved_) encodings_saved_();
   ui_.SetText(settings_ui::kJarName, "");
   ui_.SetText(settings_ui::kJavaPath, "");

@@ -33,6 +33,16 @@ bool IniFile::WriteAll(const std::vector<Entry>& entries) const {
   return platform::WriteFileAtomic(path_, text);
 }
 
+std::optional<ini::Document> IniFile::Load(std::string* text) const {
+  std::string bytes;
+  if (!platform::ReadRunDirFile(path_, bytes, platform::kTextFileLimit)) return std::nullopt;
+  ini::Document document(bytes, platform::NativeLineEnd());
+  if (text) *text = std::move(bytes);
+  return document;
+}
+
+bool IniFile::Save(const ini::Document& document) const { return platform::WriteFileAtomic(path_, document.Text()); }
+
 bool IniFile::Remove() const { return platform::RemoveFile(path_); }
 
 }  // namespace vestrant

@@ -116,7 +116,8 @@ void ServerControl::ApplyEncodingSettings() {
                                ParseConsoleEncodingMode(settings_.Read(setting::kInEncoding)));
 }
 
-void ServerControl::Launch() {
+void ServerControl::Launch(LaunchOrigin origin) {
+  origin_ = origin;
   workers_.ReapFinished();
   // A second server in the same folder would fight the first over its worlds.
   if (console_.IsRunning()) {
@@ -201,25 +202,32 @@ std::optional<std::string> ServerControl::AutomaticCommandLine() {
 
 void ServerControl::ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path) {
   if (cfg.name.empty()) {
-    ui_.MessageBox(
-        "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
-        "如果您没有，请先去资源中心或网络上获取服务端。",
-        "", mb::kIconError);
     text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
+    Report(
+        "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
+        "如果您没有，请先去资源中心或网络上获取服务端。");
     return;
   }
-  ui_.MessageBox(
-      "开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name + "\"未找到，请确认您的服务端是否存在.详情看控制台！",
-      "", mb::kIconError);
   text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
+  Report("开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name +
+         "\"未找到，请确认您的服务端是否存在.详情看控制台！");
 }
 
 void ServerControl::ReportBadMemory(const std::string& problem) {
-  ui_.MessageBox("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！", "",
-                 mb::kIconError);
   text_.Set("开启服务器失败：" + problem +
             "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
             "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
+  Report("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！");
+}
+
+void ServerControl::Report(const std::string& text) {
+  if (origin_ == LaunchOrigin::kUser) {
+    ui_.MessageBox(text, "", mb::kIconError);
+    return;
+  }
+  // No one may be there to close a box, and what launched waits for nobody.
+  text_.Append("\r\n[开服器信息] " + text + "\r\n");
+  ui_.ShowNotice(text);
 }
 
 void ServerControl::EnableAfterRefusedLaunch() {
@@ -252,6 +260,7 @@ void ServerControl::StartWorkers() {
   std::shared_ptr<platform::ChildProcess> child = console_.Current();
   const unsigned launch = ++launch_no_;
   stop_pending_ = false;
+  port_said_ = false;
   eula_seen_ = false;
   launch_ended_ = false;
   if (child) RecordServer(*child);
@@ -498,11 +507,13 @@ void ServerControl::NoteLaunchEnded() {
 void ServerControl::ShowPortInUse() {
   ui_.SetEnabled(console_page::kStart, true);
   ui_.SetEnabled(console_page::kStop, true);
-  // One such box at a time, however often the server says it.
-  if (port_box_open_) return;
-  port_box_open_ = true;
-  ui_.MessageBox(std::string(kPortInUseMessage), "", mb::kIconError);
-  port_box_open_ = false;
+  // Said once a launch, however often the server says it; a notice, not a
+  // box: the server's output never waits for a person, nor makes the
+  // watchdogs wait.
+  if (port_said_) return;
+  port_said_ = true;
+  text_.Append("\r\n[开服器信息] " + std::string(kPortInUseMessage) + "\r\n");
+  ui_.ShowNotice(std::string(kPortInUseMessage));
 }
 
 std::string ServerControl::FilteredText(std::string_view text) const {

@@ -60,6 +60,11 @@ struct ConsoleLineFilter {
   std::function<std::string_view(std::string_view line)> shown;
 };
 
+// Who asked for a launch: what goes wrong with the user's own is asked in a
+// box; with an automatic one (the watchdogs, the tasks, the auto-start) it
+// is said in the notice and the console, since no one may be there.
+enum class LaunchOrigin { kUser, kAutomatic };
+
 class ServerControl {
  public:
   struct Timers {
@@ -76,7 +81,7 @@ class ServerControl {
   ServerControl& operator=(const ServerControl&) = delete;
 
   // "开服" and every other launch. GUI thread.
-  void Launch();
+  void Launch(LaunchOrigin origin = LaunchOrigin::kUser);
   // The release of the Java at a path, where the runtimes found know it (0:
   // unknown); the path's own name is the fallback.
   void SetJavaReleaseOf(std::function<int(const std::string&)> release_of) { java_release_of_ = std::move(release_of); }
@@ -158,6 +163,9 @@ class ServerControl {
   void ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path);
   // The box and console text of memory sizes that make no sound line.
   void ReportBadMemory(const std::string& problem);
+  // Why a launch was refused: a box for the user's own launch, else the
+  // notice and a console line.
+  void Report(const std::string& text);
   // "开服" and "关服" usable again after a refused launch.
   void EnableAfterRefusedLaunch();
   // The process started; a failed start is said in the console.
@@ -221,7 +229,8 @@ class ServerControl {
   // GUI thread.
   unsigned launch_no_ = 0;
   bool stop_pending_ = false;
-  bool port_box_open_ = false;
+  bool port_said_ = false;                     // this launch's port-in-use notice
+  LaunchOrigin origin_ = LaunchOrigin::kUser;  // of the launch being made
   std::atomic<long> reader_passes_{0};
   CommandHistory history_;
   std::function<void(std::string_view)> observer_;

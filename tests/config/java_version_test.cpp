@@ -145,6 +145,11 @@ TEST(JavaVersionTest, APluginsRefusalNamesThePluginAndTheServersNamesTheServer) 
        "[12:00:00 ERROR]: Could not load 'plugins/A.jar' in folder 'plugins'\n" + ucve55 +
            "\n[12:00:01 INFO]: Stopping server\n" + server_refusal + server_refusal,
        {{11, "A.jar"}, {21, ""}}},
+      {"a player's chat says it all",
+       "[12:00:00 INFO]: <Steve> Could not load 'plugins/X.jar' " + ucve65 + "\n[12:00:01 INFO]: <Steve> " + ucve65 +
+           "\n[12:00:02 INFO]: [Server] " + ucve65 + "\n",
+       {}},
+      {"a logged message that only mentions it", "[12:00:00 INFO]: Loading " + ucve65 + "\n", {}},
       {"a plugin that fails for another reason",
        "[12:00:00 ERROR]: Could not load 'plugins/A.jar' in folder 'plugins'\n"
        "org.bukkit.plugin.InvalidPluginException: Cannot find main class `a.Main'\n",

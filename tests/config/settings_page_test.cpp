@@ -384,6 +384,39 @@ TEST(SettingsPageTest, ResetSettingsDeletesTheFileAndFillsDefaults) {
   EXPECT_EQ(p.settings.ReadCustomArgs(), "custom");
 }
 
+// The public-IP page and the ping host: shown as the file has them, saved as
+// they are edited (blanks dropped), independent of the launch fields.
+TEST(SettingsPageTest, NetworkBoxesRoundTripThroughTheFile) {
+  Page p;
+  ShowNetworkSettings(p.settings, p.ui);
+  EXPECT_EQ(p.ui.Text("公网IP查询页"), "");
+  EXPECT_EQ(p.ui.Text("Ping主机"), std::string(setting::kPingHost.fallback)) << "the default the monitor uses";
+
+  p.page.OnIpPageEdited(" http://127.0.0.1:8080/ip ");
+  p.page.OnPingHostEdited("127.0.0.1");
+  EXPECT_EQ(p.settings.ReadSetting("VestrantTools", "IpPage"), "http://127.0.0.1:8080/ip");
+  EXPECT_EQ(p.settings.ReadSetting("VestrantTools", "PingHost"), "127.0.0.1");
+  EXPECT_EQ(p.Get(cfg::kName), "<none>") << "the launch fields are not saved with them";
+
+  // What the next start shows.
+  const Settings next_start(p.run);
+  FakeUi next_ui;
+  ShowNetworkSettings(next_start, next_ui);
+  EXPECT_EQ(next_ui.Text("公网IP查询页"), "http://127.0.0.1:8080/ip");
+  EXPECT_EQ(next_ui.Text("Ping主机"), "127.0.0.1");
+
+  // Emptied: no ping at all (the monitor says so), not the default host.
+  p.page.OnPingHostEdited("  ");
+  EXPECT_EQ(p.settings.ReadSetting("VestrantTools", "PingHost", "<none>"), "");
+  EXPECT_TRUE(p.ui.notices.empty());
+
+  platform::SetWriteFailureForTesting("vestrant.cfg");
+  p.page.OnPingHostEdited("127.0.0.2");
+  platform::SetWriteFailureForTesting("");
+  EXPECT_EQ(p.ui.notices, std::vector<std::string>{kSaveFailed});
+  EXPECT_EQ(p.settings.ReadSetting("VestrantTools", "PingHost", "<none>"), "");
+}
+
 TEST(SettingsPageTest, ResetArgumentsAndRecommendedMemory) {
   Page p;
   ASSERT_TRUE(p.settings.WriteCustomArgs("custom"));

@@ -291,6 +291,19 @@ int QtUi::MessageBox(const std::string& text, const std::string& title, unsigned
       box.setStandardButtons(QMessageBox::Ok);
       break;
   }
+  // As the system's box: the first button is the default unless the flag names the second.
+  if (flags & mb::kDefaultButton2) {
+    switch (flags & 0x0F) {
+      case mb::kOkCancel:
+        box.setDefaultButton(QMessageBox::Cancel);
+        break;
+      case mb::kYesNo:
+        box.setDefaultButton(QMessageBox::No);
+        break;
+      default:
+        break;
+    }
+  }
   switch (box.exec()) {
     case QMessageBox::Ok:
       return mb::kIdOk;
