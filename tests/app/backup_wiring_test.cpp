@@ -61,9 +61,11 @@ TEST(BackupWiringTest, PeriodicBackupTaskArchivesTheWorldOfAStoppedServer) {
   EXPECT_TRUE(IsArchiveOf(archives[0], "world", ServerTag(dir.Path()))) << archives[0];
   EXPECT_TRUE(name->complete);
   if (launched_during) {
-    // The launch that waited, of a server that has no jar.
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_NE(ui.boxes[0].text.find("无法找到服务端文件"), std::string::npos) << ui.boxes[0].text;
+    // The launch that waited, of a server that has no jar: automatic, so a
+    // notice and no box.
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_FALSE(ui.notices.empty());
+    EXPECT_NE(ui.notices.back().find("无法找到服务端文件"), std::string::npos) << ui.notices.back();
   } else {
     const std::string console = app.Server().Text().Snapshot();
     EXPECT_NE(console.find("世界备份完成"), std::string::npos) << console;

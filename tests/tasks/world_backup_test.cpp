@@ -317,7 +317,7 @@ TEST(WorldBackupTest, SecondBackupWhileOneRunsIsRefusedAndWaitersRunAfterIt) {
       paused.set_value();
       released.wait();
     }
-    if (c == "save-all flush") running->OnConsoleOutput("Saved the game\n");
+    if (c == "save-all flush") running->OnConsoleOutput("[12:00:00] [Server thread/INFO]: Saved the game\n");
     return true;
   };
   WorldBackup backup(f.run_dir, f.settings, f.poster, SystemClock(), hooks, BackupOptions{1, 6, 50, 5});
