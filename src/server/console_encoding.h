@@ -109,10 +109,11 @@ class ConsoleEncoding {
 // when the reader finds the server quiet (Flush: a prompt such as ">", or a
 // question waiting for an answer, shows at once); what comes after it on the
 // same line keeps the decision made for its start when that start held bytes
-// above 0x7F. In "auto", bytes that nothing decides yet (valid both ways in a
-// run of unknown encoding) wait for the rest of their line instead. An unfinished line longer than kMaxPendingLine is
-// let out the same way, so a server that never ends its lines still shows its output. What comes out has no terminal
-// sequences and no "§" codes (EscapeStripper).
+// above 0x7F. In "auto", bytes that nothing decides yet (valid both ways in
+// a run of unknown encoding) wait for the rest of their line instead. An
+// unfinished line longer than kMaxPendingLine is let out the same way, so a
+// server that never ends its lines still shows its output. What comes out
+// has no terminal sequences and no "§" codes (EscapeStripper).
 class ConsoleDecoder {
  public:
   static constexpr std::size_t kMaxPendingLine = 8192;
