@@ -5,6 +5,7 @@
 // and on PATH.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vestrant {
 
@@ -16,6 +17,11 @@ struct JavaRuntimeInfo {
 };
 
 JavaRuntimeInfo DetectJavaRuntime();
+// Every runtime that can be found, each once, in no particular order, so
+// that the one a server needs can be chosen among them. On Windows the
+// 64-bit ones, and a 32-bit one only for a release no 64-bit one has;
+// elsewhere also those in /usr/lib/jvm.
+std::vector<JavaRuntimeInfo> DetectJavaRuntimes();
 
 // The launcher the server is run with, appended to `binDir`: "javaw.exe" on
 // Windows (no console window), "java" elsewhere.

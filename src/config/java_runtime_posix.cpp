@@ -16,6 +16,7 @@
 
 #include "base/bytes.h"
 #include "config/java_runtime.h"
+#include "platform/fs.h"
 
 extern char** environ;
 
@@ -152,6 +153,31 @@ JavaRuntimeInfo DetectJavaRuntime() {
   const std::string real = FindOnPath();
   if (real.empty()) return {};
   return Probe(real, real.substr(0, real.rfind('/') + 1));
+}
+
+std::vector<JavaRuntimeInfo> DetectJavaRuntimes() {
+  std::vector<std::string> launchers;
+  if (const char* home_env = std::getenv("JAVA_HOME"); home_env && *home_env) {
+    launchers.push_back(RealPath(std::string(home_env) + "/bin/java"));
+  }
+  launchers.push_back(FindOnPath());
+  // Where the system's packages put their runtimes.
+  const std::string jvm = "/usr/lib/jvm/";
+  for (const std::string& name : platform::ListDirectory(jvm)) {
+    launchers.push_back(RealPath(jvm + name + "/bin/java"));
+  }
+  std::vector<JavaRuntimeInfo> found;
+  std::vector<std::string> seen;
+  for (const std::string& launcher : launchers) {
+    if (launcher.empty() || !IsExecutableFile(launcher)) continue;
+    bool known = false;
+    for (const std::string& s : seen) known = known || s == launcher;
+    if (known) continue;
+    seen.push_back(launcher);
+    JavaRuntimeInfo info = Probe(launcher, launcher.substr(0, launcher.rfind('/') + 1));
+    if (!info.binDir.empty()) found.push_back(std::move(info));
+  }
+  return found;
 }
 
 }  // namespace vestrant

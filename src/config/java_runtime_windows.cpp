@@ -100,6 +100,33 @@ bool ReadRuntime(Reader read, const char* key, std::string& version, std::string
   return true;
 }
 
+// The names of the key's subkeys (one per installed version) in one view of
+// the registry (`view`: 0, KEY_WOW64_64KEY or KEY_WOW64_32KEY).
+std::vector<std::string> Subkeys(REGSAM view, const char* key) {
+  std::vector<std::string> names;
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_ENUMERATE_SUB_KEYS | view, &opened) != ERROR_SUCCESS) {
+    return names;
+  }
+  // Only so many: a registry that lists thousands holds no real runtimes.
+  for (DWORD i = 0; i < 256; ++i) {
+    char name[256] = {};
+    DWORD size = sizeof name;
+    if (::RegEnumKeyExA(opened, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, size);
+  }
+  ::RegCloseKey(opened);
+  return names;
+}
+
+std::string ValueInView(REGSAM view, const std::string& key, const char* value) {
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS) return {};
+  std::string result = QueryString(opened, value);
+  ::RegCloseKey(opened);
+  return result;
+}
+
 HMODULE Kernel32() { return ::GetModuleHandleA("kernel32.dll"); }
 HMODULE Advapi32() { return ::GetModuleHandleA("advapi32.dll"); }
 
@@ -185,6 +212,51 @@ JavaRuntimeInfo DetectJavaRuntime() {
   info.version = std::move(candidates[*chosen].version);
   info.binDir = candidates[*chosen].home + "\\bin\\";
   return info;
+}
+
+std::vector<JavaRuntimeInfo> DetectJavaRuntimes() {
+  struct View {
+    REGSAM flag;
+    bool is_64bit;
+  };
+  std::vector<View> views;
+  if (sizeof(void*) == 8 || IsWow64()) {
+    views = {{KEY_WOW64_64KEY, true}, {KEY_WOW64_32KEY, false}};
+  } else {
+    views = {{0, false}};
+  }
+  struct Found {
+    JavaRuntimeInfo info;
+    bool is_64bit;
+  };
+  std::vector<Found> found;
+  for (const View& view : views) {
+    for (const char* key : {kJreKey, kJdkKey, kJre9Key}) {
+      for (const std::string& version : Subkeys(view.flag, key)) {
+        const std::string home = ValueInView(view.flag, std::string(key) + "\\" + version, "JavaHome");
+        if (TrimSpaces(version).empty() || TrimSpaces(home).empty()) continue;
+        const std::string bin = home + "\\bin\\";
+        // "1.8" and "1.8.0_392" name the same home: the longer name is kept.
+        bool known = false;
+        for (Found& f : found) {
+          if (f.info.binDir != bin) continue;
+          known = true;
+          if (version.size() > f.info.version.size()) f.info.version = version;
+        }
+        if (!known) found.push_back({{version, bin}, view.is_64bit});
+      }
+    }
+  }
+  std::vector<JavaRuntimeInfo> out;
+  for (const Found& f : found) {
+    bool has_64bit_twin = false;
+    for (const Found& g : found) {
+      has_64bit_twin = has_64bit_twin || (!f.is_64bit && g.is_64bit &&
+                                          JavaFeatureVersion(g.info.version) == JavaFeatureVersion(f.info.version));
+    }
+    if (!has_64bit_twin) out.push_back(f.info);
+  }
+  return out;
 }
 
 }  // namespace vestrant

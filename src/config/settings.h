@@ -34,6 +34,10 @@ inline constexpr std::string_view kEncodingAnsi = "ANSI";
 // "T" once the user chose the Java path on the settings page: the start-up
 // keeps it while the file exists instead of the runtime it detects.
 inline constexpr std::string_view kJavaPinned = "JavaPinned";
+// The Java path the server jar "LastJavaJar" was last started with: a jar
+// that does not say which Java it needs keeps that one.
+inline constexpr std::string_view kLastJava = "LastJava";
+inline constexpr std::string_view kLastJavaJar = "LastJavaJar";
 // Minutes without an answer to the status query or the console queries
 // before a running server counts as hung ("0": never).
 inline constexpr std::string_view kHangMinutes = "HangMinutes";
@@ -92,6 +96,8 @@ inline constexpr SettingKey kLaunchLimit{cfg::kMain, cfg::kLaunchLimit, ""};
 inline constexpr SettingKey kOutEncoding{cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto};
 inline constexpr SettingKey kInEncoding{cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto};
 inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff};
+inline constexpr SettingKey kLastJava{cfg::kMain, cfg::kLastJava, ""};
+inline constexpr SettingKey kLastJavaJar{cfg::kMain, cfg::kLastJavaJar, ""};
 inline constexpr SettingKey kHangMinutes{cfg::kMain, cfg::kHangMinutes, "3"};
 inline constexpr SettingKey kLogGzipLimit{cfg::kMain, cfg::kLogGzipLimit, "1024"};
 inline constexpr SettingKey kConsoleLines{cfg::kMain, cfg::kConsoleLines, "5000"};

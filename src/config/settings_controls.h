@@ -14,6 +14,8 @@ inline constexpr ControlId kAboutTile{"关于"};
 // Settings page, launch group.
 inline constexpr ControlId kJavaPath{"编辑j"};
 inline constexpr ControlId kBrowseJava{"按钮4"};
+// Which Java will run the server, and why.
+inline constexpr ControlId kJavaChoice{"java选择说明"};
 inline constexpr ControlId kJarName{"编辑d"};
 inline constexpr ControlId kClearJar{"按钮6"};
 inline constexpr ControlId kSearchJar{"按钮17"};

@@ -41,8 +41,13 @@ void ShowNetworkSettings(const Settings& settings, Ui& ui) {
   ui.SetText(settings_ui::kPingHost, settings.Read(setting::kPingHost));
 }
 
-SettingsPage::SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved)
-    : settings_(settings), ui_(ui), pages_(pages), encodings_saved_(std::move(encodings_saved)) {}
+SettingsPage::SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved,
+                           std::function<void()> choose_java)
+    : settings_(settings),
+      ui_(ui),
+      pages_(pages),
+      encodings_saved_(std::move(encodings_saved)),
+      choose_java_(std::move(choose_java)) {}
 
 void SettingsPage::Browse() {
   const std::string chosen =
@@ -53,11 +58,7 @@ void SettingsPage::Browse() {
 }
 
 void SettingsPage::OnJavaPathEdited(const std::string& text) {
-  if (!text.empty()) return;
-  java_browsed_ = false;
-  if (FlagIsOn(settings_.Read(setting::kJavaPinned))) {
-    settings_.Write(setting::kJavaPinned, cfg::kOff);
-  }
+  if (text.empty()) java_browsed_ = false;
 }
 
 void SettingsPage::SaveEdited(const SettingKey& key, const std::string& text) {
@@ -77,14 +78,14 @@ void SettingsPage::Save() {
   const std::string max = ui_.Text(settings_ui::kMaxMemory);
   const std::string jar = ui_.Text(settings_ui::kJarName);
   const std::string java = ui_.Text(settings_ui::kJavaPath);
-  if (min.empty() || max.empty() || jar.empty() || java.empty()) {
+  // An empty Java box is no missing field: the manager chooses the Java.
+  if (min.empty() || max.empty() || jar.empty()) {
     ui_.ShowNotice(std::string(kSaveIncomplete));
     return;
   }
   const std::string_view start = ui_.IsChecked(settings_ui::kAutoStart) ? cfg::kOn : cfg::kOff;
   std::vector<IniFile::Entry> entries = {
       setting::kName.With(jar),
-      setting::kJava.With(java),
       setting::kMaxMemory.With(max),
       setting::kMinMemory.With(min),
       setting::kAutoStart.With(start),
@@ -92,14 +93,21 @@ void SettingsPage::Save() {
       setting::kInEncoding.With(EncodingChoiceValue(ui_.CurrentIndex(settings_ui::kInEncoding))),
   };
   // A path the user browsed to or typed is theirs: the start-up keeps it.
-  if (java_browsed_ || java != settings_.Read(setting::kJava)) {
-    entries.push_back(setting::kJavaPinned.With(cfg::kOn));
+  if (java.empty()) {
+    if (FlagIsOn(settings_.Read(setting::kJavaPinned))) entries.push_back(setting::kJavaPinned.With(cfg::kOff));
+  } else {
+    if (java_browsed_ || java != settings_.Read(setting::kJava)) entries.push_back(setting::kJavaPinned.With(cfg::kOn));
+    entries.push_back(setting::kJava.With(java));
   }
   if (!settings_.WriteSettings(entries)) {
     ui_.MessageBox(std::string(kSaveFailed), "", mb::kOk | mb::kIconError);
     return;
   }
   java_browsed_ = false;
+  if (choose_java_) {
+    choose_java_();
+    ui_.SetText(settings_ui::kJavaPath, settings_.Read(setting::kJava));
+  }
   if (encodings_saved_) encodings_saved_();
   ui_.ShowNotice(std::string(kSaved));
 }
@@ -120,6 +128,7 @@ void SettingsPage::ResetSettings() {
   if (encodings_saved_) encodings_saved_();
   ui_.SetText(settings_ui::kJarName, "");
   ui_.SetText(settings_ui::kJavaPath, "");
+  ui_.SetText(settings_ui::kJavaChoice, "");
   ui_.SetText(settings_ui::kMinMemory, std::string(setting::kMinMemory.fallback));
   ui_.SetText(settings_ui::kMaxMemory, std::string(setting::kMaxMemory.fallback));
   ui_.SetText(settings_ui::kDisplay, std::string(kWelcome));

@@ -26,13 +26,17 @@ void ShowNetworkSettings(const Settings& settings, Ui& ui);
 class SettingsPage {
  public:
   // `encodings_saved` runs after a save or a reset, so a running server's
-  // console takes the encodings at once.
-  SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved = nullptr);
+  // console takes the encodings at once; `choose_java` after a save, so the
+  // Java is chosen again for the jar saved (unless the user chose one).
+  SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved = nullptr,
+               std::function<void()> choose_java = nullptr);
 
   // "按钮4": a chosen file into "编辑j"; nothing is saved yet, but the next
   // save keeps that path at later starts ("JavaPinned").
   void Browse();
-  // "编辑j" changed by the user: cleared, the Java path is no longer kept.
+  // "编辑j" changed by the user: cleared, a browse is forgotten. The saved
+  // choice stays until the page is saved with the box empty, which hands
+  // the choice back to the manager.
   void OnJavaPathEdited(const std::string& text);
   // "公网IP查询页" / "Ping主机" changed by the user: saved at once (blanks
   // around it dropped). An empty ping host means no ping.
@@ -69,6 +73,7 @@ class SettingsPage {
   Ui& ui_;
   PageControl& pages_;
   std::function<void()> encodings_saved_;
+  std::function<void()> choose_java_;
   bool java_browsed_ = false;
   std::optional<ArgumentsShown> arguments_;
 };

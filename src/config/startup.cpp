@@ -3,6 +3,7 @@
 #include <condition_variable>
 
 #include "platform/fs.h"
+#include "config/java_version.h"
 #include "config/settings_controls.h"
 #include "config/settings_page.h"
 
@@ -124,8 +125,8 @@ class StartupSequence::AutoCheck {
  private:
   void AutoSearch() {
     if (Text(settings_ui::kJavaPath).empty()) {
-      const JavaRuntimeInfo info = s_.Detect();
-      if (info.binDir.empty()) {
+      std::vector<JavaRuntimeInfo> found = s_.DetectAll();
+      if (found.empty()) {
         OnGui([this] {
           if (!s_.settings_.Launch().java.empty()) return;
           s_.ui_.SetText(settings_ui::kDisplay, std::string(kNoJava));
@@ -134,10 +135,10 @@ class StartupSequence::AutoCheck {
         Wait(1000);
         return;
       }
-      const std::string java = info.binDir + std::string(JavaLauncherName());
       OnGui([&] {
+        s_.installed_ = std::move(found);
+        const std::string java = s_.ApplyJavaChoice().path;
         s_.ui_.SetText(settings_ui::kDisplay, " - java文件路径：" + java + "\r\n");
-        s_.settings_.Write(setting::kJava, java);
         s_.settings_.Launch().java = s_.settings_.Read(setting::kJava);
       });
     }
@@ -231,8 +232,12 @@ StartupSequence::~StartupSequence() {
   JoinWorkers();
 }
 
-JavaRuntimeInfo StartupSequence::Detect() const {
-  return hooks_.detect_java ? hooks_.detect_java() : DetectJavaRuntime();
+std::vector<JavaRuntimeInfo> StartupSequence::DetectAll() const {
+  if (hooks_.detect_runtimes) return hooks_.detect_runtimes();
+  if (!hooks_.detect_java) return DetectJavaRuntimes();
+  JavaRuntimeInfo one = hooks_.detect_java();
+  if (one.binDir.empty()) return {};
+  return {std::move(one)};
 }
 
 void StartupSequence::OnMainWindowCreated() {
@@ -245,21 +250,34 @@ void StartupSequence::OnMainWindowCreated() {
 }
 
 void StartupSequence::AdoptDetectedJava() {
-  // The path the user chose stays while it is there; otherwise a runtime
-  // found now replaces the saved path (and a pin of a path that is gone).
-  if (FlagIsOn(settings_.Read(setting::kJavaPinned)) && platform::IsRegularFile(settings_.Read(setting::kJava))) {
-    return;
+  installed_ = DetectAll();
+  ApplyJavaChoice();
+}
+
+JavaChoice StartupSequence::ApplyJavaChoice(bool after_save) {
+  const JavaChoice choice = ChooseJavaForServer(JavaChoiceInputFor(settings_, run_dir_, installed_, after_save));
+  detected_ = {};
+  for (const JavaRuntimeInfo& r : installed_) {
+    if (r.binDir + std::string(JavaLauncherName()) == choice.path) detected_ = r;
   }
-  const JavaRuntimeInfo java = Detect();
-  if (java.binDir.empty()) return;
-  detected_ = java;
-  std::vector<IniFile::Entry> entries;
-  const std::string path = java.binDir + std::string(JavaLauncherName());
-  entries.push_back(setting::kJava.With(path));
-  if (FlagIsOn(settings_.Read(setting::kJavaPinned))) {
-    entries.push_back(setting::kJavaPinned.With(cfg::kOff));
+  // The path the user chose stays while it is there; otherwise the choice
+  // replaces the saved path (and a pin of a path that is gone). With nothing
+  // found the saved path stays as it is.
+  if (choice.reason != JavaChoice::Reason::kUserChosen && !choice.path.empty()) {
+    std::vector<IniFile::Entry> entries;
+    if (settings_.Read(setting::kJava) != choice.path) entries.push_back(setting::kJava.With(choice.path));
+    if (FlagIsOn(settings_.Read(setting::kJavaPinned))) entries.push_back(setting::kJavaPinned.With(cfg::kOff));
+    if (!entries.empty()) settings_.WriteSettings(entries);
   }
-  settings_.WriteSettings(entries);
+  ui_.SetText(settings_ui::kJavaChoice, JavaChoiceText(choice));
+  return choice;
+}
+
+int StartupSequence::JavaReleaseOf(const std::string& path) const {
+  for (const JavaRuntimeInfo& r : installed_) {
+    if (r.binDir + std::string(JavaLauncherName()) == path) return JavaFeatureVersion(r.version);
+  }
+  return 0;
 }
 
 void StartupSequence::ShowLaunchSettings() {

@@ -17,6 +17,7 @@
 #include "base/tick_timer.h"
 #include "base/ui.h"
 #include "base/worker_set.h"
+#include "config/java_choice.h"
 #include "config/java_runtime.h"
 #include "config/settings.h"
 #include "platform/run_dir.h"
@@ -41,6 +42,9 @@ class StartupSequence {
     // The runtime search; DetectJavaRuntime when empty. Also runs on the
     // auto-check's worker thread.
     std::function<JavaRuntimeInfo()> detect_java;
+    // Every installed runtime, to choose among; when empty, detect_java's
+    // one, else DetectJavaRuntimes. Also runs on the worker thread.
+    std::function<std::vector<JavaRuntimeInfo>()> detect_runtimes;
     // The player panel shown (and refreshed once) or hidden, without writing its key.
     std::function<void(bool)> show_player_panel;
     // The window enabled and opaque at once (auto-start).
@@ -76,15 +80,25 @@ class StartupSequence {
   void JoinWorkers();
   bool WorkersDone();
 
-  // The runtime the start-up's search found (empty when it found none or did
-  // not search: a pinned path), so that its version is known without asking
-  // the runtime again.
+  // The runtime that will run the server, as the start-up's search found it
+  // (empty when it is none of those found: a path the user chose elsewhere),
+  // so that its version is known without asking the runtime again.
   const JavaRuntimeInfo& DetectedJava() const { return detected_; }
+
+  // The Java for the server jar the settings name, chosen again among the
+  // runtimes found at start-up: saved as the java path unless the user chose
+  // one, and shown with its reason on the settings page. GUI thread.
+  // `after_save`: the page was just saved, so a path the user chose stays
+  // even where no file is (yet).
+  JavaChoice ApplyJavaChoice(bool after_save = false);
+  // The release of the runtime found at start-up whose launcher is `path`;
+  // 0 when none is. GUI thread.
+  int JavaReleaseOf(const std::string& path) const;
 
  private:
   class AutoCheck;
 
-  JavaRuntimeInfo Detect() const;
+  std::vector<JavaRuntimeInfo> DetectAll() const;
 
   // The steps of the "created" event, in their order.
   // A runtime found by the search is saved as the java path.
@@ -107,6 +121,7 @@ class StartupSequence {
   Clock& clock_;
   Timers timers_;
   JavaRuntimeInfo detected_;
+  std::vector<JavaRuntimeInfo> installed_;
   Hooks hooks_;
 
   WorkerSet workers_;

@@ -29,6 +29,9 @@ struct CommandWriter::State {
       lock.unlock();
       const bool ok = child && child->Write(line, stop);
       lock.lock();
+      // Told to stop meanwhile: the queue was emptied by the writer as it
+      // went (stop is set under the lock), so it is not touched again.
+      if (stop.load()) break;
       if (!ok) {
         // A child that is gone takes nothing more.
         lines.clear();

@@ -24,6 +24,71 @@ std::size_t FirstNonAscii(std::string_view bytes, std::size_t from, std::size_t 
 
 bool IsAscii(std::string_view bytes) { return FirstNonAscii(bytes, 0, bytes.size()) == bytes.size(); }
 
+// Whether the bytes are well-formed in a Chinese code page: single bytes
+// below 0x80 (and 0x80, the euro sign of CP936), pairs of a lead 0x81..0xFE
+// and a trail 0x40..0x7E or 0x80..0xFE, and GB18030's four-byte forms.
+bool IsWellFormedGbk(std::string_view b) {
+  auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+  for (std::size_t i = 0; i < b.size();) {
+    const unsigned char c = at(i);
+    if (c <= 0x80) {
+      ++i;
+      continue;
+    }
+    if (c == 0xFF || i + 1 >= b.size()) return false;
+    const unsigned char t = at(i + 1);
+    if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE)) {
+      i += 2;
+    } else if (t >= 0x30 && t <= 0x39 && i + 3 < b.size() && at(i + 2) >= 0x81 && at(i + 2) <= 0xFE &&
+               at(i + 3) >= 0x30 && at(i + 3) <= 0x39) {
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// UTF-8 sequences of three or four bytes (Chinese, kana, full-width forms,
+// emoji) in well-formed UTF-8. GBK text forms such sequences only by chance,
+// and three of them in a line that is also valid UTF-8 almost never.
+int LongUtf8Sequences(std::string_view b) {
+  int n = 0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (static_cast<unsigned char>(b[i]) >= 0xE0) ++n;
+  }
+  return n;
+}
+
+constexpr int kLongSequencesForUtf8 = 3;
+
+std::string EncodingName(RunEncoding e) { return e == RunEncoding::kUtf8 ? "UTF-8" : "系统默认(GBK)"; }
+
+// The value of `-D<name>=` in the line, up to a blank or a quote.
+std::string OptionValue(std::string_view line, std::string_view name) {
+  const std::string marker = "-D" + std::string(name) + "=";
+  const std::size_t at = line.find(marker);
+  if (at == std::string_view::npos) return {};
+  std::size_t end = at + marker.size();
+  while (end < line.size() && line[end] != ' ' && line[end] != '"' && line[end] != '\'' && line[end] != '\t' &&
+         line[end] != '\r' && line[end] != '\n') {
+    ++end;
+  }
+  return std::string(line.substr(at + marker.size(), end - at - marker.size()));
+}
+
+RunEncoding CharsetEncoding(std::string value) {
+  for (char& c : value) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (value == "utf-8" || value == "utf8") return RunEncoding::kUtf8;
+  if (value == "gbk" || value == "gb2312" || value == "gb18030" || value == "cp936" || value == "ms936" ||
+      value == "x-mswin-936") {
+    return RunEncoding::kCodePage;
+  }
+  return RunEncoding::kUnknown;
+}
+
 // A line taken as the code page's text. Where that code page is UTF-8 its
 // bidirectional and invisible characters are made visible, as they are in a
 // line taken as UTF-8 before it becomes the code page (GBK has none of them).
@@ -55,7 +120,126 @@ std::string_view ConsoleEncodingModeValue(ConsoleEncodingMode mode) {
   return "auto";
 }
 
+RunEncoding LaunchLineEncoding(std::string_view command_line, std::string* option) {
+  for (std::string_view name : {"stdout.encoding", "sun.stdout.encoding", "file.encoding"}) {
+    const std::string value = OptionValue(command_line, name);
+    const RunEncoding e = CharsetEncoding(value);
+    if (e == RunEncoding::kUnknown) continue;
+    if (option) *option = "-D" + std::string(name) + "=" + value;
+    return e;
+  }
+  return RunEncoding::kUnknown;
+}
+
+int JavaReleaseInStartupText(std::string_view text) {
+  auto release_at = [&](std::size_t i) {
+    std::size_t end = i;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' || text[end] == '_')) {
+      ++end;
+    }
+    const std::string_view version = text.substr(i, end - i);
+    if (version.empty() || version.front() < '0' || version.front() > '9') return 0;
+    // "1.8.0_392" and "17.0.9" alike.
+    std::size_t dot = version.find('.');
+    int major = 0;
+    for (char c : version.substr(0, dot)) major = major < 1000 ? major * 10 + (c - '0') : major;
+    if (major == 1 && dot != std::string_view::npos) {
+      major = 0;
+      for (std::size_t k = dot + 1; k < version.size() && version[k] >= '0' && version[k] <= '9'; ++k) {
+        major = major * 10 + (version[k] - '0');
+      }
+    }
+    return major >= 5 && major <= 99 ? major : 0;
+  };
+  // The server's own message starts its record ("...]: "); a player's
+  // chat, which could say the same, does not.
+  auto own = [&](std::size_t at) {
+    return at == 0 || text[at - 1] == '\n' || (at >= 3 && text.substr(at - 3, 3) == "]: ");
+  };
+  constexpr std::string_view kPaper = "System Info: Java ";
+  if (const std::size_t at = text.find(kPaper); at != std::string_view::npos && own(at)) {
+    return release_at(at + kPaper.size());
+  }
+  constexpr std::string_view kForge = "Java is ";
+  if (const std::size_t at = text.find(kForge); at != std::string_view::npos && own(at)) {
+    constexpr std::string_view kVersion = ", version ";
+    const std::size_t line_end = text.find('\n', at);
+    const std::size_t v = text.find(kVersion, at);
+    if (v != std::string_view::npos && v < line_end) return release_at(v + kVersion.size());
+  }
+  return 0;
+}
+
 ConsoleEncoding::ConsoleEncoding(const platform::CodePage& code_page) : code_page_(&code_page) {}
+
+void ConsoleEncoding::ResetRun() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  run_ = RunEncoding::kUnknown;
+  level_ = 0;
+  notice_.clear();
+}
+
+void ConsoleEncoding::Note(RunEncoding e, int level, std::string why) {
+  if (e == RunEncoding::kUnknown) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (level <= level_) return;
+  const bool changed = e != run_;
+  run_ = e;
+  level_ = level;
+  // Said only where "auto" has something to choose.
+  if (!changed || OutputMode() != ConsoleEncodingMode::kAuto || CodePage().IsUtf8()) return;
+  notice_ = "[开服器信息] 已判定服务器控制台编码为 " + EncodingName(e) + "（" + why + "）";
+  if (InputMode() == ConsoleEncodingMode::kAuto) notice_ += "，命令将以此编码发送";
+  notice_ += "。";
+}
+
+void ConsoleEncoding::NoteLaunch(std::string_view command_line, int java_release) {
+  std::string option;
+  if (const RunEncoding e = LaunchLineEncoding(command_line, &option); e != RunEncoding::kUnknown) {
+    Note(e, 3, "启动参数 " + option);
+    return;
+  }
+  NoteJavaRelease(java_release);
+}
+
+void ConsoleEncoding::NoteJavaRelease(int release) {
+  if (release <= 0) return;
+  // From Java 18 on the default charset is UTF-8.
+  if (release >= 18) {
+    Note(RunEncoding::kUtf8, 1, "Java " + std::to_string(release) + " 默认使用 UTF-8");
+  } else {
+    Note(RunEncoding::kCodePage, 1, "Java " + std::to_string(release) + " 默认使用系统编码");
+  }
+}
+
+void ConsoleEncoding::NoteOutput(RunEncoding e) { Note(e, 2, "依据服务器的输出"); }
+
+RunEncoding ConsoleEncoding::Run() const {
+  // An output encoding the user set is what the run is in.
+  switch (OutputMode()) {
+    case ConsoleEncodingMode::kUtf8:
+      return RunEncoding::kUtf8;
+    case ConsoleEncodingMode::kAnsi:
+      return RunEncoding::kCodePage;
+    case ConsoleEncodingMode::kAuto:
+      break;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return run_;
+}
+
+bool ConsoleEncoding::Decided() const {
+  if (OutputMode() != ConsoleEncodingMode::kAuto) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return level_ >= 2;
+}
+
+std::string ConsoleEncoding::TakeNotice() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string out;
+  out.swap(notice_);
+  return out;
+}
 
 void ConsoleEncoding::SetModes(ConsoleEncodingMode output, ConsoleEncodingMode input) {
   output_.store(static_cast<int>(output));
@@ -71,6 +255,30 @@ std::string ConsoleEncoding::EncodeCommand(std::string_view text) const {
 }
 
 ConsoleDecoder::ConsoleDecoder(ConsoleEncoding& encoding) : encoding_(encoding) {}
+
+ConsoleDecoder::Decision ConsoleDecoder::AutoDecision(std::string_view utf8_part, std::string_view cp_part,
+                                                      bool* sure) {
+  const platform::CodePage& cp = encoding_.CodePage();
+  const bool utf8 = platform::IsValidUtf8(utf8_part);
+  const bool code_page = cp.IsUtf8() ? utf8 : IsWellFormedGbk(cp_part);
+  // A line that cannot be one encoding is the other, whatever the run is in.
+  if (!utf8) {
+    if (code_page) encoding_.NoteOutput(RunEncoding::kCodePage);
+    return Decision::kCodePage;
+  }
+  if (!code_page) {
+    encoding_.NoteOutput(RunEncoding::kUtf8);
+    return Decision::kUtf8;
+  }
+  if (!encoding_.Decided() && LongUtf8Sequences(utf8_part) >= kLongSequencesForUtf8) {
+    encoding_.NoteOutput(RunEncoding::kUtf8);
+    return Decision::kUtf8;
+  }
+  // Valid both ways: what the run is known in, else the code page.
+  const RunEncoding run = encoding_.Run();
+  if (sure) *sure = run != RunEncoding::kUnknown;
+  return run == RunEncoding::kUtf8 ? Decision::kUtf8 : Decision::kCodePage;
+}
 
 void ConsoleDecoder::DecodeLine(std::string_view line, std::string& out) {
   const std::size_t first = FirstNonAscii(line, 0, line.size());
@@ -90,8 +298,7 @@ void ConsoleDecoder::DecodeLine(std::string_view line, std::string& out) {
         d = Decision::kCodePage;
         break;
       case ConsoleEncodingMode::kAuto:
-        valid = platform::IsValidUtf8(line.substr(first));
-        d = valid ? Decision::kUtf8 : Decision::kCodePage;
+        d = AutoDecision(line.substr(first), line.substr(first));
         break;
     }
   }
@@ -101,7 +308,7 @@ void ConsoleDecoder::DecodeLine(std::string_view line, std::string& out) {
     AppendCodePageText(line, cp, out);
     return;
   }
-  encoding_.NoteUtf8Line();
+  valid = platform::IsValidUtf8(line.substr(first));
   const std::string shown = EscapeInvisibleCharacters(line);
   if (!cp.IsUtf8()) {
     out += cp.FromUtf8(shown);
@@ -183,6 +390,7 @@ void ConsoleDecoder::LetOut(bool all, std::string& out) {
     // The decision is made on the whole characters there are.
     const std::size_t utf8_whole = WholeCharactersPrefix(pending_, true);
     Decision d = line_decision_;
+    bool sure = true;
     if (d == Decision::kNone) {
       switch (encoding_.OutputMode()) {
         case ConsoleEncodingMode::kUtf8:
@@ -192,15 +400,21 @@ void ConsoleDecoder::LetOut(bool all, std::string& out) {
           d = Decision::kCodePage;
           break;
         case ConsoleEncodingMode::kAuto:
-          d = platform::IsValidUtf8(std::string_view(pending_).substr(0, utf8_whole)) ? Decision::kUtf8
-                                                                                      : Decision::kCodePage;
+          d = AutoDecision(std::string_view(pending_).substr(0, utf8_whole),
+                           std::string_view(pending_).substr(0, cp.WholePrefix(pending_)), &sure);
           break;
       }
+    }
+    if (!sure && !all && pending_.size() <= kMaxPendingLine) {
+      // Only the ASCII before them goes out; the line decides the rest.
+      const std::size_t ascii = FirstNonAscii(pending_, 0, pending_.size());
+      out.append(pending_, 0, ascii);
+      pending_.erase(0, ascii);
+      return;
     }
     cut = d == Decision::kUtf8 ? utf8_whole : cp.WholePrefix(pending_);
     line_decision_ = d;
     if (d == Decision::kUtf8) {
-      encoding_.NoteUtf8Line();
       const std::string part =
           EscapeInvisibleCharacters(std::string_view(pending_).substr(0, all ? pending_.size() : cut));
       out += cp.IsUtf8() ? platform::SanitizeUtf8(part) : cp.FromUtf8(part);

@@ -4,15 +4,24 @@
 // page; from Java 18 on they usually write UTF-8, and many read UTF-8 whatever
 // they write.
 //
-// Output ("OutEncoding"): with "auto", every line that is valid UTF-8 and
-// holds a byte above 0x7F is UTF-8, every other line is the system code page;
-// "UTF-8" and "ANSI" take every line as that. UTF-8 becomes the code page (a
-// character it lacks becomes "?"), so the translation, the detections and the
-// console see code-page text only.
+// With "auto" the encoding is decided once per run, on evidence a GBK server
+// cannot give by accident: a "-Dfile.encoding" / "-Dstdout.encoding" on the
+// launch line (this decides); else a line of output that cannot be the other
+// encoding (not valid UTF-8, or not valid GBK), or that holds three or more
+// UTF-8 sequences of three or four bytes (Chinese, emoji) and so is UTF-8;
+// before that the Java release is a first guess (18 and later write UTF-8 by
+// default). A short line such as "<Steve> 说" (CB B5, valid in both) decides
+// nothing: it follows what is known, else the code page.
 //
-// Input ("InEncoding"): with "auto", commands go in UTF-8 once this server's
-// output has shown a UTF-8 line, before that in the code page.
+// Output ("OutEncoding"): "auto" as above, line by line where a line cannot
+// be the run's encoding; "UTF-8" and "ANSI" take every line as that. UTF-8
+// becomes the code page (a character it lacks becomes "?"), so the
+// translation, the detections and the console see code-page text only.
+//
+// Input ("InEncoding"): with "auto", commands follow the run's encoding, the
+// code page until something is known.
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,6 +31,19 @@
 namespace vestrant {
 
 enum class ConsoleEncodingMode { kAuto = 0, kUtf8 = 1, kAnsi = 2 };
+
+// What one run's console is known (or guessed) to be in.
+enum class RunEncoding { kUnknown = 0, kUtf8 = 1, kCodePage = 2 };
+
+// The encoding a launch line names for the server's output with
+// "-Dstdout.encoding", "-Dsun.stdout.encoding" or "-Dfile.encoding" (that
+// order); kUnknown when it names none it knows. `option` gets the option as
+// written.
+RunEncoding LaunchLineEncoding(std::string_view command_line, std::string* option = nullptr);
+
+// The Java release a server's own start-up lines name: Paper's "System
+// Info: Java 21 (...)", Forge's "Java is ... version 17.0.9"; 0 when none.
+int JavaReleaseInStartupText(std::string_view text);
 
 // The setting's values: "auto", "UTF-8", "ANSI". Anything else (a missing
 // key, a hand-edited file) is "auto".
@@ -38,11 +60,25 @@ class ConsoleEncoding {
   ConsoleEncodingMode OutputMode() const { return static_cast<ConsoleEncodingMode>(output_.load()); }
   ConsoleEncodingMode InputMode() const { return static_cast<ConsoleEncodingMode>(input_.load()); }
 
-  // A new server run: no UTF-8 line seen yet.
-  void ResetRun() { seen_utf8_.store(false); }
-  // A line with bytes above 0x7F was taken as UTF-8.
-  void NoteUtf8Line() { seen_utf8_.store(true); }
-  bool SeenUtf8Line() const { return seen_utf8_.load(); }
+  // A new server run: nothing known of its encoding.
+  void ResetRun();
+  // What the launch tells: the launch line's encoding option decides; else
+  // the Java release (0: unknown) is a first guess.
+  void NoteLaunch(std::string_view command_line, int java_release);
+  // The Java release the server's own start-up lines name, a first guess
+  // while nothing else is known.
+  void NoteJavaRelease(int release);
+  // The output shows the run is in `e`; the first such evidence decides.
+  void NoteOutput(RunEncoding e);
+  void NoteUtf8Line() { NoteOutput(RunEncoding::kUtf8); }
+  // The run's encoding as known or guessed.
+  RunEncoding Run() const;
+  // Known from the launch line or the output, not only guessed.
+  bool Decided() const;
+  bool SeenUtf8Line() const { return Run() == RunEncoding::kUtf8; }
+  // The console's line saying which encoding was chosen and why, once for
+  // each change; empty when there is nothing new to say.
+  std::string TakeNotice();
 
   // The command's bytes as the server is to read them (no line end added).
   std::string EncodeCommand(std::string_view text) const;
@@ -55,7 +91,13 @@ class ConsoleEncoding {
   std::atomic<const platform::CodePage*> code_page_;
   std::atomic<int> output_{static_cast<int>(ConsoleEncodingMode::kAuto)};
   std::atomic<int> input_{static_cast<int>(ConsoleEncodingMode::kAuto)};
-  std::atomic<bool> seen_utf8_{false};
+  // What is known of the run, and how surely: 0 nothing, 1 the Java
+  // release, 2 the output, 3 the launch line.
+  void Note(RunEncoding e, int level, std::string why);
+  mutable std::mutex mutex_;
+  RunEncoding run_ = RunEncoding::kUnknown;
+  int level_ = 0;
+  std::string notice_;
 };
 
 // Turns the bytes of successive reads into code-page text, one line at a
@@ -67,9 +109,11 @@ class ConsoleEncoding {
 // when the reader finds the server quiet (Flush: a prompt such as ">", or a
 // question waiting for an answer, shows at once); what comes after it on the
 // same line keeps the decision made for its start when that start held bytes
-// above 0x7F. An unfinished line longer than kMaxPendingLine is let out the
-// same way, so a server that never ends its lines still shows its output.
-// What comes out has no terminal sequences and no "§" codes (EscapeStripper).
+// above 0x7F. In "auto", bytes that nothing decides yet (valid both ways in
+// a run of unknown encoding) wait for the rest of their line instead. An
+// unfinished line longer than kMaxPendingLine is let out the same way, so a
+// server that never ends its lines still shows its output. What comes out
+// has no terminal sequences and no "§" codes (EscapeStripper).
 class ConsoleDecoder {
  public:
   static constexpr std::size_t kMaxPendingLine = 8192;
@@ -90,6 +134,10 @@ class ConsoleDecoder {
 
  private:
   enum class Decision { kNone, kUtf8, kCodePage };
+  // The decision for a line in "auto": `utf8_part` and `cp_part` are its
+  // whole characters as either encoding sees them. `sure` is cleared when
+  // nothing decides it (the line is valid both ways, the run unknown).
+  Decision AutoDecision(std::string_view utf8_part, std::string_view cp_part, bool* sure = nullptr);
   void DecodeLine(std::string_view line, std::string& out);
   void LetOut(bool all, std::string& out);
   void FeedLines(std::string_view bytes, std::string& out);

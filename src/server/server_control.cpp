@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "base/bytes.h"
-#include "base/log_line.h"
 #include "base/window_spec.h"
 #include "base/command_line.h"
+#include "config/java_choice.h"
 #include "config/java_version.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
@@ -141,7 +141,11 @@ void ServerControl::Launch(LaunchOrigin origin) {
   }
   const std::vector<std::string> words = SplitCommandLine(*command_line);
   launch_java_ = words.empty() ? std::string() : words.front();
-  StartProcess(*command_line);
+  if (StartProcess(*command_line)) {
+    // A jar that does not say which Java it needs keeps the one that started it.
+    if (!custom_line_) NoteJavaStartedServer(settings_, settings_.Launch().java, settings_.Launch().name);
+    NoteLaunchEncoding(*command_line);
+  }
   StartWorkers();
   ApplyCrashWatchdogRule();
 }
@@ -155,6 +159,7 @@ void ServerControl::ShowStarting() {
 
 std::optional<std::string> ServerControl::ChooseCommandLine() {
   std::string custom = settings_.ReadCustomArgs();
+  custom_line_ = !custom.empty();
   if (!custom.empty()) {
     AnnounceCustomLine(custom);
     return custom;
@@ -230,11 +235,25 @@ void ServerControl::EnableAfterRefusedLaunch() {
   ui_.SetEnabled(console_page::kStop, true);
 }
 
-void ServerControl::StartProcess(const std::string& command_line) {
+bool ServerControl::StartProcess(const std::string& command_line) {
   if (!console_.Start(command_line, run_dir_.Path(), 0)) {
     // The start itself failed: say so instead of leaving the console silent.
     text_.Append("[开服器信息] 无法启动服务器进程，请确认java路径、服务端文件名或自定义参数是否正确。\r\n");
+    return false;
   }
+  return true;
+}
+
+void ServerControl::NoteLaunchEncoding(const std::string& command_line) {
+  int release = java_release_of_ ? java_release_of_(launch_java_) : 0;
+  if (release <= 0) release = JavaReleaseFromPath(launch_java_);
+  console_.Encoding().NoteLaunch(command_line, release);
+  SayEncodingChosen();
+}
+
+void ServerControl::SayEncodingChosen() {
+  const std::string notice = console_.Encoding().TakeNotice();
+  if (!notice.empty()) text_.Append("\r\n" + notice + "\r\n");
 }
 
 void ServerControl::StartWorkers() {
@@ -412,7 +431,7 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
   // Whole lines in the code page, from the server's bytes.
   ConsoleDecoder decoder(console_.Encoding());
   bool flushed = false;
-  bool java_too_old_noted = false;
+  JavaTooOldWatch java_too_old;
   for (;;) {
     std::deque<std::string> batch;
     bool ended = false;
@@ -431,7 +450,7 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
       if (chunk.empty()) {
         // A line it left unfinished (a prompt) is shown once it is quiet.
         if (decoder.HasPending() && !flushed) {
-          HandleText(decoder.Flush(), launch, java_too_old_noted);
+          HandleText(decoder.Flush(), launch, java_too_old);
           flushed = true;
         }
         continue;
@@ -440,17 +459,19 @@ void ServerControl::InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launc
       if (chunk == "\b") continue;
       std::string text;
       decoder.Feed(chunk, text);
-      HandleText(std::move(text), launch, java_too_old_noted);
+      HandleText(std::move(text), launch, java_too_old);
     }
     if (ended) break;
   }
   // Whatever the server wrote before it went is still shown.
-  if (guarded_.Alive()) HandleText(decoder.Finish(), launch, java_too_old_noted);
+  if (guarded_.Alive()) HandleText(decoder.Finish(), launch, java_too_old);
 }
 
-void ServerControl::HandleText(std::string text, unsigned launch, bool& java_noted) {
+void ServerControl::HandleText(std::string text, unsigned launch, JavaTooOldWatch& java_watch) {
   if (text.empty()) return;
-  NoteJavaTooOld(text, launch, java_noted);
+  if (!console_.Encoding().Decided()) console_.Encoding().NoteJavaRelease(JavaReleaseInStartupText(text));
+  SayEncodingChosen();
+  NoteJavaTooOld(text, launch, java_watch);
   if (line_filter_.shown) text = FilteredText(text);
   ChunkResult r = InterpretChunk(text, platform::NativeLineEnd());
   // The box is the GUI thread's; reading goes on meanwhile, so a server
@@ -506,37 +527,13 @@ std::string ServerControl::FilteredText(std::string_view text) const {
   return kept;
 }
 
-namespace {
-
-// What Java itself printed (no log prefix: the launcher's lines and stack
-// traces) and the server's own messages that begin with an error, without
-// chat and everything else a player can have logged.
-std::string JavaErrorLines(std::string_view text) {
-  std::string kept;
-  while (!text.empty()) {
-    const std::size_t nl = text.find('\n');
-    const std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
-    text.remove_prefix(line.size());
-    const std::optional<std::string_view> message = LogMessage(line);
-    if (message &&
-        (IsChatMessage(*message) || !(message->starts_with("Error") || message->starts_with("Exception") ||
-                                      message->starts_with("Caused by: ") || message->starts_with("java.lang.")))) {
-      continue;
-    }
-    kept.append(line);
-  }
-  return kept;
+void ServerControl::NoteJavaTooOld(std::string_view text, unsigned launch, JavaTooOldWatch& watch) {
+  for (JavaTooOld& refusal : watch.Feed(text)) NoteJavaTooOld(std::move(refusal), launch);
 }
 
-}  // namespace
-
-void ServerControl::NoteJavaTooOld(std::string_view text, unsigned launch, bool& noted) {
-  if (noted) return;
-  const std::optional<int> release = RequiredJavaRelease(JavaErrorLines(text));
-  if (!release) return;
-  noted = true;
-  PostForLaunch(launch, [this, release = *release] {
-    const std::string notice = RequiredJavaNotice(release, launch_java_);
+void ServerControl::NoteJavaTooOld(JavaTooOld refusal, unsigned launch) {
+  PostForLaunch(launch, [this, refusal = std::move(refusal)] {
+    const std::string notice = RequiredJavaNotice(refusal, launch_java_);
     text_.Append("\r\n[开服器信息] " + notice + "\r\n");
     ui_.ShowNotice(notice);
   });

@@ -18,6 +18,7 @@
 #include "base/tick_timer.h"
 #include "base/ui.h"
 #include "base/worker_set.h"
+#include "config/java_version.h"
 #include "config/settings.h"
 #include "platform/process_kill.h"
 #include "platform/run_dir.h"
@@ -81,6 +82,9 @@ class ServerControl {
 
   // "开服" and every other launch. GUI thread.
   void Launch(LaunchOrigin origin = LaunchOrigin::kUser);
+  // The release of the Java at a path, where the runtimes found know it (0:
+  // unknown); the path's own name is the fallback.
+  void SetJavaReleaseOf(std::function<int(const std::string&)> release_of) { java_release_of_ = std::move(release_of); }
   // "关服".
   void Stop();
   // "强关": our own server, or else the one "vestrant.pid" records if it
@@ -165,7 +169,12 @@ class ServerControl {
   // "开服" and "关服" usable again after a refused launch.
   void EnableAfterRefusedLaunch();
   // The process started; a failed start is said in the console.
-  void StartProcess(const std::string& command_line);
+  // False when the process could not be started.
+  bool StartProcess(const std::string& command_line);
+  // What the launch line and its Java tell of the run's console encoding.
+  void NoteLaunchEncoding(const std::string& command_line);
+  // The console's line on the encoding chosen, when there is a new one.
+  void SayEncodingChosen();
   void StartWorkers();
   // The reader takes the server's output as fast as it comes and hands each
   // read to the interpreter, so a flood is never held up by the translation.
@@ -173,13 +182,14 @@ class ServerControl {
   void ReaderLoop(std::shared_ptr<platform::ChildProcess> child, std::shared_ptr<Reads> reads);
   void InterpreterLoop(std::shared_ptr<Reads> reads, unsigned launch);
   // Filters, interprets and shows decoded text (interpreter thread);
-  // `java_noted` is set once this run's Java refusal has been said.
-  void HandleText(std::string text, unsigned launch, bool& java_noted);
+  // `java_watch` is this run's: each refusal of a Java too old is said once.
+  void HandleText(std::string text, unsigned launch, JavaTooOldWatch& java_watch);
   // The decoded text without the lines the filter drops (interpreter thread).
   std::string FilteredText(std::string_view text) const;
   // A server that refuses the Java it runs on: a console line and a notice
   // naming the release it needs, once per run (interpreter thread).
-  void NoteJavaTooOld(std::string_view text, unsigned launch, bool& noted);
+  void NoteJavaTooOld(std::string_view text, unsigned launch, JavaTooOldWatch& watch);
+  void NoteJavaTooOld(JavaTooOld refusal, unsigned launch);
   void WatcherLoop(std::shared_ptr<platform::ChildProcess> child, unsigned launch);
   // Posts `fn` to the GUI thread; dropped there when the object is gone or
   // a later launch has been made.
@@ -231,6 +241,9 @@ class ServerControl {
   bool launch_ended_ = false;
   // The Java of the running launch line (GUI thread).
   std::string launch_java_;
+  // The last command line was the user's own (VestrantRun.txt).
+  bool custom_line_ = false;
+  std::function<int(const std::string&)> java_release_of_;
   // Revoked as the object goes: what it posted does nothing then, and the
   // workers give up.
   GuardedPoster guarded_{poster_};

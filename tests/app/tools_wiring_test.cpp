@@ -180,8 +180,9 @@ TEST_F(ToolsWiringTest, ALogIsShownWithTheConsolesEncodingRule) {
   const auto gbk = platform::CodePage::Named("GBK");
   ASSERT_NE(gbk, nullptr);
   app_->Server().Process().Encoding().UseCodePage(*gbk);
-  const std::string nihao_utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
-  const std::string nihao_gbk = "\xC4\xE3\xBA\xC3";
+  // 你好小明: enough Chinese in UTF-8 to tell it from GBK.
+  const std::string nihao_utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD\xE5\xB0\x8F\xE6\x98\x8E";
+  const std::string nihao_gbk = "\xC4\xE3\xBA\xC3\xD0\xA1\xC3\xF7";
   ASSERT_TRUE(platform::MakeDirectory(dir_.File("logs")));
   testing::WriteFile(dir_.File("logs/latest.log"), "[12:00:00 INFO]: <Steve> " + nihao_utf8 +
                                                        "\r\n[12:00:01 INFO]: <Alex> " + nihao_gbk +

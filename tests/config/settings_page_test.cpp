@@ -48,7 +48,14 @@ struct Page {
   LineEndUi ui;
   PageControl pages{ui};
   int encodings_applied = 0;
-  SettingsPage page{settings, ui, pages, [this] { ++encodings_applied; }};
+  int java_choices = 0;
+  std::string auto_java = "/opt/jdk/bin/java";
+  // As the start-up's choice does: the automatic runtime saved unless pinned.
+  SettingsPage page{settings, ui, pages, [this] { ++encodings_applied; },
+                    [this] {
+                      ++java_choices;
+                      if (!FlagIsOn(settings.Read(setting::kJavaPinned))) settings.Write(setting::kJava, auto_java);
+                    }};
 
   void Fill() {
     ui.SetText("编辑j", "/opt/jdk/bin/java");
@@ -76,7 +83,8 @@ TEST(SettingsPageTest, SaveWritesEveryFieldAsTyped) {
 }
 
 TEST(SettingsPageTest, SaveWithAnEmptyFieldWritesNothing) {
-  for (const char* field : {"编辑j", "编辑d", "最大内存", "最小内存"}) {
+  // An empty Java box is not missing: it hands the choice of Java back to the manager.
+  for (const char* field : {"编辑d", "最大内存", "最小内存"}) {
     SCOPED_TRACE(field);
     Page p;
     p.Fill();
@@ -174,13 +182,23 @@ TEST(SettingsPageTest, AChosenJavaPathIsPinned) {
     EXPECT_EQ(p.Get(cfg::kJava), "/opt/jdk/bin/java");
     EXPECT_EQ(p.Get(cfg::kJavaPinned), c.pinned);
   }
-  // Clearing the box takes the pin away; typing a path does not.
+  // The choice stays until the box is cleared and the page saved; the
+  // manager then chooses, and the box shows what it chose.
   Page p;
   ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kJavaPinned, "T"));
+  ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kJava, "/mine/java"));
   p.page.OnJavaPathEdited("/opt/j");
-  EXPECT_EQ(p.Get(cfg::kJavaPinned), "T");
   p.page.OnJavaPathEdited("");
+  EXPECT_EQ(p.Get(cfg::kJavaPinned), "T") << "cleared, not saved";
+  p.Fill();
+  p.ui.SetText("编辑j", "");
+  p.auto_java = "/auto/java";
+  p.page.Save();
+  EXPECT_EQ(p.ui.notices.back(), "保存正常。数据已成功保存。");
   EXPECT_EQ(p.Get(cfg::kJavaPinned), "F");
+  EXPECT_EQ(p.java_choices, 1);
+  EXPECT_EQ(p.Get(cfg::kJava), "/auto/java");
+  EXPECT_EQ(p.ui.Text("编辑j"), "/auto/java");
   // A browse cleared away pins nothing.
   p.ui.chosen_file = "/b/java";
   p.page.Browse();

@@ -12,6 +12,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
+#include "support/stored_zip.h"
 #include "support/temp_dir.h"
 #include "tasks/task_store.h"
 
@@ -72,6 +73,8 @@ struct Env {
   TickTimer crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
   TickTimer players{"玩家列表判断时钟", PlayerList::kPeriodMs};
   JavaRuntimeInfo java{"17.0.9", "/opt/jdk/bin/"};
+  // When set, every installed runtime (instead of `java` alone).
+  std::optional<std::vector<JavaRuntimeInfo>> runtimes;
   std::vector<bool> panel_shown;
   int shown_at_once = 0;
   int fade_ins = 0;
@@ -85,6 +88,11 @@ struct Env {
                       clock,
                       {.memory_alarm = alarm, .crash_watchdog = crash, .player_list = players},
                       {.detect_java = [this] { return java; },
+                       .detect_runtimes =
+                           [this] {
+                             if (runtimes) return *runtimes;
+                             return java.binDir.empty() ? std::vector<JavaRuntimeInfo>{} : std::vector{java};
+                           },
                        .show_player_panel = [this](bool shown) { panel_shown.push_back(shown); },
                        .show_at_once = [this] { ++shown_at_once; },
                        .start_fade_in = [this] { ++fade_ins; },
@@ -195,6 +203,76 @@ TEST(StartupTest, AChosenJavaPathIsKeptWhileItIsThere) {
     EXPECT_EQ(env.ui.Text("编辑j"), expected);
     EXPECT_EQ(env.settings.ReadSetting(cfg::kMain, cfg::kJavaPinned, "<none>"), c.pinned_after);
   }
+}
+
+TEST(StartupTest, TheServerJarDecidesWhichJavaRunsIt) {
+  struct Case {
+    const char* name;
+    std::string version_json;  // empty: the jar has none
+    const char* last_java;     // runtime folder of the last start ("" none)
+    const char* last_jar;
+    const char* pinned;
+    const char* saved;  // runtime folder saved as "java"
+    const char* expected;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"needs 17", R"({"java_version":17})", "", "", "F", "j21", "j17", "将使用 Java 17（服务端要求 Java 17）"},
+      {"needs 21, last started with 8", R"({"java_version":21})", "j8", "server.jar", "F", "j8", "j21",
+       "将使用 Java 21（服务端要求 Java 21）"},
+      {"old jar keeps the Java that last started it", "", "j17", "server.jar", "F", "j21", "j17",
+       "将使用 Java 17（上次启动此服务端所用的 Java）"},
+      {"a record of another jar counts for nothing", "", "j17", "other.jar", "F", "j21", "j8",
+       "将使用 Java 8（服务端未注明所需版本，优先使用 Java 8）"},
+      {"old jar, no record: Java 8", "", "", "", "F", "j21", "j8",
+       "将使用 Java 8（服务端未注明所需版本，优先使用 Java 8）"},
+      {"the user's choice stays", R"({"java_version":21})", "", "", "T", "j8", "j8",
+       "将使用您选择的 Java 8（服务端要求 Java 21，可能无法启动；清空并保存即由开服器选择）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Env env;
+    auto launcher = [&](const std::string& folder) {
+      return env.dir.File(folder) + "/bin/" + std::string(JavaLauncherName());
+    };
+    std::vector<JavaRuntimeInfo> runtimes;
+    for (const auto& [folder, version] : {std::pair{"j8", "1.8.0_392"}, {"j17", "17.0.9"}, {"j21", "21.0.2"}}) {
+      platform::MakeDirectory(env.dir.File(folder));
+      platform::MakeDirectory(env.dir.File(folder) + "/bin");
+      WriteFile(launcher(folder), "");
+      runtimes.push_back({version, env.dir.File(folder) + "/bin/"});
+    }
+    env.runtimes = runtimes;
+    std::vector<testing::ZipEntry> entries = {{"net/Main.class", "\xca\xfe\xba\xbe"}};
+    if (!c.version_json.empty()) entries.push_back({"version.json", c.version_json});
+    WriteFile(env.run.File("server.jar"), testing::StoredZip(entries));
+    env.Set(cfg::kMain, cfg::kName, "server.jar");
+    env.Set(cfg::kMain, cfg::kJava, launcher(c.saved));
+    env.Set(cfg::kMain, cfg::kJavaPinned, c.pinned);
+    if (*c.last_java) env.Set(cfg::kMain, cfg::kLastJava, launcher(c.last_java));
+    if (*c.last_jar) env.Set(cfg::kMain, cfg::kLastJavaJar, c.last_jar);
+
+    env.seq.OnMainWindowCreated();
+
+    EXPECT_EQ(env.Get(cfg::kJava), launcher(c.expected));
+    EXPECT_EQ(env.ui.Text("编辑j"), launcher(c.expected));
+    EXPECT_EQ(env.ui.Text("java选择说明"), c.label);
+    EXPECT_EQ(env.seq.DetectedJava().binDir, env.dir.File(c.expected) + "/bin/");
+  }
+}
+
+TEST(StartupTest, APathJustSavedStaysThoughNoFileIsThereYet) {
+  Env env;
+  env.seq.OnMainWindowCreated();
+  env.Set(cfg::kMain, cfg::kJava, "/typed/java");
+  env.Set(cfg::kMain, cfg::kJavaPinned, "T");
+  env.seq.ApplyJavaChoice(true);
+  EXPECT_EQ(env.Get(cfg::kJava), "/typed/java");
+  EXPECT_EQ(env.ui.Text("java选择说明"), "将使用您选择的 Java（清空并保存即由开服器选择）");
+  // At the next start it is gone, and the choice is the manager's again.
+  env.seq.ApplyJavaChoice();
+  EXPECT_EQ(env.Get(cfg::kJava), "/opt/jdk/bin/java");
+  EXPECT_EQ(env.Get(cfg::kJavaPinned), "F");
 }
 
 TEST(StartupTest, EncodingBoxesShowTheSavedEncodings) {

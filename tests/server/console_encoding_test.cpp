@@ -92,12 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {Chat(kXiaoMingUtf8, kEmojiUtf8)},
                    Chat(kXiaoMingGbk, "?"),
                    true},
-        DecodeCase{"mixed lines in one read, each decided alone",
+        // The GBK line (not valid UTF-8) decides the run; a line valid both
+        // ways then follows it.
+        DecodeCase{"mixed lines in one read: the first evidence decides the run",
                    true,
                    ConsoleEncodingMode::kAuto,
                    {kAscii + Chat(kXiaoMingGbk, kNiHaoGbk) + Chat(kXiaoMingUtf8, kNiHaoUtf8) + "\r\n" + kAscii},
-                   kAscii + Chat(kXiaoMingGbk, kNiHaoGbk) + Chat(kXiaoMingGbk, kNiHaoGbk) + "\r\n" + kAscii,
-                   true},
+                   kAscii + Chat(kXiaoMingGbk, kNiHaoGbk) + Chat(kXiaoMingUtf8, kNiHaoUtf8) + "\r\n" + kAscii,
+                   false},
         DecodeCase{"invalid UTF-8 makes the line code page",
                    true,
                    ConsoleEncodingMode::kAuto,
@@ -107,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"UTF-8 character cut by a 260-byte read",
                    true,
                    ConsoleEncodingMode::kAuto,
-                   {kLong + kNiHaoUtf8.substr(0, 1), kNiHaoUtf8.substr(1) + "\n"},
-                   kLong + kNiHaoGbk + "\n",
+                   {kLong + kNiHaoUtf8.substr(0, 1), kNiHaoUtf8.substr(1) + kXiaoMingUtf8 + "\n"},
+                   kLong + kNiHaoGbk + kXiaoMingGbk + "\n",
                    true},
         DecodeCase{"GBK character cut by a 260-byte read",
                    true,
@@ -184,9 +186,10 @@ TEST(ConsoleDecoderTest, RestOfALineKeepsTheDecisionOfItsStart) {
   // 0xC3 0xA9 is valid UTF-8 ("é") and two GBK bytes.
   EXPECT_EQ(decoder.Feed("> \xC3\xA9\n"), "> \xC3\xA9\n");
   EXPECT_FALSE(encoding.SeenUtf8Line());
-  // The next line decides afresh.
-  EXPECT_EQ(decoder.Feed(kNiHaoUtf8 + "\n"), kNiHaoGbk + "\n");
-  EXPECT_TRUE(encoding.SeenUtf8Line());
+  // The next line decides afresh where it cannot be GBK ("说" in UTF-8),
+  // though the run stays GBK.
+  EXPECT_EQ(decoder.Feed("\xE8\xAF\xB4\n"), "\xCB\xB5\n");
+  EXPECT_FALSE(encoding.SeenUtf8Line());
 }
 
 TEST(ConsoleDecoderTest, EndOfOutputLetsEverythingOut) {
@@ -195,6 +198,9 @@ TEST(ConsoleDecoderTest, EndOfOutputLetsEverythingOut) {
   EXPECT_EQ(gbk.Feed("bye " + kNiHaoGbk.substr(0, 3)), "");
   EXPECT_EQ(gbk.Finish(), "bye " + kNiHaoGbk.substr(0, 2) + "?");
   EXPECT_FALSE(gbk.HasPending());
+  // Another run, known to be UTF-8.
+  encoding.ResetRun();
+  encoding.NoteOutput(RunEncoding::kUtf8);
   ConsoleDecoder utf8(encoding);
   EXPECT_EQ(utf8.Feed("bye " + kNiHaoUtf8.substr(0, 4)), "");
   EXPECT_EQ(utf8.Finish(), "bye " + kNiHaoGbk.substr(0, 2) + "?");
@@ -258,7 +264,7 @@ TEST(ConsoleEncodingTest, CommandsFollowTheServersOutput) {
       // The reader thread sees a UTF-8 line; the GUI thread sends next.
       std::thread reader([&] {
         ConsoleDecoder decoder(encoding);
-        decoder.Feed(Chat("A", kNiHaoUtf8));
+        decoder.Feed(Chat(kXiaoMingUtf8, kNiHaoUtf8));
       });
       reader.join();
     }
@@ -340,9 +346,9 @@ TEST(ConsoleDecoderTest, BidiAndInvisibleCharactersShowAsEscapes) {
   };
   for (const Hostile& h : hostile) {
     SCOPED_TRACE(h.what);
-    const std::string line = Chat("Steve", h.bytes + " " + kNiHaoUtf8);
+    const std::string line = Chat("Steve", h.bytes + " " + kNiHaoUtf8 + kXiaoMingUtf8);
     for (const CodePage* cp : {&Utf8(), &Gbk()}) {
-      const std::string nihao = cp == &Gbk() ? kNiHaoGbk : kNiHaoUtf8;
+      const std::string nihao = cp == &Gbk() ? kNiHaoGbk + kXiaoMingGbk : kNiHaoUtf8 + kXiaoMingUtf8;
       const std::string expected = Chat("Steve", h.escaped + " " + nihao);
       for (ConsoleEncodingMode mode : {ConsoleEncodingMode::kAuto, ConsoleEncodingMode::kUtf8}) {
         ConsoleEncoding encoding(*cp);

@@ -126,6 +126,7 @@ TEST(EscapeStripping, DecoderOutputHasNoSequences) {
   encoding.SetModes(ConsoleEncodingMode::kAuto, ConsoleEncodingMode::kAuto);
   ConsoleDecoder decoder(encoding);
   // A UTF-8 line becomes GBK first; its "§" is then GBK's.
+  encoding.NoteOutput(RunEncoding::kUtf8);  // a run known to be UTF-8
   EXPECT_EQ(decoder.Feed("[\x1b[32mINFO\x1b[39m]: " + kSectionUtf8 + "e" + kNiHaoUtf8 + "\n"),
             "[INFO]: " + kNiHaoGbk + "\n");
   EXPECT_EQ(decoder.Feed("> \x1b["), "");

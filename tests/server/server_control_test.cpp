@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/child_process.h"
 #include "platform/fs.h"
 #include "platform/process_kill.h"
@@ -241,6 +242,24 @@ TEST_F(ServerControlTest, EachLaunchReadsTheEncodingsAndStartsAFreshRun) {
   ASSERT_TRUE(WaitStopped());
 }
 
+TEST_F(ServerControlTest, TheLaunchLinesEncodingOptionDecidesTheRunAndIsSaid) {
+  // As on a Chinese Windows.
+  const std::unique_ptr<platform::CodePage> gbk = platform::CodePage::Named("GBK");
+  ASSERT_NE(gbk, nullptr);
+  console.Encoding().UseCodePage(*gbk);
+  UseCustomLine("text \"ok\\n\" -Dfile.encoding=UTF-8");
+  control.Launch();
+  EXPECT_TRUE(console.Encoding().SeenUtf8Line()) << "known before any output";
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  poster.Drain();
+  const std::string said = "已判定服务器控制台编码为 UTF-8（启动参数 -Dfile.encoding=UTF-8），命令将以此编码发送。";
+  const std::string shown = text.Snapshot();
+  ASSERT_NE(shown.find(said), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(said), shown.rfind(said)) << "said once";
+  console.Encoding().UseCodePage(platform::CodePage::System());
+}
+
 TEST_F(ServerControlTest, AServerThatRefusesItsJavaNamesTheReleaseItNeeds) {
   const std::string refusal =
       "Exception in thread main java.lang.UnsupportedClassVersionError: net/minecraft/bundler/Main has been compiled "
@@ -256,6 +275,21 @@ TEST_F(ServerControlTest, AServerThatRefusesItsJavaNamesTheReleaseItNeeds) {
   EXPECT_EQ(ui.notices, std::vector<std::string>{notice});
   EXPECT_NE(text.Snapshot().find("\r\n[开服器信息] " + notice + "\r\n"), std::string::npos) << text.Snapshot();
   EXPECT_NE(text.Snapshot().find("class file version 65.0"), std::string::npos) << "the server's own line stays";
+}
+
+TEST_F(ServerControlTest, APluginThatRefusesItsJavaIsNamedNotTheServer) {
+  UseCustomLine(
+      "text \"[16:18:12 ERROR]: Could not load 'plugins/Foo.jar' in folder 'plugins'\\norg.bukkit.plugin."
+      "InvalidPluginException: java.lang.UnsupportedClassVersionError: foo/Foo has been compiled by a more recent "
+      "version of the Java Runtime (class file version 65.0), this version of the Java Runtime only recognizes class "
+      "file versions up to 52.0\\n[16:18:13 INFO]: Done (4.1s)!\\n\"");
+  control.Launch();
+  ASSERT_TRUE(WaitStopped());
+  control.JoinWorkers();
+  poster.Drain();
+  const std::string notice = "插件 Foo.jar 需要 Java 21 或更新版本，当前使用的 Java 为：" + kChild;
+  EXPECT_EQ(ui.notices, std::vector<std::string>{notice});
+  EXPECT_NE(text.Snapshot().find("[开服器信息] " + notice), std::string::npos) << text.Snapshot();
 }
 
 TEST_F(ServerControlTest, TheLineFilterSeesEachLineAndDropsWhatItRefuses) {

@@ -113,6 +113,9 @@ TEST_F(ServerEndToEnd, StartsTranslatedTakesCommandsAndStops) {
                        "-Djline.terminal=jline.UnsupportedTerminal -jar server.jar"),
             std::string::npos);
   EXPECT_NE(shown.find("启动Minecraft服务器版本：1.7.10"), std::string::npos);
+  // A jar that names no Java keeps the one that started it.
+  EXPECT_EQ(settings.Read(setting::kLastJava), JavaExecutable());
+  EXPECT_EQ(settings.Read(setting::kLastJavaJar), "server.jar");
   EXPECT_NE(shown.find("正在启动服务器，启动控制台...."), std::string::npos);
   EXPECT_NE(shown.find("您可以输入 help 或者 ？ 来查看指令帮助"), std::string::npos);
   EXPECT_EQ(shown.find(" INFO]"), std::string::npos) << "every INFO is translated";
@@ -149,6 +152,7 @@ TEST_F(ServerEndToEnd, CustomLineIsUsedWhole) {
   ASSERT_TRUE(Started()) << text.Snapshot();
   EXPECT_NE(text.Snapshot().find("用户自定义的启动参数为：\r\n\"" + JavaExecutable() + "\" -Xmx200M"),
             std::string::npos);
+  EXPECT_EQ(settings.Read(setting::kLastJava), "") << "the user's own line is no Java the manager chose";
   control.Stop();
   ASSERT_TRUE(Stopped());
 }

@@ -16,7 +16,9 @@ constexpr ControlId kLaunchGroup{"开服设置组"};
 }  // namespace
 
 SettingsFeature::SettingsFeature(AppServices& app, PlayersFeature& players, TasksFeature& tasks)
-    : page_(app.GetSettings(), app.GetUi(), app.Pages(), [&app] { app.Server().Control().ApplyEncodingSettings(); }) {
+    : page_(
+          app.GetSettings(), app.GetUi(), app.Pages(), [&app] { app.Server().Control().ApplyEncodingSettings(); },
+          [this] { startup_->ApplyJavaChoice(true); }) {
   const SharedTimers shared = app.Shared();
   Shell& shell = app.GetShell();
   startup_ = std::make_unique<StartupSequence>(
@@ -25,12 +27,15 @@ SettingsFeature::SettingsFeature(AppServices& app, PlayersFeature& players, Task
                               .crash_watchdog = shared.crash_watchdog,
                               .player_list = shared.player_list},
       StartupSequence::Hooks{.detect_java = nullptr,
+                             .detect_runtimes = nullptr,
                              .show_player_panel = [&players](bool shown) { players.List().Apply(shown, false); },
                              .show_at_once = [&shell] { shell.ShowAtOnce(); },
                              .start_fade_in = [&shell] { shell.StartFadeIn(); },
                              .switch_to_console = [&shell] { shell.OnNavClick(kNavConsole); },
                              .launch = [&app] { app.Server().Launch(); },
                              .ensure_task_file = [&tasks] { tasks.Tasks().Store().EnsureTaskFile(); }});
+  // The launch knows its Java's release, for the console's encoding.
+  app.Server().Control().SetJavaReleaseOf([this](const std::string& path) { return startup_->JavaReleaseOf(path); });
 }
 
 void SettingsFeature::Describe(DescriptionBuilder& b, SettingsFeature* self) {
@@ -59,6 +64,7 @@ void SettingsFeature::Describe(DescriptionBuilder& b, SettingsFeature* self) {
     page()->OnJavaPathEdited(text);
   };
   b.Add(K::kButton, s::kBrowseJava, kLaunchGroup, {680, 24, 90, 26}, "浏览").on.click = [page] { page()->Browse(); };
+  b.Add(K::kLabel, s::kJavaChoice, kLaunchGroup, {460, 128, 318, 24});
 
   b.Caption(kLaunchGroup, {12, 58, 100, 26}, "服务端文件名：");
   b.Add(K::kEdit, s::kJarName, kLaunchGroup, {112, 58, 400, 26});
