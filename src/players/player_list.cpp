@@ -167,6 +167,7 @@ void PlayerList::ShowNames(const std::vector<std::string>& names) {
   if (!panel_shown_) return;
   ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(names.size()) + ")");
   ui_.SetItems(console_page::kPlayers, names);
+  if (hooks_.count_shown) hooks_.count_shown(static_cast<int>(names.size()));
 }
 
 void SetPlayerPanelShown(Ui& ui, bool shown) {
@@ -188,6 +189,7 @@ void PlayerList::Apply(bool shown, bool write_key) {
   }
   if (write_key) settings_.Write(setting::kPlayerList, cfg::kOff);
   timer_.Stop();
+  if (hooks_.count_shown) hooks_.count_shown(-1);
 }
 
 void PlayerList::OnSwitchChanged(int index) { Apply(index == 0, true); }

@@ -172,7 +172,7 @@ TEST_F(ServerControlTest, CustomLineIsUsedWholeAndOutputShown) {
                             "正在启动服务器,如果长期无响应请重新启动服务器或确认自定义参数......\r\n",
                         0),
             0u);
-  EXPECT_TRUE(shown.ends_with("started ok\r\n")) << shown;
+  EXPECT_TRUE(shown.ends_with("started ok\r\n" + UnexpectedEndText(0, -1))) << shown;
   EXPECT_EQ(ui.Text("状态"), kStatusStopped);
 }
 
@@ -289,7 +289,7 @@ TEST_F(ServerControlTest, TheLineFilterSeesEachLineAndDropsWhatItRefuses) {
   EXPECT_EQ(text.Snapshot().find("[last]"), std::string::npos);
 }
 
-TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {
+TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndDisarmsTheWatchdog) {
   const std::string in = dir.File("stdin.txt");
   UseCustomLine("echo \"" + in + "\"");
   control.Launch();
@@ -300,7 +300,8 @@ TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {
   EXPECT_EQ(ui.Text("状态"), kStatusStopped);
   EXPECT_TRUE(ui.Items("列表框1").empty());
   EXPECT_TRUE(ui.IsEnabled("开服"));
-  EXPECT_EQ(crash.Interval(), 3000);
+  EXPECT_FALSE(crash.Running()) << "a stop the user asked for stays stopped";
+  EXPECT_FALSE(ui.IsVisible("自动崩溃启动"));
   ASSERT_TRUE(WaitStopped());
   EXPECT_EQ(ReadFile(in), "stop\r\n");
 }

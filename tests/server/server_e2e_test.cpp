@@ -138,7 +138,7 @@ TEST_F(ServerEndToEnd, BusyPortGivesItsMessage) {
   EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
   EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
   ASSERT_TRUE(Stopped());
-  EXPECT_TRUE(ui.IsEnabled("关服"));
+  EXPECT_FALSE(ui.IsEnabled("关服")) << "nothing is left to stop";
 }
 
 TEST_F(ServerEndToEnd, CustomLineIsUsedWhole) {

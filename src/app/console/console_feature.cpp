@@ -45,13 +45,13 @@ ConsoleFeature::ConsoleFeature(AppServices& app) : app_(app), text_(app.GetUi(),
 
 bool ConsoleFeature::BackupRunning() const { return backup_ && backup_->IsRunning(); }
 
-void ConsoleFeature::Launch() {
+void ConsoleFeature::Launch(bool keep_console) {
   if (exiting_) return;
   if (BackupRunning() && !process_.IsRunning()) {
     text_.Append(std::string(kLaunchWaitsForBackupText));
     return;
   }
-  control_->Launch();
+  control_->Launch(keep_console);
 }
 
 void ConsoleFeature::LaunchAsked() {

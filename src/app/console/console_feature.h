@@ -33,7 +33,8 @@ class ConsoleFeature {
 
   // The launch routine: refused while a backup archives the world of a
   // stopped server, and once the exit has begun.
-  void Launch();
+  // `keep_console`: as ServerControl::Launch.
+  void Launch(bool keep_console = false);
   // "开服": a launch the user asked for; what watches the launches hears of it first.
   void LaunchAsked();
   void OnLaunchAsked(std::function<void()> fn) { on_launch_asked_.push_back(std::move(fn)); }
