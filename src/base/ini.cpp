@@ -171,4 +171,26 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
   return out;
 }
 
+std::string RemoveKey(std::string_view text, std::string_view section, std::string_view key) {
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
+  std::string out;
+  out.reserve(text.size());
+  Lines lines(text);
+  bool in_section = false;
+  bool seen_section = false;
+  while (auto line = lines.Next()) {
+    const std::string_view content = text.substr(line->begin, line->end - line->begin);
+    if (auto name = SectionName(content)) {
+      // Only the first matching section is read (GetValue), so only it changes.
+      in_section = !seen_section && EqualsIgnoreCaseAscii(*name, section);
+      seen_section = seen_section || in_section;
+    } else if (in_section) {
+      if (auto kv = ParseKey(content); kv && EqualsIgnoreCaseAscii(kv->name, key)) continue;
+    }
+    out.append(text.substr(line->begin, line->next - line->begin));
+  }
+  return out;
+}
+
 }  // namespace vestrant::ini

@@ -25,4 +25,8 @@ bool IsStorableValue(std::string_view value);
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value,
                      std::string_view new_line_end);
 
+// The text without `key` in `section` (every line of it there, so no
+// duplicate shows through); every other byte stays.
+std::string RemoveKey(std::string_view text, std::string_view section, std::string_view key);
+
 }  // namespace vestrant::ini

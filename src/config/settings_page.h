@@ -18,6 +18,9 @@ inline constexpr int kCustomArgsPageIndex = 8;
 // saved, built from the settings file.
 std::string CustomArgsTemplate(const Settings& settings);
 
+// What "初始化" asks first: the fields it resets, and that the rest stays.
+std::string ResetSettingsQuestion();
+
 // The encoding boxes as the settings file has them (start-up, reset).
 void ShowEncodingSettings(const Settings& settings, Ui& ui);
 

@@ -33,6 +33,16 @@ bool IniFile::WriteAll(const std::vector<Entry>& entries) const {
   return platform::WriteFileAtomic(path_, text);
 }
 
+bool IniFile::RemoveKeys(const std::vector<Entry>& keys) const {
+  std::string text;
+  platform::ReadFailure why = platform::ReadFailure::kNone;
+  if (!platform::ReadRunDirFile(path_, text, platform::kTextFileLimit, &why)) {
+    return why == platform::ReadFailure::kNotFound;
+  }
+  for (const Entry& e : keys) text = ini::RemoveKey(text, e.section, e.key);
+  return platform::WriteFileAtomic(path_, text);
+}
+
 bool IniFile::Remove() const { return platform::RemoveFile(path_); }
 
 }  // namespace vestrant

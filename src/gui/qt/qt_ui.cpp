@@ -283,9 +283,11 @@ int QtUi::MessageBox(const std::string& text, const std::string& title, unsigned
   switch (flags & 0x0F) {
     case mb::kOkCancel:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      if (flags & mb::kDefaultSecond) box.setDefaultButton(QMessageBox::Cancel);
       break;
     case mb::kYesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      if (flags & mb::kDefaultSecond) box.setDefaultButton(QMessageBox::No);
       break;
     default:
       box.setStandardButtons(QMessageBox::Ok);
