@@ -29,6 +29,7 @@ class RecordingUi : public Ui {
     Rgb fill{};
     bool has_fill = false;
     std::vector<std::string> items;
+    std::string placeholder;
   };
   struct ShownBox {
     std::string text;
@@ -52,6 +53,10 @@ class RecordingUi : public Ui {
     Locked([&] { At(c).text += t; });
   }
   std::string Text(ControlId c) const override { return Read(c, &Control::text); }
+  void SetPlaceholder(ControlId c, const std::string& t) override {
+    Locked([&] { At(c).placeholder = t; });
+  }
+  std::string Placeholder(ControlId c) const { return Read(c, &Control::placeholder); }
   void SetEnabled(ControlId c, bool e) override {
     Locked([&] { At(c).enabled = e; });
   }

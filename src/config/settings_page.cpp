@@ -125,7 +125,9 @@ void SettingsPage::ResetSettings() {
 void SettingsPage::ViewArguments() {
   pages_.Show(kCustomArgsPageIndex);
   ArgumentsShown shown{settings_.ReadCustomArgs(), {}};
-  ui_.SetText(settings_ui::kArguments, shown.file.empty() ? CustomArgsTemplate(settings_) : shown.file);
+  // The template only as the hint: a box that opened filled would be used as it stands.
+  ui_.SetPlaceholder(settings_ui::kArguments, CustomArgsTemplate(settings_));
+  ui_.SetText(settings_ui::kArguments, shown.file);
   shown.shown = ui_.Text(settings_ui::kArguments);
   arguments_ = std::move(shown);
 }
@@ -138,7 +140,9 @@ void SettingsPage::ConfirmArguments() {
   }
   const std::optional<std::string> edited = EditedCustomArgs(
       arguments_->file, arguments_->shown, ui_.Text(settings_ui::kArguments), platform::NativeLineEnd());
-  if (edited && !settings_.WriteCustomArgs(*edited)) {
+  // An empty box over no file is no custom line: no empty file either.
+  const bool nothing = edited && edited->empty() && arguments_->file.empty();
+  if (edited && !nothing && !settings_.WriteCustomArgs(*edited)) {
     ui_.MessageBox(std::string(kSaveFailed), "", mb::kOk | mb::kIconError);
     return;
   }

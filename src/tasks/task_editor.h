@@ -25,12 +25,12 @@ inline constexpr ControlId kSaveButton{"按钮19"};
 inline constexpr ControlId kCancelButton{"按钮20"};
 
 inline constexpr std::string_view kFunctionItems[] = {"发送指令", "开启服务器", "关闭服务器", "重启服务器", "备份世界"};
-inline constexpr std::string_view kKindItems[] = {"一次性式任务", "周期循环任务"};
+inline constexpr std::string_view kKindItems[] = {"一次性任务", "周期循环任务"};
 
 struct KindCaptions {
   std::string_view group, before, after;
 };
-inline constexpr KindCaptions kOneTimeCaptions = {"一次性任务时间设置", "本任务将于", "分钟  执行一次并只会执行一次。"};
+inline constexpr KindCaptions kOneTimeCaptions = {"一次性任务时间设置", "本任务将于", "分钟后执行一次并只会执行一次。"};
 inline constexpr KindCaptions kPeriodicCaptions = {"周期性任务时间设置", "任务将每隔",
                                                    "分钟  执行一次并周期性循环执行。"};
 

@@ -23,7 +23,7 @@ struct Column {
   std::string_view header;
   int width;
 };
-inline constexpr Column kColumns[] = {{"序号", 80}, {"操作", 300}, {"剩余", 60}, {"属性", 100}, {"备注", 150}};
+inline constexpr Column kColumns[] = {{"序号", 80}, {"操作", 270}, {"剩余（分钟）", 90}, {"属性", 100}, {"备注", 150}};
 
 inline constexpr std::string_view kWriteFailedText = "写入计划任务文件 MCtime.cfg 失败！请检查磁盘空间和文件权限。";
 inline constexpr std::string_view kDeleteAllQuestion = "确定要删除全部计划任务吗？删除后无法恢复。";

@@ -266,20 +266,21 @@ TEST(SettingsPageTest, ArgumentsPageKeepsTheFilesBytes) {
     EXPECT_EQ(p.ui.notices, std::vector<std::string>{"保存正常。"});
     EXPECT_EQ(ReadFile(p.settings.CustomArgsPath()), c.after);
   }
-  // With no file, the confirmed template is stored.
+  // With no file the box is empty: confirmed as it is, no custom line is stored.
   Page p;
   p.page.ViewArguments();
   p.page.ConfirmArguments();
-  EXPECT_EQ(ReadFile(p.settings.CustomArgsPath()), CustomArgsTemplate(p.settings));
+  EXPECT_FALSE(platform::PathExists(p.settings.CustomArgsPath()));
   EXPECT_EQ(p.ui.CurrentIndex("主要"), 3);
 }
 
-TEST(SettingsPageTest, ViewArgumentsShowsTheSavedTextOrTheTemplate) {
+TEST(SettingsPageTest, ViewArgumentsShowsTheSavedTextWithTheTemplateAsItsHint) {
   {
     Page p;
     p.page.ViewArguments();
     EXPECT_EQ(p.ui.CurrentIndex("主要"), 8);
-    EXPECT_EQ(p.ui.Text("参数"),
+    EXPECT_EQ(p.ui.Text("参数"), "");
+    EXPECT_EQ(p.ui.Placeholder(ControlId{"参数"}),
               "\"<Java路径>\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar <服务端名.jar>");
     EXPECT_FALSE(p.settings.FileExists());
     EXPECT_FALSE(platform::PathExists(p.settings.CustomArgsPath()));
@@ -291,7 +292,7 @@ TEST(SettingsPageTest, ViewArgumentsShowsTheSavedTextOrTheTemplate) {
     ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kXmx1, "4096"));
     ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kXmx2, "2048"));
     p.page.ViewArguments();
-    EXPECT_EQ(p.ui.Text("参数"),
+    EXPECT_EQ(p.ui.Placeholder(ControlId{"参数"}),
               "\"/j/bin/java\" -Xms2048M -Xmx4096M -Djline.terminal=jline.UnsupportedTerminal -jar paper.jar");
   }
   {
@@ -299,7 +300,7 @@ TEST(SettingsPageTest, ViewArgumentsShowsTheSavedTextOrTheTemplate) {
     Page p;
     p.settings.Launch().java = "/in/memory/java";
     p.page.ViewArguments();
-    EXPECT_EQ(p.ui.Text("参数"),
+    EXPECT_EQ(p.ui.Placeholder(ControlId{"参数"}),
               "\"\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar <服务端名.jar>");
   }
   {

@@ -104,7 +104,7 @@ TEST(TasksPageTest, ListViewColumnsTimerAndNavigationRefresh) {
   auto* list = Find<QTreeWidget>(window, u"超级列表框1");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->columnCount(), 5);
-  const QStringList headers = {u"序号"_qs, u"操作"_qs, u"剩余"_qs, u"属性"_qs, u"备注"_qs};
+  const QStringList headers = {u"序号"_qs, u"操作"_qs, u"剩余（分钟）"_qs, u"属性"_qs, u"备注"_qs};
   const int widths[] = {80, 300, 60, 100, 150};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(list->headerItem()->text(i), headers[i]);

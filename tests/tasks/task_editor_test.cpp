@@ -221,9 +221,9 @@ TEST(TaskEditorTest, KindSetsTheCaptionsOfTheTimeBox) {
     const char* after;
   };
   const Case cases[] = {
-      {0, "一次性任务时间设置", "本任务将于", "分钟  执行一次并只会执行一次。"},
+      {0, "一次性任务时间设置", "本任务将于", "分钟后执行一次并只会执行一次。"},
       {1, "周期性任务时间设置", "任务将每隔", "分钟  执行一次并周期性循环执行。"},
-      {0, "一次性任务时间设置", "本任务将于", "分钟  执行一次并只会执行一次。"},
+      {0, "一次性任务时间设置", "本任务将于", "分钟后执行一次并只会执行一次。"},
   };
   EditorFixture f;
   for (const Case& c : cases) {
