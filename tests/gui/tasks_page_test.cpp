@@ -105,7 +105,7 @@ TEST(TasksPageTest, ListViewColumnsTimerAndNavigationRefresh) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->columnCount(), 5);
   const QStringList headers = {u"序号"_qs, u"操作"_qs, u"剩余（分钟）"_qs, u"属性"_qs, u"备注"_qs};
-  const int widths[] = {80, 300, 60, 100, 150};
+  const int widths[] = {80, 270, 90, 100, 150};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(list->headerItem()->text(i), headers[i]);
     EXPECT_EQ(list->columnWidth(i), widths[i]);
@@ -156,6 +156,9 @@ TEST(TasksPageTest, NewTaskIsSavedFromThePageAndListed) {
   auto* kind = Find<QComboBox>(window, u"任务属性");
   auto* group = Find<QGroupBox>(window, u"T1");
   EXPECT_EQ(group->title(), u"一次性任务时间设置"_qs);
+  EXPECT_EQ(kind->itemText(0), u"一次性任务"_qs);
+  EXPECT_EQ(Find<QLabel>(window, u"T1后标签")->text(), u"分钟后执行一次并只会执行一次。"_qs);
+  window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/task_editor.png"));
   kind->setCurrentIndex(1);
   EXPECT_EQ(group->title(), u"周期性任务时间设置"_qs);
   EXPECT_EQ(Find<QLabel>(window, u"T1前标签")->text(), u"任务将每隔"_qs);

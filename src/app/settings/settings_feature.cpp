@@ -50,6 +50,7 @@ void SettingsFeature::Describe(DescriptionBuilder& b, SettingsFeature* self) {
 
   ControlSpec& state =
       b.Add(K::kLabel, s::kServerState, kHomePage, {200, 350, 400, 56}, HomeStateText(kStatusStopped, -1));
+  state.role = R::kDisplay;
   state.align = Align::kCenter;
 
   ControlSpec& run = b.Add(K::kLabel, s::kRunTile, kHomePage, {24, 350, 160, 56}, "运行");
