@@ -210,11 +210,11 @@ std::optional<std::string> ServerControl::AutomaticCommandLine(bool keep_console
   const LaunchConfig& cfg = settings_.Launch();
   const std::string jar_path = run_dir_.Path() + std::string(platform::PathSeparator()) + cfg.name;
   if (cfg.name.empty() || !platform::PathExists(jar_path)) {
-    ReportMissingJar(cfg, jar_path);
+    ReportMissingJar(cfg, jar_path, keep_console);
     return std::nullopt;
   }
   if (std::string problem = CheckMemorySizes(cfg); !problem.empty()) {
-    ReportBadMemory(problem);
+    ReportBadMemory(problem, keep_console);
     return std::nullopt;
   }
   if (keep_console) {
@@ -233,27 +233,38 @@ std::optional<std::string> ServerControl::AutomaticCommandLine(bool keep_console
   return command_line;
 }
 
-void ServerControl::ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path) {
+void ServerControl::ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path, bool keep_console) {
   if (cfg.name.empty()) {
     ui_.MessageBox(
         "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
         "如果您没有，请先去资源中心或网络上获取服务端。",
         "", mb::kIconError);
-    text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
+    ShowReport(keep_console,
+               "用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
     return;
   }
   ui_.MessageBox(
       "开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name + "\"未找到，请确认您的服务端是否存在.详情看控制台！",
       "", mb::kIconError);
-  text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
+  ShowReport(keep_console,
+             "用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
 }
 
-void ServerControl::ReportBadMemory(const std::string& problem) {
+void ServerControl::ReportBadMemory(const std::string& problem, bool keep_console) {
   ui_.MessageBox("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！", "",
                  mb::kIconError);
-  text_.Set("开启服务器失败：" + problem +
-            "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
-            "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
+  ShowReport(keep_console, "开启服务器失败：" + problem +
+                               "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
+                               "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
+}
+
+void ServerControl::ShowReport(bool keep_console, const std::string& text) {
+  // Under what a crashed run printed, which is kept.
+  if (keep_console) {
+    text_.Append("\r\n" + text + "\r\n");
+  } else {
+    text_.Set(text);
+  }
 }
 
 void ServerControl::EnableAfterRefusedLaunch() {

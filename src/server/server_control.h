@@ -174,9 +174,11 @@ class ServerControl {
   // The settings checked and the line built from them, shown in the console.
   std::optional<std::string> AutomaticCommandLine(bool keep_console);
   // The box and console text of a jar that is not set or not there.
-  void ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path);
+  void ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path, bool keep_console);
   // The box and console text of memory sizes that make no sound line.
-  void ReportBadMemory(const std::string& problem);
+  void ReportBadMemory(const std::string& problem, bool keep_console);
+  // A report replaces the console, or with `keep_console` follows it.
+  void ShowReport(bool keep_console, const std::string& text);
   // "开服" and "关服" usable again after a refused launch.
   void EnableAfterRefusedLaunch();
   // The process started; a failed start is said in the console.

@@ -117,6 +117,29 @@ TEST_F(ServerEndTest, EveryEndResetsTheWindowAndOnlyAnUnaskedOneIsRelaunched) {
   }
 }
 
+TEST_F(ServerEndTest, ARelaunchThatIsRefusedKeepsTheCrashAboveItsReason) {
+  ui.On("重启机制").checked(true);
+  ASSERT_TRUE(app.GetSettings().WriteCustomArgs("\"" + kChild + "\" text \"last words\\n\""));
+  ui.Click("开服");
+  ASSERT_TRUE(Ended());
+  ASSERT_TRUE(RelaunchWait().Running());
+  // The custom line gone and the jar missing: the relaunch is refused.
+  ASSERT_TRUE(app.GetSettings().ResetCustomArgs());
+  ASSERT_TRUE(app.GetSettings().WriteSetting(cfg::kMain, cfg::kName, "missing.jar"));
+  RelaunchWait().Tick();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find("missing.jar"), std::string::npos);
+  const std::string shown = Console();
+  const std::size_t said = shown.find("last words");
+  const std::size_t crash = shown.find("\r\n[开服器信息] 服务器意外退出（退出代码 0），3 秒后自动重启。\r\n");
+  const std::size_t reason = shown.find("missing.jar不存在！");
+  ASSERT_NE(said, std::string::npos) << shown;
+  ASSERT_NE(crash, std::string::npos) << shown;
+  ASSERT_NE(reason, std::string::npos) << shown;
+  EXPECT_LT(said, crash);
+  EXPECT_LT(crash, reason);
+}
+
 TEST_F(ServerEndTest, ACommandNeedsARunningServerAndIsEchoedUntranslated) {
   Type("list");
   EXPECT_TRUE(Console().ends_with("\r\n[开服器信息] 服务器未运行，命令未发送。\r\n")) << Console();
