@@ -234,28 +234,30 @@ std::optional<std::string> ServerControl::AutomaticCommandLine(bool keep_console
 }
 
 void ServerControl::ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path, bool keep_console) {
+  // The console first: whatever runs while the box is open (a launch held
+  // back) writes below it.
   if (cfg.name.empty()) {
+    ShowReport(keep_console,
+               "用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
     ui_.MessageBox(
         "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
         "如果您没有，请先去资源中心或网络上获取服务端。",
         "", mb::kIconError);
-    ShowReport(keep_console,
-               "用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
     return;
   }
+  ShowReport(keep_console,
+             "用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
   ui_.MessageBox(
       "开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name + "\"未找到，请确认您的服务端是否存在.详情看控制台！",
       "", mb::kIconError);
-  ShowReport(keep_console,
-             "用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
 }
 
 void ServerControl::ReportBadMemory(const std::string& problem, bool keep_console) {
-  ui_.MessageBox("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！", "",
-                 mb::kIconError);
   ShowReport(keep_console, "开启服务器失败：" + problem +
                                "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
                                "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
+  ui_.MessageBox("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！", "",
+                 mb::kIconError);
 }
 
 void ServerControl::ShowReport(bool keep_console, const std::string& text) {
@@ -268,6 +270,8 @@ void ServerControl::ShowReport(bool keep_console, const std::string& text) {
 }
 
 void ServerControl::EnableAfterRefusedLaunch() {
+  // A launch made while the refusal's box was open has set the buttons for its server.
+  if (console_.IsRunning()) return;
   ui_.SetEnabled(console_page::kStart, true);
   ui_.SetEnabled(console_page::kStop, true);
 }

@@ -140,6 +140,36 @@ TEST_F(ServerEndTest, ARelaunchThatIsRefusedKeepsTheCrashAboveItsReason) {
   EXPECT_LT(crash, reason);
 }
 
+TEST_F(ServerEndTest, AfterARefusedRelaunchAndTheOneHeldBackTheStopStillResetsTheWindow) {
+  ui.On("重启机制").checked(true);
+  UseChild("exit 3");
+  ui.Click("开服");
+  ASSERT_TRUE(Ended());
+  ASSERT_TRUE(app.GetSettings().ResetCustomArgs());
+  ASSERT_TRUE(app.GetSettings().WriteSetting(cfg::kMain, cfg::kName, "missing.jar"));
+  const std::string in = dir.File("stdin.txt");
+  // While the refusal's box is open the server comes back, and the timers fire (held back).
+  ui.while_box_open = [&] {
+    ui.while_box_open = nullptr;
+    UseChild("echo \"" + in + "\"");
+    Crash().Tick();
+    RelaunchWait().Tick();
+  };
+  RelaunchWait().Tick();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  for (int i = 0; i < 3 && !app.Server().Process().IsRunning(); ++i) {
+    if (Crash().Running()) Crash().Tick();
+    if (RelaunchWait().Running()) RelaunchWait().Tick();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
+  EXPECT_FALSE(ui.IsEnabled("开服"));
+  ui.Click("关服");
+  ASSERT_TRUE(Ended());
+  EXPECT_FALSE(ui.IsEnabled("关服"));
+  EXPECT_FALSE(ui.IsEnabled("强关"));
+  EXPECT_TRUE(Console().ends_with(std::string(kServerStoppedText))) << Console();
+}
+
 TEST_F(ServerEndTest, ACommandNeedsARunningServerAndIsEchoedUntranslated) {
   Type("list");
   EXPECT_TRUE(Console().ends_with("\r\n[开服器信息] 服务器未运行，命令未发送。\r\n")) << Console();

@@ -929,6 +929,9 @@ void TestMissingJarWithCrashRestart() {
                 "the server to stop"),
         "关服 stops it; 关服 and 强关 disabled again");
   ::Sleep(8000);
+  const std::string shown = TextOf("信息EX");
+  std::printf("state: 开服 %d 关服 %d 强关 %d; 信息EX ends: %s\n", Enabled("开服"), Enabled("关服"), Enabled("强关"),
+              shown.substr(shown.size() > 300 ? shown.size() - 300 : 0).c_str());
   Check(Enabled("开服") && !Enabled("关服") && Contains(TextOf("信息EX"), "服务器已关闭。"),
         "8 s later it is still stopped, and 信息EX says so");
   Navigate("系统设置", "系统设置页");
