@@ -893,6 +893,18 @@ void TestMissingJarWithCrashRestart() {
   Check(WaitFor([] { return Enabled("关服") && Contains(TextOf("信息EX"), "服务器已正常开启"); }, kLongWaitMs,
                 "the server's start-up"),
         "the server runs with the crash watchdog armed");
+  // A stop the user asks for stays, past the watchdog's period and its wait.
+  Click(Find("关服"));
+  Check(WaitFor([] { return Enabled("开服") && !Enabled("关服") && !Enabled("强关"); }, kLongWaitMs,
+                "the server to stop"),
+        "关服 with 重启机制 on stops it; 关服 and 强关 disabled again");
+  ::Sleep(8000);
+  Check(Enabled("开服") && !Enabled("关服") && Contains(TextOf("信息EX"), "服务器已关闭。"),
+        "8 s later it is still stopped, and 信息EX says so");
+  Click(Find("开服"));
+  Check(WaitFor([] { return Enabled("关服") && Contains(TextOf("信息EX"), "服务器已正常开启"); }, kLongWaitMs,
+                "the server's start-up"),
+        "开服 starts it again");
   // The jar goes while it runs; every launch reads the settings again. A
   // server the user stops stays stopped: this one dies unasked.
   ::WritePrivateProfileStringA("Vestrant", "name", "missing.jar", cfg.c_str());
@@ -923,21 +935,12 @@ void TestMissingJarWithCrashRestart() {
   Check(WaitFor([] { return Enabled("关服") && !Enabled("开服"); }, kLongWaitMs, "the relaunch"),
         "after the box the watchdog relaunches the server once");
   Check(OpenMessageBoxes() == 0, "and no box follows");
-  // With 重启机制 still on, a stop the user asks for stays: past the watchdog's period and its wait.
-  Click(Find("关服"));
-  Check(WaitFor([] { return Enabled("开服") && !Enabled("关服") && !Enabled("强关"); }, kLongWaitMs,
-                "the server to stop"),
-        "关服 stops it; 关服 and 强关 disabled again");
-  ::Sleep(8000);
-  const std::string shown = TextOf("信息EX");
-  std::printf("state: 开服 %d 关服 %d 强关 %d; 信息EX ends: %s\n", Enabled("开服"), Enabled("关服"), Enabled("强关"),
-              shown.substr(shown.size() > 300 ? shown.size() - 300 : 0).c_str());
-  Check(Enabled("开服") && !Enabled("关服") && Contains(TextOf("信息EX"), "服务器已关闭。"),
-        "8 s later it is still stopped, and 信息EX says so");
   Navigate("系统设置", "系统设置页");
   Click(restart);
   Check(WaitFor([&] { return Contains(ReadFileText(cfg), "Res=F"); }, kWaitMs, "重启机制 off"), "重启机制 unchecked");
   Navigate("控制台", "控制台页");
+  Click(Find("关服"));
+  Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops it; no relaunch");
 }
 
 void TestTaskEditor() {
