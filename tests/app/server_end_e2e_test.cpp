@@ -54,8 +54,13 @@ class ServerEndEndToEnd : public ::testing::Test {
       return app->Server().Control().StatusRunning() && Console().find("【已正常启动】") != std::string::npos;
     });
   }
+  // The server gone and what its watcher posted at its end handled.
   bool Ended() {
-    return PumpUntil([&] { return !app->Server().Process().IsRunning() && ui.IsEnabled("开服"); });
+    if (!PumpUntil([&] { return !app->Server().Process().IsRunning() && app->Server().Control().AllWorkersDone(); })) {
+      return false;
+    }
+    poster.Drain();
+    return true;
   }
   void Type(const std::string& command) {
     ui.SetText("命令框", command);

@@ -36,8 +36,13 @@ class ServerEndTest : public ::testing::Test {
     ASSERT_TRUE(app.GetSettings().WriteCustomArgs("\"" + kChild + "\" " + args));
   }
   bool PumpUntil(const std::function<bool()>& done) { return poster.DrainUntil(done, 30000); }
+  // The server gone and what its watcher posted at its end handled.
   bool Ended() {
-    return PumpUntil([&] { return !app.Server().Process().IsRunning() && ui.IsEnabled("开服"); });
+    if (!PumpUntil([&] { return !app.Server().Process().IsRunning() && app.Server().Control().AllWorkersDone(); })) {
+      return false;
+    }
+    poster.Drain();
+    return true;
   }
   void Type(const std::string& command) {
     ui.SetText("命令框", command);

@@ -362,9 +362,11 @@ TEST_F(ServerControlTest, PortInUseShowsModalBoxAndBringsButtonsBack) {
   ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
   EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
   EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
-  EXPECT_TRUE(ui.IsEnabled("关服"));
+  EXPECT_TRUE(ui.IsEnabled("开服"));
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();
+  poster.Drain();
+  EXPECT_FALSE(ui.IsEnabled("关服")) << "nothing is left to stop once it ended";
   EXPECT_NE(text.Snapshot().find("服务器端口或ip冲突"), std::string::npos);
 }
 
