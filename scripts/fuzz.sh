@@ -5,7 +5,8 @@
 # Usage: scripts/fuzz.sh [--seconds N] [--parallel N] [TARGET...]
 #   --seconds N   time per target; default 900 (the long run), the test command passes 60
 #   --parallel N  targets run at once (default 1)
-#   TARGET        ini, task_list, properties, console, player_list, command_line (default: all)
+#   TARGET        ini, task_list, properties, console, player_list, command_line,
+#                 status_reply (default: all)
 # Seeds: the sample files of tests/fixtures/samples and the inputs that once
 # failed (tests/fuzz/regressions/<target>). The corpus a run grows stays in
 # build-asan/corpus/<target> for the next run. A failing input goes to
@@ -22,7 +23,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) PER_TARGET=$2; shift 2 ;;
     --parallel) PARALLEL=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) TARGETS+=("$1"); shift ;;
   esac
 done

@@ -6,7 +6,9 @@
 # the Windows build trees of scripts/windows-build.sh. Screenshots of every
 # page (page0.bmp … page9.bmp, page6-server.bmp with a server running), the
 # about window, both popup menus, the file dialog, the connection window and
-# the log viewer stay in $BUILD_DIR/windows/TRIPLE/gui-test/shots.
+# the log viewer stay in $BUILD_DIR/windows/TRIPLE/gui-test/shots; a second
+# run at 144 DPI checks the scaled layout and leaves its screenshots in
+# shots/dpi144.
 #   --build-only  installs and builds what the tests need
 #   --run-only    runs the tests of an earlier --build-only
 set -euo pipefail
@@ -51,7 +53,7 @@ export LC_ALL=zh_CN.UTF-8
 
 # The virtual display, on a free number Xvfb picks itself.
 XVFB_OUT=$(mktemp)
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$XVFB_OUT" >/dev/null 2>&1 &
+Xvfb -displayfd 4 -screen 0 1920x1200x24 -nolisten tcp 4>"$XVFB_OUT" >/dev/null 2>&1 &
 XVFB_PID=$!
 cleanup() {
   timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true
@@ -78,7 +80,14 @@ echo "windows-gui-test: Wine prefix $((SECONDS - t))s"
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
+# The screen's DPI as Wine gives it to a DPI-aware program.
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f </dev/null >/dev/null 2>&1
+  wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f </dev/null >/dev/null 2>&1
+}
+
 status=0
+set_dpi 96  # also after a run that stopped at 144
 for triple in "${TRIPLES[@]}"; do
   t=$SECONDS
   bin=$WIN_DIR/$triple
@@ -99,5 +108,24 @@ for triple in "${TRIPLES[@]}"; do
   fi
   iconv -f GB18030 -t UTF-8 "$work/driver.log" || cat "$work/driver.log"
   echo "windows-gui-test[$triple]: $result, $((SECONDS - t))s"
+
+  # The layout again at 144 DPI (150 %), in a fresh run directory; the prefix
+  # goes back to 96 DPI afterwards.
+  t=$SECONDS
+  rm -rf "$work/run" && mkdir -p "$work/run/jre/bin" "$work/shots/dpi144"
+  : >"$work/run/server.jar"
+  cp "$bin/tests/windows_gui/vestrant_standin_server.exe" "$work/run/jre/bin/java.exe"
+  set_dpi 144
+  if timeout 300 wine "$bin/tests/windows_gui/vestrant_gui_driver.exe" --manager "$(winpath "$exe")" \
+      --run-dir "$(winpath "$work/run")" --java "$(winpath "$work/run/jre/bin/java.exe")" \
+      --shots "$(winpath "$work/shots/dpi144")" --dpi 144 --layout-only </dev/null >"$work/driver-144.log" 2>/dev/null; then
+    result=passed
+  else
+    result=failed
+    status=1
+  fi
+  set_dpi 96
+  iconv -f GB18030 -t UTF-8 "$work/driver-144.log" || cat "$work/driver-144.log"
+  echo "windows-gui-test[$triple] at 144 DPI: $result, $((SECONDS - t))s"
 done
 exit $status

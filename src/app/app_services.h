@@ -41,9 +41,9 @@ class AppServices {
   // Every timer the front end runs; a timer declared with it joins.
   virtual TimerRegistry& Timers() = 0;
   virtual SharedTimers Shared() = 0;
-  // The timers that act on the server by themselves: they hold back while a
-  // message box is open and all stop when the exit begins. Such a timer
-  // joins here where it is declared.
+  // The timers that act on the server by themselves: they fire on while a
+  // message box is open (never waiting for a person) and all stop when the
+  // exit begins. Such a timer joins here where it is declared.
   virtual TimerGroup& ServerActing() = 0;
   // The server control: the launch and stop routines every caller goes through.
   virtual ConsoleFeature& Server() = 0;

@@ -10,6 +10,7 @@
 #include "app/players/players_feature.h"
 #include "app/properties/properties_feature.h"
 #include "app/settings/settings_feature.h"
+#include "app/status/status_feature.h"
 #include "app/tasks/tasks_feature.h"
 #include "app/tools/tools_feature.h"
 #include "app/watchdogs/watchdogs_feature.h"
@@ -33,14 +34,6 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   for (TickTimer* t : {&restart_once_, &player_list_timer_, &crash_watchdog_timer_, &memory_alarm_timer_}) {
     server_acting_.Add(*t);
   }
-  // While a message box is open its nested loop runs the timers: those that
-  // act on the server by themselves hold back until it is closed, and then
-  // run once.
-  server_acting_.HoldWhile([this] { return box_watch_.BoxOpen(); });
-  box_watch_.SetOnAllClosed([this] {
-    // After the code that opened the box has finished.
-    guarded_.Post([this] { server_acting_.RunHeldTicks(); });
-  });
 
   // Each after the features it names.
   frame_ = std::make_unique<FrameFeature>(*this);
@@ -55,6 +48,18 @@ Application::Application(RunDir run_dir, Ui& ui, Poster& poster, Clock& clock)
   mail_ = std::make_unique<MailFeature>(*this);
   settings_part_ = std::make_unique<SettingsFeature>(*this, *players_, *tasks_);
   downloads_ = std::make_unique<DownloadsFeature>(*this, *settings_part_);
+
+  // While a message box is open its nested loop runs the timers. What acts
+  // on the server by itself fires on, and waits for no one (a tick never
+  // enters its own handler again); only the EULA question, which needs a
+  // person, waits until no other box is open, and then asks once.
+  TickTimer& eula_ask = console_->Eula().AskTimer();
+  eula_ask.HoldWhile([this] { return box_watch_.BoxOpen(); });
+  box_watch_.SetOnAllClosed([this, &eula_ask] {
+    // After the code that opened the box has finished.
+    guarded_.Post([&eula_ask] { eula_ask.RunHeldTick(); });
+  });
+  status_ = std::make_unique<StatusFeature>(*this, *players_, *watchdogs_, *tools_);
 }
 
 Application::~Application() {
@@ -75,6 +80,7 @@ void Application::OnCreated() {
   resources_->OnCreated();
   tasks_->OnCreated();
   tools_->OnCreated();
+  mail_->OnCreated();
   // Ends with the auto-start or the fade-in.
   settings_part_->OnCreated();
 }
@@ -95,6 +101,7 @@ WindowSpec Application::Describe(Application* app) {
   TasksFeature::Describe(b, app ? app->tasks_.get() : nullptr);
   BackupFeature::Describe(b, app ? app->backup_.get() : nullptr);
   DownloadsFeature::Describe(b, app ? app->downloads_.get() : nullptr);
+  StatusFeature::Describe(b, app ? app->status_.get() : nullptr);
   if (app) b.AddTimers(app->timers_.All());
   return b.Finish();
 }

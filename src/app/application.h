@@ -27,6 +27,7 @@ class ResourcesFeature;
 class MailFeature;
 class SettingsFeature;
 class DownloadsFeature;
+class StatusFeature;
 
 class Application final : public AppServices {
  public:
@@ -70,6 +71,7 @@ class Application final : public AppServices {
   MailFeature& Mail() { return *mail_; }
   SettingsFeature& Config() { return *settings_part_; }
   DownloadsFeature& Downloads() { return *downloads_; }
+  StatusFeature& Status() { return *status_; }
 
   // "服务器重启时钟" checks once a second.
   static constexpr int kRestartOncePeriodMs = 1000;
@@ -110,6 +112,7 @@ class Application final : public AppServices {
   std::unique_ptr<SettingsFeature> settings_part_;
   // Last: its download posts to the rest, and ends before it goes.
   std::unique_ptr<DownloadsFeature> downloads_;
+  std::unique_ptr<StatusFeature> status_;
 };
 
 }  // namespace vestrant

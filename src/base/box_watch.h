@@ -1,8 +1,8 @@
 #pragma once
 // The Ui the core talks to, over the front end's: the same calls, and it
 // knows whether a message box is open. A box runs a nested event loop in
-// which timers keep firing; the ticks that act on the server on their own
-// look here and hold back while one is open (TickTimer::HoldWhile).
+// which timers keep firing; a question that needs a person (the EULA's)
+// looks here and waits until no other box is open (TickTimer::HoldWhile).
 #include <functional>
 #include <string>
 #include <utility>

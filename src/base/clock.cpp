@@ -17,6 +17,11 @@ class RealClock final : public Clock {
 };
 }  // namespace
 
+std::int64_t Clock::WallSeconds() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
 Clock& SystemClock() {
   static RealClock clock;
   return clock;

@@ -193,4 +193,120 @@ std::string RemoveKey(std::string_view text, std::string_view section, std::stri
   return out;
 }
 
+namespace {
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string_view InternedEol(std::string_view eol) {
+  if (eol == "\r\n") return "\r\n";
+  if (eol == "\n") return "\n";
+  return {};
+}
+}  // namespace
+
+Document::Document(std::string_view text, std::string_view new_line_end) {
+  eol_ = InternedEol(LineEndOf(text, new_line_end));
+  if (eol_.empty()) eol_ = "\r\n";  // only an odd fallback is not one of the two
+  blocks_.emplace_back();
+  Lines lines(text);
+  while (auto line = lines.Next()) {
+    std::string_view content = text.substr(line->begin, line->end - line->begin);
+    if (auto name = SectionName(content)) {
+      blocks_.emplace_back();
+      blocks_.back().header = true;
+      first_block_.try_emplace(LowerAscii(*name), blocks_.size() - 1);
+    }
+    blocks_.back().lines.push_back({std::string(content), InternedEol(text.substr(line->end, line->next - line->end))});
+  }
+}
+
+const Document::Block* Document::Find(std::string_view section) const {
+  auto it = first_block_.find(LowerAscii(TrimBlanks(section)));
+  return it == first_block_.end() ? nullptr : &blocks_[it->second];
+}
+
+std::string Document::Get(std::string_view section, std::string_view key, std::string_view def) const {
+  key = TrimBlanks(key);
+  if (const Block* block = Find(section)) {
+    for (std::size_t i = 1; i < block->lines.size(); ++i) {
+      if (auto kv = ParseKey(block->lines[i].content); kv && EqualsIgnoreCaseAscii(kv->name, key)) {
+        return std::string(StripQuotes(kv->value));
+      }
+    }
+  }
+  return std::string(def);
+}
+
+void Document::Set(std::string_view section, std::string_view key, std::string_view value) {
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
+  std::string entry;
+  entry.append(key);
+  entry.push_back('=');
+  entry.append(value);
+  if (const Block* found = Find(section)) {
+    Block& block = blocks_[static_cast<std::size_t>(found - blocks_.data())];
+    std::size_t last_content = 0;
+    for (std::size_t i = 1; i < block.lines.size(); ++i) {
+      Line& line = block.lines[i];
+      if (auto kv = ParseKey(line.content); kv && EqualsIgnoreCaseAscii(kv->name, key)) {
+        std::string replaced(kv->name);
+        replaced.push_back('=');
+        replaced.append(value);
+        line.content = std::move(replaced);
+        return;
+      }
+      if (!TrimBlanks(line.content).empty()) last_content = i;
+    }
+    if (block.lines[last_content].eol.empty()) block.lines[last_content].eol = eol_;
+    block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(last_content) + 1, Line{entry, eol_});
+    return;
+  }
+  Block* last = nullptr;
+  for (auto it = blocks_.rbegin(); it != blocks_.rend() && !last; ++it) {
+    if (!it->lines.empty()) last = &*it;
+  }
+  if (last && last->lines.back().eol.empty()) last->lines.back().eol = eol_;
+  Block block;
+  block.header = true;
+  block.lines.push_back({"[" + std::string(section) + "]", eol_});
+  block.lines.push_back({std::move(entry), eol_});
+  blocks_.push_back(std::move(block));
+  first_block_.emplace(LowerAscii(section), blocks_.size() - 1);
+}
+
+void Document::Remove(std::string_view section, std::string_view key) {
+  key = TrimBlanks(key);
+  const Block* found = Find(section);
+  if (!found) return;
+  std::vector<Line>& lines = blocks_[static_cast<std::size_t>(found - blocks_.data())].lines;
+  // The header line stays; every line of the key under it goes.
+  std::erase_if(lines, [&](const Line& line) {
+    if (&line == &lines.front()) return false;
+    auto kv = ParseKey(line.content);
+    return kv && EqualsIgnoreCaseAscii(kv->name, key);
+  });
+}
+
+std::string Document::Text() const {
+  std::size_t size = 0;
+  for (const Block& block : blocks_) {
+    for (const Line& line : block.lines) size += line.content.size() + line.eol.size();
+  }
+  std::string out;
+  out.reserve(size);
+  for (const Block& block : blocks_) {
+    for (const Line& line : block.lines) {
+      out.append(line.content);
+      out.append(line.eol);
+    }
+  }
+  return out;
+}
+
 }  // namespace vestrant::ini

@@ -111,7 +111,9 @@ class RecordingUi : public Ui {
       most_open_boxes = std::max(most_open_boxes, open_boxes);
     });
     if (while_box_open) while_box_open();
+    // Unanswered, a box whose default is its second button gets that one, as Enter would.
     int answer = mb::kIdOk;
+    if (flags & mb::kDefaultButton2) answer = (flags & 0x0F) == mb::kYesNo ? mb::kIdNo : mb::kIdCancel;
     Locked([&] {
       --open_boxes;
       if (!answers.empty()) {

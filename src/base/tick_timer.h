@@ -73,7 +73,12 @@ class TickTimer {
       tick_held_ = true;
       return;
     }
-    if (handler_) handler_();
+    // A box the handler opened runs the timers in its nested loop: this
+    // timer's tick does not enter the handler again (the next one comes).
+    if (!handler_ || in_handler_) return;
+    in_handler_ = true;
+    handler_();
+    in_handler_ = false;
   }
 
  private:
@@ -90,9 +95,10 @@ class TickTimer {
   std::function<void(int)> on_interval_;
   std::function<bool()> held_;
   bool tick_held_ = false;
+  bool in_handler_ = false;
 };
 
-// Timers that pause and stop together: each joins where it is declared, and
+// Timers that stop together: each joins where it is declared, and
 // the group is the one list of them.
 class TimerGroup {
  public:
@@ -100,19 +106,7 @@ class TimerGroup {
   TimerGroup(const TimerGroup&) = delete;
   TimerGroup& operator=(const TimerGroup&) = delete;
 
-  // A member holds back its ticks while `held_` answers true (TickTimer::HoldWhile).
-  void Add(TickTimer& timer) {
-    members_.push_back(&timer);
-    if (held_) timer.HoldWhile(held_);
-  }
-  void HoldWhile(std::function<bool()> held) {
-    held_ = std::move(held);
-    for (TickTimer* t : members_) t->HoldWhile(held_);
-  }
-  // Each member's held tick, once.
-  void RunHeldTicks() {
-    for (TickTimer* t : members_) t->RunHeldTick();
-  }
+  void Add(TickTimer& timer) { members_.push_back(&timer); }
   void StopAll() {
     for (TickTimer* t : members_) t->Stop();
   }
@@ -120,7 +114,6 @@ class TimerGroup {
 
  private:
   std::vector<TickTimer*> members_;
-  std::function<bool()> held_;
 };
 
 }  // namespace vestrant

@@ -27,8 +27,8 @@ inline constexpr unsigned kIconError = 0x10;
 inline constexpr unsigned kIconQuestion = 0x20;
 inline constexpr unsigned kIconWarning = 0x30;
 inline constexpr unsigned kIconInformation = 0x40;
-// The second button (No, Cancel) is the one Enter presses.
-inline constexpr unsigned kDefaultSecond = 0x100;
+// The second button (No, Cancel) is the default one: what Enter answers.
+inline constexpr unsigned kDefaultButton2 = 0x100;
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;
@@ -45,6 +45,11 @@ struct ChartSeries {
   double max = 1;
   // The top's value as the chart shows it ("8192MB", "100%").
   std::string scale_text;
+  // The bottom's, with the unit ("0MB", "0%").
+  std::string zero_text;
+  // The time axis: marks spaced evenly from the oldest slot (first) to the
+  // newest (last), e.g. "-10分" … "现在".
+  std::vector<std::string> time_marks;
   friend bool operator==(const ChartSeries&, const ChartSeries&) = default;
 };
 

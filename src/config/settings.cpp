@@ -19,6 +19,18 @@ std::string_view EncodingChoiceValue(int index) {
   return kEncodingChoices[index];
 }
 
+int MailTlsChoiceIndex(std::string_view value) {
+  for (int i = 0; i < static_cast<int>(std::size(kMailTlsChoices)); ++i) {
+    if (kMailTlsChoices[i] == value) return i;
+  }
+  return 0;
+}
+
+std::string_view MailTlsChoiceValue(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kMailTlsChoices))) return cfg::kMailTlsAuto;
+  return kMailTlsChoices[index];
+}
+
 Settings::Settings(const RunDir& run_dir)
     : ini_(run_dir.File(cfg::kFile)), custom_args_path_(run_dir.File(cfg::kCustomArgsFile)) {}
 

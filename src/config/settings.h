@@ -34,6 +34,9 @@ inline constexpr std::string_view kEncodingAnsi = "ANSI";
 // "T" once the user chose the Java path on the settings page: the start-up
 // keeps it while the file exists instead of the runtime it detects.
 inline constexpr std::string_view kJavaPinned = "JavaPinned";
+// Minutes without an answer to the status query or the console queries
+// before a running server counts as hung ("0": never).
+inline constexpr std::string_view kHangMinutes = "HangMinutes";
 
 inline constexpr std::string_view kMemory = "VestrantNei";
 inline constexpr std::string_view kAlarmOn = "Nei";
@@ -46,6 +49,20 @@ inline constexpr std::string_view kPlayerListShown = "Y";
 // The memory alarm's action: restart the server, or stop it.
 inline constexpr std::string_view kAlarmRestarts = "ResServer";
 inline constexpr std::string_view kAlarmStops = "NORes";
+
+// The network tools: the page that reports the public IP address (none built
+// in) and the host the monitor page pings.
+inline constexpr std::string_view kTools = "VestrantTools";
+inline constexpr std::string_view kIpPage = "IpPage";
+inline constexpr std::string_view kPingHost = "PingHost";
+
+// The feedback mail's account; its password never goes into the file.
+inline constexpr std::string_view kMail = "VestrantMail";
+// The mail's encryption: "auto" (implicit TLS on port 465, STARTTLS on any
+// other), "SSL" (implicit TLS on any port) or "STARTTLS" (required).
+inline constexpr std::string_view kMailTlsAuto = "auto";
+inline constexpr std::string_view kMailTlsImplicit = "SSL";
+inline constexpr std::string_view kMailTlsStartTls = "STARTTLS";
 }  // namespace cfg
 
 // One setting of the file: where it is, and what it reads as while the file
@@ -75,17 +92,37 @@ inline constexpr SettingKey kOutEncoding{cfg::kMain, cfg::kOutEncoding, cfg::kEn
 inline constexpr SettingKey kInEncoding{cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto, "指令输入编码"};
 // Goes with the java path it pins.
 inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff, "java路径"};
+inline constexpr SettingKey kHangMinutes{cfg::kMain, cfg::kHangMinutes, "3"};
 inline constexpr SettingKey kAlarmOn{cfg::kMemory, cfg::kAlarmOn, cfg::kOff};
 inline constexpr SettingKey kAlarmThreshold{cfg::kMemory, cfg::kAlarmThreshold, "100"};  // MB free
 inline constexpr SettingKey kAlarmAction{cfg::kMemory, cfg::kAlarmAction, cfg::kAlarmRestarts};
+inline constexpr SettingKey kIpPage{cfg::kTools, cfg::kIpPage, ""};
+inline constexpr SettingKey kPingHost{cfg::kTools, cfg::kPingHost, "www.baidu.com"};
+inline constexpr SettingKey kMailHost{cfg::kMail, "Host", ""};
+inline constexpr SettingKey kMailPort{cfg::kMail, "Port", ""};  // empty: 25
+inline constexpr SettingKey kMailAccount{cfg::kMail, "Account", ""};
+inline constexpr SettingKey kMailSender{cfg::kMail, "Sender", ""};  // empty: the account
+inline constexpr SettingKey kMailRecipient{cfg::kMail, "Recipient", ""};
+inline constexpr SettingKey kMailPasswordFile{cfg::kMail, "PasswordFile", ""};
+inline constexpr SettingKey kMailAllowPlainLogin{cfg::kMail, "AllowPlainLogin", cfg::kOff};
+inline constexpr SettingKey kMailEncryption{cfg::kMail, "Encryption", cfg::kMailTlsAuto};
 // The whole table, for what goes over every setting (the reset).
 inline constexpr const SettingKey* kAll[] = {
-    &kJava,        &kName,        &kMaxMemory,  &kMinMemory,  &kAutoStart, &kCrashRestart,   &kPlayerList,
-    &kLaunchLimit, &kOutEncoding, &kInEncoding, &kJavaPinned, &kAlarmOn,   &kAlarmThreshold, &kAlarmAction};
+    &kJava,          &kName,           &kMaxMemory,   &kMinMemory,     &kAutoStart,        &kCrashRestart,
+    &kPlayerList,    &kLaunchLimit,    &kOutEncoding, &kInEncoding,    &kJavaPinned,       &kHangMinutes,
+    &kAlarmOn,       &kAlarmThreshold, &kAlarmAction, &kIpPage,        &kPingHost,         &kMailHost,
+    &kMailPort,      &kMailAccount,    &kMailSender,  &kMailRecipient, &kMailPasswordFile, &kMailAllowPlainLogin,
+    &kMailEncryption};
 }  // namespace setting
 
 // The fields "初始化" resets, each once, in the table's order.
 std::vector<std::string_view> LaunchFieldsReset();
+
+// The items of the feedback page's encryption box, in order: 自动, SSL/TLS,
+// STARTTLS. A value the box does not know is 自动.
+inline constexpr std::string_view kMailTlsChoices[] = {cfg::kMailTlsAuto, cfg::kMailTlsImplicit, cfg::kMailTlsStartTls};
+int MailTlsChoiceIndex(std::string_view value);
+std::string_view MailTlsChoiceValue(int index);
 
 // The items of the encoding boxes of the settings page, in order: 自动,
 // UTF-8, 系统默认 (the system code page); index and setting value both ways.

@@ -11,7 +11,7 @@ inline constexpr ControlId kDisplay{"显示"};
 inline constexpr ControlId kRunTile{"运行标签"};
 inline constexpr ControlId kAboutTile{"关于"};
 // The server's state (server/server_control.h, HomeStateText).
-inline constexpr ControlId kServerState{"服务器状态"};
+inline constexpr ControlId kServerState{"首页服务器状态"};
 
 // Settings page, launch group.
 inline constexpr ControlId kJavaPath{"编辑j"};
@@ -30,6 +30,10 @@ inline constexpr ControlId kReset{"初始化"};
 inline constexpr ControlId kOutEncoding{"输出编码组合框"};
 inline constexpr ControlId kInEncoding{"输入编码组合框"};
 
+// Settings page, network row: saved as they are edited.
+inline constexpr ControlId kIpPage{"公网IP查询页"};
+inline constexpr ControlId kPingHost{"Ping主机"};
+
 // Settings page, guard group.
 inline constexpr ControlId kCrashRestart{"重启机制"};
 inline constexpr ControlId kCrashRestartRunning{"自动崩溃启动"};
@@ -37,6 +41,8 @@ inline constexpr std::string_view kCrashRestartRunningCaption = "自动重新启
 inline constexpr ControlId kMemoryAlarm{"内存警报"};
 inline constexpr ControlId kAlarmThreshold{"警报抵制内存"};
 inline constexpr ControlId kAlarmAction{"内存警报组合K"};
+// "HangMinutes": the hang watchdog's minutes.
+inline constexpr ControlId kHangMinutes{"卡死判定分钟"};
 
 // Custom-argument page.
 inline constexpr ControlId kArguments{"参数"};

@@ -1,5 +1,6 @@
 #include "config/settings_page.h"
 
+#include "base/bytes.h"
 #include "config/custom_args_edit.h"
 #include "config/java_runtime.h"
 #include "config/settings_controls.h"
@@ -45,6 +46,11 @@ void ShowEncodingSettings(const Settings& settings, Ui& ui) {
   ui.SetCurrentIndex(settings_ui::kInEncoding, EncodingChoiceIndex(settings.Read(setting::kInEncoding)));
 }
 
+void ShowNetworkSettings(const Settings& settings, Ui& ui) {
+  ui.SetText(settings_ui::kIpPage, settings.Read(setting::kIpPage));
+  ui.SetText(settings_ui::kPingHost, settings.Read(setting::kPingHost));
+}
+
 SettingsPage::SettingsPage(Settings& settings, Ui& ui, PageControl& pages, std::function<void()> encodings_saved)
     : settings_(settings), ui_(ui), pages_(pages), encodings_saved_(std::move(encodings_saved)) {}
 
@@ -63,6 +69,16 @@ void SettingsPage::OnJavaPathEdited(const std::string& text) {
     settings_.Write(setting::kJavaPinned, cfg::kOff);
   }
 }
+
+void SettingsPage::SaveEdited(const SettingKey& key, const std::string& text) {
+  const std::string value(TrimBlanks(text));
+  if (settings_.Read(key, "\n") == value) return;
+  if (!settings_.Write(key, value)) ui_.ShowNotice(std::string(kSaveFailed));
+}
+
+void SettingsPage::OnIpPageEdited(const std::string& text) { SaveEdited(setting::kIpPage, text); }
+
+void SettingsPage::OnPingHostEdited(const std::string& text) { SaveEdited(setting::kPingHost, text); }
 
 void SettingsPage::ClearJar() { ui_.SetText(settings_ui::kJarName, ""); }
 
@@ -104,7 +120,7 @@ void SettingsPage::RecommendMemory() {
 }
 
 void SettingsPage::ResetSettings() {
-  if (ui_.MessageBox(ResetSettingsQuestion(), "", mb::kYesNo | mb::kIconQuestion | mb::kDefaultSecond) != mb::kIdYes) {
+  if (ui_.MessageBox(ResetSettingsQuestion(), "", mb::kYesNo | mb::kIconQuestion | mb::kDefaultButton2) != mb::kIdYes) {
     return;
   }
   if (!settings_.ResetSettings()) {
@@ -113,6 +129,7 @@ void SettingsPage::ResetSettings() {
   }
   java_browsed_ = false;
   ShowEncodingSettings(settings_, ui_);
+  ShowNetworkSettings(settings_, ui_);
   if (encodings_saved_) encodings_saved_();
   ui_.SetText(settings_ui::kJarName, "");
   ui_.SetText(settings_ui::kJavaPath, "");

@@ -23,6 +23,8 @@ std::string ResetSettingsQuestion();
 
 // The encoding boxes as the settings file has them (start-up, reset).
 void ShowEncodingSettings(const Settings& settings, Ui& ui);
+// The public-IP page and the ping host as the settings file has them.
+void ShowNetworkSettings(const Settings& settings, Ui& ui);
 
 class SettingsPage {
  public:
@@ -35,6 +37,10 @@ class SettingsPage {
   void Browse();
   // "编辑j" changed by the user: cleared, the Java path is no longer kept.
   void OnJavaPathEdited(const std::string& text);
+  // "公网IP查询页" / "Ping主机" changed by the user: saved at once (blanks
+  // around it dropped). An empty ping host means no ping.
+  void OnIpPageEdited(const std::string& text);
+  void OnPingHostEdited(const std::string& text);
   // "按钮6".
   void ClearJar();
   // "按钮7": every field in one write of the file, or nothing.
@@ -59,6 +65,8 @@ class SettingsPage {
     std::string file;   // its bytes
     std::string shown;  // what the box gave back once filled
   };
+
+  void SaveEdited(const SettingKey& key, const std::string& text);
 
   Settings& settings_;
   Ui& ui_;

@@ -283,6 +283,7 @@ void StartupSequence::ShowLaunchSettings() {
   ui_.SetText(settings_ui::kJarName, lc.name);
   ui_.SetText(settings_ui::kJavaPath, lc.java);
   ShowEncodingSettings(settings_, ui_);
+  ShowNetworkSettings(settings_, ui_);
 }
 
 void StartupSequence::RestoreMemoryAlarm() {
@@ -315,6 +316,7 @@ void StartupSequence::RestoreCrashRestart() {
   GuardState& guard = settings_.Guard();
   guard.crash_restart = FlagIsOn(settings_.Read(setting::kCrashRestart));
   ui_.SetChecked(settings_ui::kCrashRestart, guard.crash_restart);
+  ui_.SetText(settings_ui::kHangMinutes, settings_.Read(setting::kHangMinutes));
   if (!guard.crash_restart) timers_.crash_watchdog.Stop();
 }
 

@@ -80,6 +80,28 @@ FeedbackMail::FeedbackMail(Settings& settings, Ui& ui, Hooks hooks, Poster* post
 
 void FeedbackMail::ShowError(const std::string& text) { ui_.MessageBox(text, "", mb::kIconError); }
 
+void FeedbackMail::ShowAccount() {
+  ui_.SetText(feedback::kHostBox, settings_.Read(setting::kMailHost));
+  ui_.SetText(feedback::kPortBox, settings_.Read(setting::kMailPort));
+  ui_.SetText(feedback::kAccountBox, settings_.Read(setting::kMailAccount));
+  ui_.SetCurrentIndex(feedback::kEncryptionBox, MailTlsChoiceIndex(settings_.Read(setting::kMailEncryption)));
+}
+
+void FeedbackMail::SaveSetting(const SettingKey& key, std::string_view value) {
+  if (settings_.Read(key, "\n") == value) return;
+  if (!settings_.Write(key, value)) ShowError("无法保存发信设置，请确认 vestrant.cfg 是否被占用。");
+}
+
+void FeedbackMail::OnAccountEdited(ControlId box, const std::string& text) {
+  const SettingKey* key = box == feedback::kHostBox      ? &setting::kMailHost
+                          : box == feedback::kPortBox    ? &setting::kMailPort
+                          : box == feedback::kAccountBox ? &setting::kMailAccount
+                                                         : nullptr;
+  if (key) SaveSetting(*key, TrimBlanks(text));
+}
+
+void FeedbackMail::OnEncryptionChosen(int index) { SaveSetting(setting::kMailEncryption, MailTlsChoiceValue(index)); }
+
 bool FeedbackMail::ReadPassword(std::string& password) {
   // Taken out of the environment at start, so no child inherits it.
   if (std::string from_env = platform::SecretVariable(feedback::kPasswordVariable); !from_env.empty()) {
@@ -123,8 +145,9 @@ bool FeedbackMail::ReadServer(extras::SmtpServer& server, std::string& sender, s
   };
   server.host = read(feedback::kHostKey);
   if (server.host.empty()) {
-    ShowError("没有设置发信服务器，邮件无法发送。" + std::string(kWhere) +
-              "Host（以及 Port、Account、Sender、Recipient）。");
+    ShowError(
+        "没有设置发信服务器，邮件无法发送。请在本页下方填写发信服务器（或在 vestrant.cfg 的 [VestrantMail] 节中填写 "
+        "Host，以及 Port、Account、Sender、Recipient）。");
     return false;
   }
   if (!IsUsableHost(server.host)) {
@@ -143,6 +166,10 @@ bool FeedbackMail::ReadServer(extras::SmtpServer& server, std::string& sender, s
   }
   server.account = read(feedback::kAccountKey);
   server.allow_plain_login = read(feedback::kAllowPlainLoginKey) == "T";
+  const std::string tls = settings_.Read(setting::kMailEncryption);
+  server.tls = tls == cfg::kMailTlsImplicit   ? extras::SmtpTls::kImplicit
+               : tls == cfg::kMailTlsStartTls ? extras::SmtpTls::kStartTls
+                                              : extras::SmtpTls::kByPort;
   sender = read(feedback::kSenderKey);
   if (sender.empty()) sender = server.account;  // the account is also the sender's address
   recipient = read(feedback::kRecipientKey);

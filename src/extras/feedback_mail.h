@@ -39,19 +39,26 @@ inline constexpr std::string_view kSendCaption = "发送邮件";
 inline constexpr std::string_view kStillSendingNotice = "邮件正在发送，请稍候。";
 inline constexpr std::string_view kSubject = "Vestrant5.4的反馈邮箱。";
 
-// Where the mail account is kept in vestrant.cfg. Nothing is built in; the
-// password is never kept there.
-inline constexpr std::string_view kSection = "VestrantMail";
-inline constexpr std::string_view kHostKey = "Host";
-inline constexpr std::string_view kPortKey = "Port";
-inline constexpr std::string_view kAccountKey = "Account";
-inline constexpr std::string_view kSenderKey = "Sender";
-inline constexpr std::string_view kRecipientKey = "Recipient";
-inline constexpr std::string_view kPasswordFileKey = "PasswordFile";
+// Where the mail account is kept in vestrant.cfg (config/settings.h). Nothing
+// is built in; the password is never kept there.
+inline constexpr std::string_view kSection = cfg::kMail;
+inline constexpr std::string_view kHostKey = setting::kMailHost.key;
+inline constexpr std::string_view kPortKey = setting::kMailPort.key;
+inline constexpr std::string_view kAccountKey = setting::kMailAccount.key;
+inline constexpr std::string_view kSenderKey = setting::kMailSender.key;
+inline constexpr std::string_view kRecipientKey = setting::kMailRecipient.key;
+inline constexpr std::string_view kPasswordFileKey = setting::kMailPasswordFile.key;
 inline constexpr std::string_view kPasswordVariable = platform::kSmtpPasswordVariable;
 // "T": a login without TLS is allowed to a server on this machine's loopback
 // address (and to no other).
-inline constexpr std::string_view kAllowPlainLoginKey = "AllowPlainLogin";
+inline constexpr std::string_view kAllowPlainLoginKey = setting::kMailAllowPlainLogin.key;
+inline constexpr std::string_view kEncryptionKey = setting::kMailEncryption.key;
+
+// The account boxes of the page, saved as they are edited.
+inline constexpr ControlId kHostBox{"发信服务器"};
+inline constexpr ControlId kPortBox{"发信端口"};
+inline constexpr ControlId kAccountBox{"发信账号"};
+inline constexpr ControlId kEncryptionBox{"加密方式"};
 inline constexpr int kDefaultPort = 25;
 
 // Whether the two boxes are filled in: not empty and not a placeholder.
@@ -87,12 +94,21 @@ class FeedbackMail {
   void OnSend();
   bool Sending() const { return sending_; }
 
+  // The account boxes as the settings file has them (the window is made).
+  void ShowAccount();
+  // An account box changed by the user ("发信服务器", "发信端口",
+  // "发信账号"): saved at once, blanks around it dropped; checked at the send.
+  void OnAccountEdited(ControlId box, const std::string& text);
+  // "加密方式" chosen (the order of kMailTlsChoices).
+  void OnEncryptionChosen(int index);
+
  private:
   // The account from the settings; false, with the reason shown, when it is
   // incomplete or unusable.
   bool ReadServer(extras::SmtpServer& server, std::string& sender, std::string& recipient);
   bool ReadPassword(std::string& password);
   void ShowError(const std::string& text);
+  void SaveSetting(const SettingKey& key, std::string_view value);
   // The steps of a send: after the lookup, after the network.
   void SendWithAddress(const std::string& ip);
   void Report(const extras::SmtpResult& result);

@@ -11,9 +11,9 @@
 namespace vestrant {
 
 namespace publicip {
-inline constexpr std::string_view kSection = "VestrantTools";
+inline constexpr std::string_view kSection = setting::kIpPage.section;
 // The page to ask; no page is built in: unset means no lookup.
-inline constexpr std::string_view kPageKey = "IpPage";
+inline constexpr std::string_view kPageKey = setting::kIpPage.key;
 }  // namespace publicip
 
 // The first dotted IPv4 address in a text ("a.b.c.d", each part 0..255,

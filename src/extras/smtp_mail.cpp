@@ -203,9 +203,11 @@ SmtpResult SendMail(const SmtpServer& server, const MailMessage& message, int ti
   // A password goes over TLS only, unless the server is this machine itself
   // and the settings allow a plain login there.
   const bool login = !server.account.empty();
-  const bool implicit_tls = server.port == kImplicitTlsPort;
+  const bool implicit_tls =
+      server.tls == SmtpTls::kImplicit || (server.tls == SmtpTls::kByPort && server.port == kImplicitTlsPort);
+  const bool start_tls_required = server.tls == SmtpTls::kStartTls;
   std::vector<std::string> loopback;
-  const bool plain_login = login && !implicit_tls && PlainLoginAllowed(server, loopback);
+  const bool plain_login = login && !implicit_tls && !start_tls_required && PlainLoginAllowed(server, loopback);
   const std::string scheme = implicit_tls ? "smtps" : "smtp";
   const std::string port = std::to_string(server.port);
   const std::string url = scheme + "://" + UrlHost(server.host) + ":" + port;
@@ -227,7 +229,7 @@ SmtpResult SendMail(const SmtpServer& server, const MailMessage& message, int ti
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, scheme.c_str());
-  const bool tls_required = implicit_tls || (login && !plain_login);
+  const bool tls_required = implicit_tls || start_tls_required || (login && !plain_login);
   curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(tls_required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
   if (pinned != nullptr) curl_easy_setopt(curl, CURLOPT_RESOLVE, pinned);
   if (!server.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, server.ca_file.c_str());

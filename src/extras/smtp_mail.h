@@ -8,6 +8,11 @@
 
 namespace vestrant::extras {
 
+// How the connection is encrypted. By port: implicit TLS on 465, STARTTLS on
+// any other (required for a login, else used when offered). Implicit: TLS
+// from the first byte on any port. STARTTLS: required on any port, login or not.
+enum class SmtpTls { kByPort, kImplicit, kStartTls };
+
 struct SmtpServer {
   std::string host;
   int port = 25;
@@ -17,6 +22,7 @@ struct SmtpServer {
   // loopback address (the host a loopback address, "localhost", or a name
   // that resolves to loopback addresses only). Ignored for any other server.
   bool allow_plain_login = false;
+  SmtpTls tls = SmtpTls::kByPort;
   // PEM certificates trusted besides the system's; empty: the system's only.
   std::string ca_file;
 };

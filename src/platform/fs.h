@@ -22,6 +22,8 @@ bool IsRegularFile(const std::string& path);
 bool MakeDirectory(const std::string& path);
 // Removes a file; true when it is gone afterwards.
 bool RemoveFile(const std::string& path);
+// Removes an empty folder; true when it is gone afterwards.
+bool RemoveEmptyDirectory(const std::string& path);
 
 struct FileStatus {
   long long size = 0;

@@ -72,6 +72,11 @@ bool RemoveFile(const std::string& path) {
   return errno == ENOENT;
 }
 
+bool RemoveEmptyDirectory(const std::string& path) {
+  if (::rmdir(path.c_str()) == 0) return true;
+  return errno == ENOENT;
+}
+
 bool ReadFileChecked(const std::string& path, std::string& out, std::size_t limit, bool follow_links,
                      ReadFailure* why) {
   ReadFailure failure = ReadFailure::kNone;

@@ -101,6 +101,12 @@ bool RemoveFile(const std::string& path) {
   return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
 }
 
+bool RemoveEmptyDirectory(const std::string& path) {
+  if (::RemoveDirectoryA(path.c_str())) return true;
+  DWORD e = ::GetLastError();
+  return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+}
+
 bool ReadFileChecked(const std::string& path, std::string& out, std::size_t limit, bool follow_links,
                      ReadFailure* why) {
   const auto fail = [&](ReadFailure f) {

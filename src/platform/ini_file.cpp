@@ -39,9 +39,20 @@ bool IniFile::RemoveKeys(const std::vector<Entry>& keys) const {
   if (!platform::ReadRunDirFile(path_, text, platform::kTextFileLimit, &why)) {
     return why == platform::ReadFailure::kNotFound;
   }
-  for (const Entry& e : keys) text = ini::RemoveKey(text, e.section, e.key);
-  return platform::WriteFileAtomic(path_, text);
+  ini::Document document(text, platform::NativeLineEnd());
+  for (const Entry& e : keys) document.Remove(e.section, e.key);
+  return platform::WriteFileAtomic(path_, document.Text());
 }
+
+std::optional<ini::Document> IniFile::Load(std::string* text) const {
+  std::string bytes;
+  if (!platform::ReadRunDirFile(path_, bytes, platform::kTextFileLimit)) return std::nullopt;
+  ini::Document document(bytes, platform::NativeLineEnd());
+  if (text) *text = std::move(bytes);
+  return document;
+}
+
+bool IniFile::Save(const ini::Document& document) const { return platform::WriteFileAtomic(path_, document.Text()); }
 
 bool IniFile::Remove() const { return platform::RemoveFile(path_); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Profile-string access to one INI file on disk, over the INI text rules of
 // base/ini.h.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,12 @@ class IniFile {
   // replace of the file, or nothing changed. A missing file stays missing.
   bool RemoveKeys(const std::vector<Entry>& keys) const;
   bool Remove() const;
+
+  // The file read once, for many reads and writes in memory; none when it
+  // is missing or cannot be read. `text`, when given, gets the bytes read.
+  std::optional<ini::Document> Load(std::string* text = nullptr) const;
+  // The file replaced by the document, atomically as Write does.
+  bool Save(const ini::Document& document) const;
 
  private:
   std::string path_;

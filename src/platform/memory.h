@@ -3,7 +3,8 @@
 namespace vestrant::platform {
 
 // The figures of the system's memory status. The numbers are the kinds the
-// product's rules ask for (the monitor panel reads kind 3).
+// product's rules ask for (the monitor panel reads kind 5: the address space
+// of a 64-bit process, kind 3, is no figure a user can act on).
 enum class MemoryKind : int {
   kTotalPhysical = 0,
   kAvailablePhysical = 1,

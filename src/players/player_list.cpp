@@ -1,6 +1,7 @@
 #include "players/player_list.h"
 
 #include "base/bytes.h"
+#include "base/log_line.h"
 #include "platform/fs.h"
 #include "server/console_output.h"
 #include "server/console_page.h"
@@ -80,6 +81,7 @@ void PlayerList::OnPluginFile(std::optional<std::string> text, platform::ReadFai
     // From now on nothing on the console answers the query: a reply to an
     // unknown command is the user's.
     plugin_answers_ = true;
+    if (on_answered_) on_answered_();
     shared_->filter.PluginAnswered();
     plugin_query_out_ = false;
     plugin_silent_ticks_ = 0;
@@ -95,7 +97,11 @@ void PlayerList::OnPluginFile(std::optional<std::string> text, platform::ReadFai
     }
     if (plugin_query_out_) {
       // A server still starting has not read the query yet.
-      if (!timed || !shared_->server_ready.load() || ++plugin_silent_ticks_ < kPluginPatienceTicks) return;
+      const bool done_seen = shared_->server_ready.load();
+      if (!timed || !(done_seen || status_ready_) ||
+          ++plugin_silent_ticks_ < (done_seen ? kPluginPatienceTicks : kStatusPatienceTicks)) {
+        return;
+      }
       plugin_silent_ticks_ = 0;
       if (!plugin_answers_) {
         UseServerList();
@@ -136,6 +142,8 @@ void PlayerList::NewRun() {
   plugin_query_out_ = false;
   plugin_silent_ticks_ = 0;
   bad_file_said_ = false;
+  list_answers_ = false;
+  status_ready_ = false;
   ++run_no_;
   shared_->filter.NewRun();
   shared_->server_ready.store(false);
@@ -149,25 +157,38 @@ ConsoleLineFilter PlayerList::LineFilter() {
   return ConsoleLineFilter{
       .new_run = [this] { NewRun(); },
       .shown = [this, shared, post](std::string_view line) -> std::string_view {
-        if (!shared->server_ready.load() && StartsWith(ConsoleMessage(line), "Done ("))
+        if (!shared->server_ready.load() && ServerMessage(line).value_or("").starts_with("Done ("))
           shared->server_ready.store(true);
         ManagerQueryFilter::Verdict v = shared->filter.Line(line);
         if ((v.plugin_unknown || v.list_done) && post) {
           post([this, shared, unknown = v.plugin_unknown, done = v.list_done, names = std::move(v.names)] {
             if (!shared->alive.load()) return;
+            if (on_answered_) on_answered_();
             if (unknown) UseServerList();
-            if (done) ShowNames(names);
+            if (done) {
+              list_answers_ = true;
+              ShowNames(names);
+            }
           });
         }
         return v.hide ? std::string_view() : line.substr(v.skip);
       }};
 }
 
-void PlayerList::ShowNames(const std::vector<std::string>& names) {
+void PlayerList::ShowNames(const std::vector<std::string>& names) { ShowNames(names, static_cast<int>(names.size())); }
+
+void PlayerList::ShowNames(const std::vector<std::string>& names, int count) {
   if (!panel_shown_) return;
-  ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(names.size()) + ")");
+  ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(count) + ")");
   ui_.SetItems(console_page::kPlayers, names);
   if (hooks_.count_shown) hooks_.count_shown(static_cast<int>(names.size()));
+}
+
+void PlayerList::OnServerStatus(const ServerStatus& status) {
+  status_ready_ = true;
+  if (plugin_answers_ || list_answers_ || status.online < 0) return;
+  if (!hooks_.server_started || !hooks_.server_started()) return;
+  ShowNames(status.sample, status.online);
 }
 
 void SetPlayerPanelShown(Ui& ui, bool shown) {

@@ -16,6 +16,7 @@
 #include "platform/run_dir.h"
 #include "players/list_reply.h"
 #include "players/player_name.h"
+#include "players/server_status.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "server/server_control.h"
@@ -83,6 +84,9 @@ class PlayerList {
   // Timer ticks without the plugin's file, once the server has started, before
   // the server's "list" is used instead.
   static constexpr int kPluginPatienceTicks = 2;
+  // The same for a server known ready only by its status answers: many
+  // answer them while they still load the world and their plugins.
+  static constexpr int kStatusPatienceTicks = 20;
   // "组合框1" chosen by the user: 0 shows the panel, 1 hides it.
   void OnSwitchChanged(int index);
   bool PanelShown() const { return panel_shown_; }
@@ -90,6 +94,16 @@ class PlayerList {
   void Apply(bool shown, bool write_key);
   // Right click on "列表框1": the menu "列表".
   void OnRightClick();
+
+  // The server answered the status query: it is ready, whatever its start-up
+  // line said; its count (and sample names) show while neither the plugin
+  // nor "list" has given a list in this run.
+  void OnServerStatus(const ServerStatus& status);
+  // Runs on the GUI thread whenever a query of the list is answered (the
+  // plugin's file, a reply to "list", the unknown-command reply).
+  void OnAnswered(std::function<void()> fn) { on_answered_ = std::move(fn); }
+  // Whether this run's start-up is over: the "Done" line, or a status answer.
+  bool ServerReady() const { return shared_->server_ready.load() || status_ready_; }
 
   static const std::vector<std::string>& MenuEntries();
   static constexpr int kPeriodMs = 3000;
@@ -116,6 +130,7 @@ class PlayerList {
   void SendQuery(std::string_view command);
   void UseServerList();
   void ShowNames(const std::vector<std::string>& names);
+  void ShowNames(const std::vector<std::string>& names, int count);
   void RunMenuEntry(int entry);
   void SendForSelected(std::string_view word);
   int Selected();
@@ -134,6 +149,9 @@ class PlayerList {
   bool plugin_read_pending_ = false;  // a worker reads the plugin's file
   bool bad_file_said_ = false;        // this run's unreadable file was said
   unsigned run_no_ = 0;               // counts the runs of the server
+  bool list_answers_ = false;         // a reply to "list" was seen in this run
+  bool status_ready_ = false;         // the server answered the status query in this run
+  std::function<void()> on_answered_;
 };
 
 }  // namespace vestrant

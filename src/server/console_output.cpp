@@ -3,6 +3,7 @@
 #include "server/eula.h"
 
 #include "base/bytes.h"
+#include "base/log_line.h"
 
 namespace vestrant {
 
@@ -113,9 +114,18 @@ std::string TranslateChunk(std::string_view chunk) {
 ChunkResult InterpretChunk(std::string_view chunk, std::string_view line_end) {
   ChunkResult r;
   if (chunk.empty() || chunk.find('\b') != std::string_view::npos) return r;
-  r.port_in_use = Contains(chunk, "Perhaps a server is already running on that port?");
-  r.stopping = Contains(chunk, "Stopping the server") || Contains(chunk, "Stopping server");
-  r.eula_refused = Contains(chunk, kEulaRefusalLine);
+  // Only what the server itself logged: a player's chat can carry any text.
+  for (std::string_view rest = chunk; !rest.empty();) {
+    const std::size_t nl = rest.find('\n');
+    const std::string_view line = rest.substr(0, nl == std::string_view::npos ? rest.size() : nl + 1);
+    rest.remove_prefix(line.size());
+    const std::optional<std::string_view> message = ServerMessage(line);
+    if (!message) continue;
+    r.port_in_use = r.port_in_use || StartsWith(*message, kPortInUseLine);
+    r.stopping = r.stopping || StartsWith(*message, "Stopping the server") || StartsWith(*message, "Stopping server") ||
+                 StartsWith(*message, "CONSOLE: Stopping the server");
+    r.eula_refused = r.eula_refused || StartsWith(*message, kEulaRefusalLine);
+  }
   r.text = TranslateChunk(chunk);
   if (!Contains(r.text, line_end)) r.text.append("\r\n");
   r.show = true;

@@ -2,6 +2,7 @@
 // What the manager makes of one chunk of the server's console output: the
 // tell-tale messages it reacts to, and the Chinese it shows for known lines.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,9 @@ struct ChunkResult {
   bool eula_refused = false;
 };
 
-// One chunk as one read delivered it. `line_end` is what a line of the
+// One chunk as one read delivered it. The detections read only the
+// messages the server logged itself (ServerMessage), never chat; the
+// translation sees the whole chunk. `line_end` is what a line of the
 // server ends with on this system ("\r\n" on Windows, "\n" elsewhere); a
 // chunk without one gets "\r\n" added.
 ChunkResult InterpretChunk(std::string_view chunk, std::string_view line_end);
@@ -42,6 +45,8 @@ ChunkResult InterpretChunk(std::string_view chunk, std::string_view line_end);
 inline constexpr std::string_view kStatusStarting = "Minecraft 服务器控制台 ";
 inline constexpr std::string_view kStatusRunning = "Minecraft 服务器控制台  当前：服务器开启";
 inline constexpr std::string_view kStatusStopped = "Minecraft 服务器控制台  当前：服务器关闭";
+// What a server logs when it cannot bind its port.
+inline constexpr std::string_view kPortInUseLine = "Perhaps a server is already running on that port?";
 inline constexpr std::string_view kPortInUseMessage =
     "严重：服务器端口被占用，请检查您所指定端口是否能够正常使用。\r\n您可以去监控面板获取解决方法。";
 

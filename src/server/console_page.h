@@ -17,6 +17,8 @@ inline constexpr ControlId kSend{"发送"};
 inline constexpr ControlId kStart{"开服"};
 inline constexpr ControlId kStop{"关服"};
 inline constexpr ControlId kKill{"强关"};
+// The server's own status (its answer to the status query).
+inline constexpr ControlId kServerStatus{"服务器状态"};
 
 inline constexpr int kPageIndex = 1;
 

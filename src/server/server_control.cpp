@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/bytes.h"
+#include "base/log_line.h"
 #include "base/window_spec.h"
 #include "base/command_line.h"
 #include "config/java_version.h"
@@ -150,7 +151,8 @@ void ServerControl::ApplyEncodingSettings() {
                                ParseConsoleEncodingMode(settings_.Read(setting::kInEncoding)));
 }
 
-void ServerControl::Launch(bool keep_console) {
+void ServerControl::Launch(LaunchOrigin origin, bool keep_console) {
+  origin_ = origin;
   workers_.ReapFinished();
   // A second server in the same folder would fight the first over its worlds.
   if (console_.IsRunning()) {
@@ -239,25 +241,22 @@ void ServerControl::ReportMissingJar(const LaunchConfig& cfg, const std::string&
   if (cfg.name.empty()) {
     ShowReport(keep_console,
                "用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
-    ui_.MessageBox(
+    Report(
         "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
-        "如果您没有，请先去资源中心或网络上获取服务端。",
-        "", mb::kIconError);
+        "如果您没有，请先去资源中心或网络上获取服务端。");
     return;
   }
   ShowReport(keep_console,
              "用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
-  ui_.MessageBox(
-      "开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name + "\"未找到，请确认您的服务端是否存在.详情看控制台！",
-      "", mb::kIconError);
+  Report("开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name +
+         "\"未找到，请确认您的服务端是否存在.详情看控制台！");
 }
 
 void ServerControl::ReportBadMemory(const std::string& problem, bool keep_console) {
   ShowReport(keep_console, "开启服务器失败：" + problem +
                                "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
                                "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
-  ui_.MessageBox("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！", "",
-                 mb::kIconError);
+  Report("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！");
 }
 
 void ServerControl::ShowReport(bool keep_console, const std::string& text) {
@@ -267,6 +266,16 @@ void ServerControl::ShowReport(bool keep_console, const std::string& text) {
   } else {
     text_.Set(text);
   }
+}
+
+void ServerControl::Report(const std::string& text) {
+  if (origin_ == LaunchOrigin::kUser) {
+    ui_.MessageBox(text, "", mb::kIconError);
+    return;
+  }
+  // No one may be there to close a box, and what launched waits for nobody.
+  text_.Append("\r\n[开服器信息] " + text + "\r\n");
+  ui_.ShowNotice(text);
 }
 
 void ServerControl::EnableAfterRefusedLaunch() {
@@ -287,6 +296,7 @@ void ServerControl::StartWorkers() {
   std::shared_ptr<platform::ChildProcess> child = console_.Current();
   const unsigned launch = ++launch_no_;
   stop_pending_ = false;
+  port_said_ = false;
   eula_seen_ = false;
   launch_ended_ = false;
   if (child) RecordServer(*child);
@@ -555,11 +565,13 @@ void ServerControl::ShowPortInUse() {
     ui_.SetEnabled(console_page::kStart, true);
     ui_.SetEnabled(console_page::kStop, true);
   }
-  // One such box at a time, however often the server says it.
-  if (port_box_open_) return;
-  port_box_open_ = true;
-  ui_.MessageBox(std::string(kPortInUseMessage), "", mb::kIconError);
-  port_box_open_ = false;
+  // Said once a launch, however often the server says it; a notice, not a
+  // box: the server's output never waits for a person, nor makes the
+  // watchdogs wait.
+  if (port_said_) return;
+  port_said_ = true;
+  text_.Append("\r\n[开服器信息] " + std::string(kPortInUseMessage) + "\r\n");
+  ui_.ShowNotice(std::string(kPortInUseMessage));
 }
 
 std::string ServerControl::FilteredText(std::string_view text) const {
@@ -574,9 +586,33 @@ std::string ServerControl::FilteredText(std::string_view text) const {
   return kept;
 }
 
+namespace {
+
+// What Java itself printed (no log prefix: the launcher's lines and stack
+// traces) and the server's own messages that begin with an error, without
+// chat and everything else a player can have logged.
+std::string JavaErrorLines(std::string_view text) {
+  std::string kept;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    const std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
+    text.remove_prefix(line.size());
+    const std::optional<std::string_view> message = LogMessage(line);
+    if (message &&
+        (IsChatMessage(*message) || !(message->starts_with("Error") || message->starts_with("Exception") ||
+                                      message->starts_with("Caused by: ") || message->starts_with("java.lang.")))) {
+      continue;
+    }
+    kept.append(line);
+  }
+  return kept;
+}
+
+}  // namespace
+
 void ServerControl::NoteJavaTooOld(std::string_view text, unsigned launch, bool& noted) {
   if (noted) return;
-  const std::optional<int> release = RequiredJavaRelease(text);
+  const std::optional<int> release = RequiredJavaRelease(JavaErrorLines(text));
   if (!release) return;
   noted = true;
   PostForLaunch(launch, [this, release = *release] {

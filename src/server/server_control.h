@@ -69,6 +69,11 @@ struct ConsoleLineFilter {
   std::function<std::string_view(std::string_view line)> shown;
 };
 
+// Who asked for a launch: what goes wrong with the user's own is asked in a
+// box; with an automatic one (the watchdogs, the tasks, the auto-start) it
+// is said in the notice and the console, since no one may be there.
+enum class LaunchOrigin { kUser, kAutomatic };
+
 class ServerControl {
  public:
   struct Timers {
@@ -86,7 +91,7 @@ class ServerControl {
 
   // "开服" and every other launch. GUI thread. A relaunch keeps what the
   // console shows (`keep_console`): a crashed run's last lines are its evidence.
-  void Launch(bool keep_console = false);
+  void Launch(LaunchOrigin origin = LaunchOrigin::kUser, bool keep_console = false);
   // "关服", the stop task: a stop the user asked for. Until the next launch the
   // crash watchdog does not bring it back.
   void Stop();
@@ -179,6 +184,9 @@ class ServerControl {
   void ReportBadMemory(const std::string& problem, bool keep_console);
   // A report replaces the console, or with `keep_console` follows it.
   void ShowReport(bool keep_console, const std::string& text);
+  // Why a launch was refused: a box for the user's own launch, else the
+  // notice and a console line.
+  void Report(const std::string& text);
   // "开服" and "关服" usable again after a refused launch.
   void EnableAfterRefusedLaunch();
   // The process started; a failed start is said in the console.
@@ -240,7 +248,8 @@ class ServerControl {
   bool end_asked_ = false;
   int players_online_ = -1;
   std::function<int()> unexpected_end_;
-  bool port_box_open_ = false;
+  bool port_said_ = false;                     // this launch's port-in-use notice
+  LaunchOrigin origin_ = LaunchOrigin::kUser;  // of the launch being made
   std::atomic<long> reader_passes_{0};
   CommandHistory history_;
   std::function<void(std::string_view)> observer_;

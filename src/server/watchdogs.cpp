@@ -1,6 +1,7 @@
 #include "server/watchdogs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/bytes.h"
 #include "config/settings_controls.h"
@@ -40,6 +41,12 @@ std::string Watchdogs::PausedText(int limit) {
 
 bool Watchdogs::AutomaticLaunch() {
   if (paused_) return false;
+  // Not counted while it waits: a launch that never happened is no crash.
+  if (hooks_.launch_waits && hooks_.launch_waits([this] {
+        if (!hooks_.is_running()) AutomaticLaunch();
+      })) {
+    return false;
+  }
   const int limit = LaunchLimit();
   const std::int64_t now = hooks_.now_ms ? hooks_.now_ms() : 0;
   while (!launches_.empty() && now - launches_.front() >= kGuardWindowMs) launches_.pop_front();
@@ -92,11 +99,20 @@ void Watchdogs::CrashTick() {
 
 void Watchdogs::OnCrashRestartToggled(bool on) {
   settings_.Guard().crash_restart = on;
+  const bool was_paused = paused_;
   ResetCrashGuard();
   if (on) {
     settings_.Write(setting::kCrashRestart, cfg::kOn);
+    // Checked again after the guard paused it, or after it was unchecked
+    // while it watched (or while the server runs): it watches again at
+    // once, not from the next launch.
+    if (was_paused || std::exchange(resume_on_check_, false) || hooks_.is_running()) {
+      crash_.Start();
+      ui_.SetVisible(settings_ui::kCrashRestartRunning, true);
+    }
     return;
   }
+  resume_on_check_ = was_paused || crash_.Running();
   settings_.Write(setting::kCrashRestart, cfg::kOff);
   crash_.Stop();
   relaunch_delay_.Stop();

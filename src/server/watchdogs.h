@@ -29,6 +29,9 @@ class Watchdogs {
     std::function<void(std::string_view)> append_console = nullptr;
     // Milliseconds on a monotonic scale, for the guard's window.
     std::function<std::int64_t()> now_ms = nullptr;
+    // Whether a launch has to wait (a world backup runs); if so `then` runs
+    // once it may. The guard counts the launch only when it happens.
+    std::function<bool(std::function<void()> then)> launch_waits = nullptr;
   };
 
   // `crash` is "重启机制时钟" (period kCrashPeriodMs), `alarm` "内存警报时钟"
@@ -51,7 +54,8 @@ class Watchdogs {
   // A launch nobody asked for (the crash watchdog's, the restart-once
   // timer's): counted, and refused once kLaunchLimit of them fell within
   // kGuardWindowMs; then automatic relaunching pauses until the count is
-  // reset. Whether it launched.
+  // reset. One that has to wait is asked for again once it may. Whether it
+  // launched.
   bool AutomaticLaunch();
   // A manual "开服": the count starts again.
   void ResetCrashGuard();
@@ -85,6 +89,8 @@ class Watchdogs {
   TickTimer relaunch_delay_;
   std::deque<std::int64_t> launches_;  // when the automatic launches within the window were
   bool paused_ = false;
+  // Unchecked while it watched or was paused: checking it again resumes it.
+  bool resume_on_check_ = false;
 };
 
 }  // namespace vestrant

@@ -30,6 +30,11 @@ class ScheduledTasks {
   TaskList& List() { return list_; }
   TaskEditor& Editor() { return editor_; }
   TaskScheduler& Scheduler() { return scheduler_; }
+  // The clock of the tasks at a time of day and of the next runs listed.
+  void SetClock(Clock& clock) {
+    list_.SetClock(clock);
+    scheduler_.SetClock(clock);
+  }
 
   // Right click on the list view: the menu "计划任务菜单".
   void OnListRightClick();

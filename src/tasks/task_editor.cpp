@@ -1,11 +1,14 @@
 #include "tasks/task_editor.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
 #include "base/ini.h"
+#include "platform/codepage.h"
+#include "tasks/task_clock.h"
 #include "tasks/task_numbers.h"
 
 namespace vestrant {
@@ -37,13 +40,25 @@ void TaskEditor::OnFunctionChanged(int index) {
   ui_.SetVisible(kCommandBox, command);
   ui_.SetVisible(kCommandLabel, command);
   if (!command) ui_.SetText(kCommandBox, "NULL");
+  ShowWarnings();
 }
 
 void TaskEditor::OnKindChanged(int index) {
-  const KindCaptions& c = index == kOneTime ? kOneTimeCaptions : kPeriodicCaptions;
+  const KindCaptions& c = index == kOneTime  ? kOneTimeCaptions
+                          : index == kDaily  ? kDailyCaptions
+                          : index == kWeekly ? kWeeklyCaptions
+                                             : kPeriodicCaptions;
   ui_.SetText(kTimeGroup, std::string(c.group));
   ui_.SetText(kTimeBefore, std::string(c.before));
   ui_.SetText(kTimeAfter, std::string(c.after));
+  for (ControlId day : kDayBoxes) ui_.SetVisible(day, index == kWeekly);
+  ShowWarnings();
+}
+
+void TaskEditor::ShowWarnings() {
+  const int function = ui_.CurrentIndex(kFunctionBox);
+  const bool shown = IsClockKind(ui_.CurrentIndex(kKindBox)) && (function == kStopServer || function == kRestartServer);
+  for (ControlId id : {kWarnLabel, kWarnBox, kWarnAfter}) ui_.SetVisible(id, shown);
 }
 
 void TaskEditor::Cancel() {
@@ -73,14 +88,49 @@ bool TaskEditor::Save() {
     ui_.MessageBox(std::string(kMultiLineText), "", mb::kIconError);
     return false;
   }
-  // Minutes of 0 on a periodic task would run it at every tick.
-  const bool periodic = ui_.CurrentIndex(kKindBox) == kPeriodic;
-  const ReadNumber minutes = ParseTaskMinutes(ui_.Text(kTimeBox), periodic);
-  if (!minutes.value) {
-    ui_.MessageBox(MinutesErrorText(minutes.error, periodic), "", mb::kIconError);
-    return false;
+  const int kind_index = ui_.CurrentIndex(kKindBox);
+  const int function_index = ui_.CurrentIndex(kFunctionBox);
+  const bool utf8 = platform::NarrowIsUtf8();
+  std::string time;
+  std::string clock_time, weekdays, warnings;
+  if (IsClockKind(kind_index)) {
+    const std::optional<int> at = ParseClockTime(ui_.Text(kTimeBox), utf8);
+    if (!at) {
+      ui_.MessageBox(std::string(kClockTimeErrorText), "", mb::kIconError);
+      return false;
+    }
+    clock_time = ClockTimeText(*at);
+    if (kind_index == kWeekly) {
+      unsigned days = 0;
+      for (unsigned d = 0; d < 7; ++d) {
+        if (ui_.IsChecked(kDayBoxes[d])) days |= 1u << d;
+      }
+      if (days == 0) {
+        ui_.MessageBox(std::string(kNoWeekdayText), "", mb::kIconError);
+        return false;
+      }
+      weekdays = WeekdaysText(days);
+    }
+    if (function_index == kStopServer || function_index == kRestartServer) {
+      const std::optional<std::vector<int>> minutes = ParseWarningMinutes(ui_.Text(kWarnBox), utf8);
+      if (!minutes) {
+        ui_.MessageBox(std::string(kWarningErrorText), "", mb::kIconError);
+        return false;
+      }
+      warnings = WarningMinutesText(*minutes);
+    }
+    // Never due for an older manager (see kNeverDueMinutes).
+    time = std::string(kNeverDueMinutes);
+  } else {
+    // Minutes of 0 on a periodic task would run it at every tick.
+    const bool periodic = kind_index == kPeriodic;
+    const ReadNumber minutes = ParseTaskMinutes(ui_.Text(kTimeBox), periodic);
+    if (!minutes.value) {
+      ui_.MessageBox(MinutesErrorText(minutes.error, periodic), "", mb::kIconError);
+      return false;
+    }
+    time = std::to_string(*minutes.value);
   }
-  const std::string time = std::to_string(*minutes.value);
 
   std::string list = store_.Read(kListSection, kListKey);
   // A hand-edited list may lack its final separator; the new name must not
@@ -92,18 +142,21 @@ bool TaskEditor::Save() {
   // out of range is replaced.
   const ReadNumber last = ReadTaskNumber(store_.Read(kIdSection, kLastNumberKey));
   const std::string new_last = std::to_string(last.value ? std::max(*last.value, *number.value) : *number.value);
-  const std::string function = std::to_string(ui_.CurrentIndex(kFunctionBox));
-  const std::string kind = std::to_string(ui_.CurrentIndex(kKindBox));
+  const std::string function = std::to_string(function_index);
+  const std::string kind = std::to_string(kind_index);
 
+  std::vector<IniFile::Entry> entries = {{kListSection, kListKey, list}, {kIdSection, kLastNumberKey, new_last},
+                                         {name, kFunctionKey, function}, {name, kKindKey, kind},
+                                         {name, kCommandKey, command},   {name, kTimeKey, time},
+                                         {name, kRemarkKey, remark},     {name, kIntervalKey, time}};
+  if (IsClockKind(kind_index)) {
+    // A number reused after a deletion may still hold an older task's keys.
+    entries.push_back({name, kClockTimeKey, clock_time});
+    entries.push_back({name, kWeekdaysKey, weekdays});
+    entries.push_back({name, kWarningsKey, warnings});
+  }
   // One replace of the file: the task is stored whole or not at all.
-  const bool ok = store_.File().WriteAll({{kListSection, kListKey, list},
-                                          {kIdSection, kLastNumberKey, new_last},
-                                          {name, kFunctionKey, function},
-                                          {name, kKindKey, kind},
-                                          {name, kCommandKey, command},
-                                          {name, kTimeKey, time},
-                                          {name, kRemarkKey, remark},
-                                          {name, kIntervalKey, time}});
+  const bool ok = store_.File().WriteAll(entries);
   if (!ok) {
     ui_.MessageBox(std::string(kSaveFailedText), "", mb::kIconError);
     return false;

@@ -11,7 +11,11 @@ constexpr std::string_view kEmptyOnRemove = "数据异常。强烈建议全部�
 
 TaskList::TaskList(TaskStore& store, Ui& ui) : store_(store), ui_(ui) {}
 
-void TaskList::RefreshTaskList() { ui_.SetItems(tasks::kListView, store_.TaskRows()); }
+void TaskList::RefreshTaskList() { ui_.SetItems(tasks::kListView, store_.TaskRows(clock_->WallSeconds())); }
+
+void TaskList::RefreshTaskList(const ini::Document& file) {
+  ui_.SetItems(tasks::kListView, store_.TaskRows(file, clock_->WallSeconds()));
+}
 
 void TaskList::DeleteSelectedTask() {
   std::vector<std::string> names = store_.ReadTaskNames();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "base/ui.h"
 #include "tasks/task_store.h"
 
@@ -23,7 +24,8 @@ struct Column {
   std::string_view header;
   int width;
 };
-inline constexpr Column kColumns[] = {{"序号", 80}, {"操作", 270}, {"剩余（分钟）", 90}, {"属性", 100}, {"备注", 150}};
+// "剩余" holds a date and time for a task at a time of day, "属性" its days.
+inline constexpr Column kColumns[] = {{"序号", 80}, {"操作", 260}, {"剩余", 130}, {"属性", 150}, {"备注", 150}};
 
 inline constexpr std::string_view kWriteFailedText = "写入计划任务文件 MCtime.cfg 失败！请检查磁盘空间和文件权限。";
 inline constexpr std::string_view kDeleteAllQuestion = "确定要删除全部计划任务吗？删除后无法恢复。";
@@ -35,8 +37,13 @@ class TaskList {
  public:
   TaskList(TaskStore& store, Ui& ui);
 
+  // The clock of the next runs shown (the system's unless set).
+  void SetClock(Clock& clock) { clock_ = &clock; }
+  Clock& GetClock() { return *clock_; }
   // The view refilled from the file.
   void RefreshTaskList();
+  // The view refilled from the file as read (and changed) by a tick.
+  void RefreshTaskList(const ini::Document& file);
   // "删除任务": the selected row's task leaves the list.
   void DeleteSelectedTask();
   // A one-time task that has run: the first entry of that name leaves the list.
@@ -45,13 +52,13 @@ class TaskList {
   void DeleteAllTasks();
   // The box of a write to the task file that failed.
   void ReportWriteFailure();
-
- private:
   // The box for a rewrite that failed or set a damaged file aside.
   void Report(const tasks::ListWrite& write);
 
+ private:
   TaskStore& store_;
   Ui& ui_;
+  Clock* clock_ = &SystemClock();
 };
 
 }  // namespace vestrant

@@ -1,9 +1,13 @@
 #include "tasks/task_store.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "base/bytes.h"
+#include "platform/codepage.h"
 #include "platform/fs.h"
+#include "tasks/task_clock.h"
+#include "tasks/task_numbers.h"
 
 namespace vestrant {
 
@@ -28,10 +32,10 @@ std::optional<std::string> JoinTaskNames(const std::vector<std::string>& names) 
 }  // namespace tasks
 
 namespace {
-std::string Operation(const TaskStore& store, const std::string& name) {
-  switch (ToInt(store.Read(name, tasks::kFunctionKey))) {
+std::string Operation(const ini::Document& file, const std::string& name) {
+  switch (ToInt(file.Get(name, tasks::kFunctionKey))) {
     case tasks::kSendCommand:
-      return "执行指令:" + store.Read(name, tasks::kCommandKey, "空");
+      return "执行指令:" + file.Get(name, tasks::kCommandKey, "空");
     case tasks::kStartServer:
       return "开启服务器（自定义参数或自动参数,必须先确认服务器被关闭）";
     case tasks::kStopServer:
@@ -51,6 +55,10 @@ std::string KindText(long long kind) {
       return "一次性任务";
     case tasks::kPeriodic:
       return "周期性任务";
+    case tasks::kDaily:
+      return "每天定时";
+    case tasks::kWeekly:
+      return "每周定时";
     default:
       return {};
   }
@@ -72,26 +80,52 @@ bool TaskStore::EnsureTaskFile() {
   return file_.Write(tasks::kIdSection, tasks::kLastNumberKey, "0");
 }
 
-std::vector<std::string> TaskStore::TaskRows() const {
+std::vector<std::string> TaskStore::TaskRows(std::int64_t now) const {
+  const std::optional<ini::Document> file = Load();
+  if (!file) return {};
+  return TaskRows(*file, now);
+}
+
+std::vector<std::string> TaskStore::TaskRows(const ini::Document& file, std::int64_t now) const {
   std::vector<std::string> rows;
-  for (const std::string& name : ReadTaskNames()) {
+  tasks::LocalCalendar calendar;
+  const bool utf8 = platform::NarrowIsUtf8();
+  for (const std::string& name : tasks::ParseTaskNames(file.Get(tasks::kListSection, tasks::kListKey))) {
+    const long long kind = ToInt(file.Get(name, tasks::kKindKey));
+    std::string left;
+    std::string kind_text = KindText(kind);
+    if (tasks::IsClockKind(kind)) {
+      const auto schedule = tasks::ReadClockSchedule(file, name, kind, utf8);
+      const auto next = schedule ? calendar.NextRun(*schedule, now) : std::nullopt;
+      left = next ? tasks::LocalCalendar::Text(*next) : "时间设置有误";
+      if (schedule) {
+        kind_text += " ";
+        if (kind == tasks::kWeekly) kind_text += tasks::WeekdayNames(schedule->weekdays) + " ";
+        kind_text += tasks::ClockTimeText(schedule->minute_of_day);
+      }
+    } else {
+      // The minutes left carry their unit, as the column also holds dates; a
+      // damaged value is shown as it is.
+      left = file.Get(name, tasks::kTimeKey);
+      if (!left.empty() && std::all_of(left.begin(), left.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        left += " 分钟";
+      }
+    }
     std::string row = Cell(name);
     row += '\t';
-    row += Cell(Operation(*this, name));
+    row += Cell(Operation(file, name));
     row += '\t';
-    row += Cell(Read(name, tasks::kTimeKey));
+    row += Cell(left);
     row += '\t';
-    row += KindText(ToInt(Read(name, tasks::kKindKey)));
+    row += kind_text;
     row += '\t';
-    row += Cell(Read(name, tasks::kRemarkKey));
+    row += Cell(file.Get(name, tasks::kRemarkKey));
     rows.push_back(std::move(row));
   }
   return rows;
 }
 
-std::string TaskStore::SetAsideDamagedFile() const {
-  std::string text;
-  if (!platform::ReadRunDirFile(file_.Path(), text, platform::kTextFileLimit)) return {};
+std::string TaskStore::SetAsideDamagedFile(const std::string& text) const {
   char stamp[32] = "";
   const std::time_t now = std::time(nullptr);
   if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
@@ -103,6 +137,23 @@ std::string TaskStore::SetAsideDamagedFile() const {
 }
 
 tasks::ListWrite TaskStore::WriteTaskNames(const std::vector<std::string>& names) const {
+  std::string text;
+  platform::ReadFailure why = platform::ReadFailure::kNone;
+  // What cannot be read is not replaced by a file that lacks it.
+  if (!platform::ReadRunDirFile(file_.Path(), text, platform::kTextFileLimit, &why) &&
+      why != platform::ReadFailure::kNotFound) {
+    tasks::ListWrite result;
+    result.failed = true;
+    return result;
+  }
+  ini::Document file(text, platform::NativeLineEnd());
+  tasks::ListWrite result = WriteTaskNames(file, text, names);
+  if (result.outcome != tasks::ListWrite::kDeleted && !result.failed) result.failed = !file_.Save(file);
+  return result;
+}
+
+tasks::ListWrite TaskStore::WriteTaskNames(ini::Document& file, const std::string& text,
+                                           const std::vector<std::string>& names) const {
   tasks::ListWrite result;
   std::vector<std::string> kept;
   for (const std::string& name : names) {
@@ -110,7 +161,7 @@ tasks::ListWrite TaskStore::WriteTaskNames(const std::vector<std::string>& names
   }
   if (kept.size() != names.size()) {
     result.outcome = tasks::ListWrite::kRepaired;
-    result.backup = SetAsideDamagedFile();
+    result.backup = SetAsideDamagedFile(text);
     if (result.backup.empty()) {
       result.failed = true;
       return result;
@@ -121,7 +172,7 @@ tasks::ListWrite TaskStore::WriteTaskNames(const std::vector<std::string>& names
     result.failed = !file_.Remove();
     return result;
   }
-  result.failed = !file_.Write(tasks::kListSection, tasks::kListKey, *tasks::JoinTaskNames(kept));
+  file.Set(tasks::kListSection, tasks::kListKey, *tasks::JoinTaskNames(kept));
   return result;
 }
 

@@ -2,6 +2,7 @@
 // The scheduled-task file "MCtime.cfg". Every operation reads the file
 // afresh; nothing of it is cached. It shows nothing: what an operation did
 // is its result, and tasks/task_list tells the user.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,12 +28,24 @@ inline constexpr std::string_view kCommandKey = "CMD";
 inline constexpr std::string_view kTimeKey = "Time";
 inline constexpr std::string_view kIntervalKey = "Time2";
 inline constexpr std::string_view kRemarkKey = "BZ";
+// Keys of a task at a time of day (kDaily, kWeekly): the time "HH:MM", the
+// weekdays "1,3,5" (1 is Monday, 7 Sunday), the "提前提醒" minutes "10,5,1".
+inline constexpr std::string_view kClockTimeKey = "At";
+inline constexpr std::string_view kWeekdaysKey = "Days";
+inline constexpr std::string_view kWarningsKey = "Warn";
+// "Time" and "Time2" of a task at a time of day. An older manager acts on a
+// due task whose "SX" it does not know at every tick, and a task is due when
+// its "Time" is 1 or less; it only counts this one down, by one a minute, so
+// it reaches 1 after some 1 900 years. This manager never reads these two
+// keys of such a task; its next run follows from the clock.
+inline constexpr std::string_view kNeverDueMinutes = "999999999";
 
 // "GN" of a task. An older manager runs nothing for a number it does not
 // know: a backup task is listed there with an empty operation and counts down
 // as any other, and a one-time one leaves the list when due.
 enum Function { kSendCommand = 0, kStartServer = 1, kStopServer = 2, kRestartServer = 3, kBackupWorld = 4 };
-enum Kind { kOneTime = 0, kPeriodic = 1 };
+enum Kind { kOneTime = 0, kPeriodic = 1, kDaily = 2, kWeekly = 3 };
+inline bool IsClockKind(long long kind) { return kind == kDaily || kind == kWeekly; }
 
 // The names of a "Name" text: split at every separator; the empty piece after
 // the last separator is not a task, an empty piece elsewhere is kept (a
@@ -77,13 +90,21 @@ class TaskStore {
     return file_.Write(section, key, value);
   }
   std::vector<std::string> ReadTaskNames() const;
+  // The file read once, for a tick or a refresh; none when it is missing or
+  // cannot be read. `text` gets the bytes read.
+  std::optional<ini::Document> Load(std::string* text = nullptr) const { return file_.Load(text); }
+  // The file replaced by the document in one atomic write.
+  bool Save(const ini::Document& document) const { return file_.Save(document); }
 
   // Start-up: a missing file gets "Pro" = "0" in "ID". False when it could
   // not be written.
   bool EnsureTaskFile();
 
-  // One row per task, cells joined by "\t", in list order.
-  std::vector<std::string> TaskRows() const;
+  // One row per task, cells joined by "\t", in list order; the file read
+  // once. A task at a time of day shows its next run after `now` (seconds
+  // since 1970 UTC) as local date and time under "剩余".
+  std::vector<std::string> TaskRows(std::int64_t now) const;
+  std::vector<std::string> TaskRows(const ini::Document& file, std::int64_t now) const;
 
   // "Name" rebuilt from `names`; with no name at all the file is deleted
   // instead. Empty names (a damaged list) are dropped and the other names
@@ -91,6 +112,11 @@ class TaskStore {
   // "MCtime.cfg.bad-<date>-<time>" beside it; when that copy cannot be made
   // nothing is written.
   tasks::ListWrite WriteTaskNames(const std::vector<std::string>& names) const;
+  // The same on a document read with Load (`text` the bytes it was read
+  // from): "Name" is changed in the document, for the caller to Save unless
+  // the file was deleted or the copy of a damaged file could not be made.
+  tasks::ListWrite WriteTaskNames(ini::Document& file, const std::string& text,
+                                  const std::vector<std::string>& names) const;
   // A one-time task that has run: the first entry of that name leaves the list.
   tasks::ListEdit RemoveTaskByName(std::string_view name) const;
   // The whole file deleted; true when it is gone (or was never there).
@@ -104,7 +130,7 @@ class TaskStore {
 
  private:
   // The path of the copy, or empty when it could not be made.
-  std::string SetAsideDamagedFile() const;
+  std::string SetAsideDamagedFile(const std::string& text) const;
 
   IniFile file_;
   std::vector<std::string> task_names_;

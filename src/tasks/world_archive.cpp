@@ -145,6 +145,10 @@ class ZipWriter {
     for (;;) {
       const std::size_t i = next_.fetch_add(1);
       if (i >= items_.size() || Failed()) return;
+      if (Cancelled()) {
+        Fail(ZipResult::Status::kCancelled, {});
+        return;
+      }
       if (!Archive(i, deflater.z, in.get(), out.get(), spool)) return;
     }
   }
@@ -174,6 +178,7 @@ class ZipWriter {
                                                                   : ZipResult::Status::kWriteFailed,
          name);
   }
+  bool Cancelled() const { return options_.cancel && options_.cancel->load(); }
   void Progress(std::uint64_t n) {
     if (!options_.progress) return;
     std::lock_guard<std::mutex> lock(progress_mutex_);
@@ -259,6 +264,10 @@ class ZipWriter {
     };
 
     for (;;) {
+      if (Cancelled()) {
+        Fail(ZipResult::Status::kCancelled, item.name);
+        return false;
+      }
       std::int64_t n = file.Read(in, kChunk);
       if (n < 0) {
         if (writing) {
@@ -285,7 +294,12 @@ class ZipWriter {
       if (!deflate_all(Z_NO_FLUSH)) return false;
     }
     if (!deflate_all(Z_FINISH)) return false;
+    // The server wrote to it while it was read: what is in the archive may
+    // be half of one state and half of another.
+    const platform::FileInfo after = platform::LinkInfoOf(item.path);
+    const bool changed = total != item.size || after.size != item.size || after.mtime != item.mtime;
     if (!writing && !begin_writing()) return false;
+    if (changed) result_.changed.push_back({item.name, SkippedFile::Why::kChanged});
     if (zipCloseFileInZipRaw64(zf_, total, crc) != ZIP_OK) {
       FailWrite(item.name);
       return false;
@@ -429,6 +443,9 @@ struct CentralEntry {
   std::uint32_t crc = 0;
   std::uint64_t compressed = 0, size = 0, offset = 0;
   int method = 0;
+  int flags = 0;
+  int made_by = 0;
+  std::uint32_t external = 0;
 };
 
 constexpr std::uint32_t k32 = 0xFFFFFFFFu;
@@ -464,7 +481,10 @@ std::string ReadCentralDirectory(platform::InputFile& file, std::vector<CentralE
   for (std::size_t p = 0; p < cd.size();) {
     if (p + 46 > cd.size() || Le(&cd[p], 4) != 0x02014b50) return "damaged central directory";
     CentralEntry e;
+    e.made_by = static_cast<int>(Le(&cd[p + 4], 2));
+    e.flags = static_cast<int>(Le(&cd[p + 8], 2));
     e.method = static_cast<int>(Le(&cd[p + 10], 2));
+    e.external = static_cast<std::uint32_t>(Le(&cd[p + 38], 4));
     e.crc = static_cast<std::uint32_t>(Le(&cd[p + 16], 4));
     e.compressed = Le(&cd[p + 20], 4);
     e.size = Le(&cd[p + 24], 4);
@@ -493,8 +513,12 @@ std::string ReadCentralDirectory(platform::InputFile& file, std::vector<CentralE
 }
 
 // The local header agrees with the central one, and the data inflates to
-// the size and CRC written.
-std::string CheckEntry(platform::InputFile& file, const CentralEntry& e, unsigned char* in, unsigned char* out) {
+// the size and CRC written. `write`, when given, gets the entry's bytes as
+// they come; its false stops the read.
+using EntryWrite = std::function<bool(const unsigned char*, std::size_t)>;
+std::string CheckEntry(platform::InputFile& file, const CentralEntry& e, unsigned char* in, unsigned char* out,
+                       const EntryWrite* write = nullptr) {
+  if (e.method != 0 && e.method != Z_DEFLATED) return "unsupported compression: " + e.name;
   unsigned char local[30];
   if (!ReadAt(file, e.offset, local, sizeof local) || Le(local, 4) != 0x04034b50) return "bad local header: " + e.name;
   const std::size_t n = Le(local + 26, 2), m = Le(local + 28, 2);
@@ -523,6 +547,7 @@ std::string CheckEntry(platform::InputFile& file, const CentralEntry& e, unsigne
     if (e.method != Z_DEFLATED) {
       crc = crc32(crc, in, static_cast<uInt>(got));
       total += static_cast<std::uint64_t>(got);
+      if (write && !(*write)(in, static_cast<std::size_t>(got))) problem = "cannot write " + e.name;
       continue;
     }
     z.next_in = in;
@@ -538,6 +563,15 @@ std::string CheckEntry(platform::InputFile& file, const CentralEntry& e, unsigne
       const std::size_t produced = kChunk - z.avail_out;
       crc = crc32(crc, out, static_cast<uInt>(produced));
       total += produced;
+      // More than the header says is a fault (or a bomb): stop before writing it.
+      if (total > e.size) {
+        problem = "CRC or size wrong: " + e.name;
+        break;
+      }
+      if (write && produced > 0 && !(*write)(out, produced)) {
+        problem = "cannot write " + e.name;
+        break;
+      }
     } while (rc != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
     if (problem.empty() && rc != Z_STREAM_END && left == 0 && z.avail_in == 0) problem = "cut short: " + e.name;
   }
@@ -597,6 +631,48 @@ std::string CheckZip(const std::string& path, const std::vector<WrittenEntry>& e
   for (std::thread& t : threads) t.join();
   for (const std::string& p : problems) {
     if (!p.empty()) return p;
+  }
+  return {};
+}
+
+std::string ListZip(const std::string& path, std::vector<ZipEntryInfo>& out) {
+  out.clear();
+  std::vector<CentralEntry> entries;
+  platform::InputFile file;
+  if (!file.Open(path)) return "cannot open the archive";
+  std::string problem = ReadCentralDirectory(file, entries);
+  if (!problem.empty()) return problem;
+  for (const CentralEntry& e : entries) {
+    ZipEntryInfo info;
+    info.name = e.name;
+    info.utf8 = (e.flags & 0x800) != 0;
+    info.directory = !e.name.empty() && e.name.back() == '/';
+    // A Unix-made entry keeps its mode in the high half of the attributes.
+    constexpr std::uint32_t kTypeMask = 0170000, kLink = 0120000;
+    info.link = (e.made_by >> 8) == 3 && ((e.external >> 16) & kTypeMask) == kLink;
+    info.size = e.size;
+    info.crc = e.crc;
+    out.push_back(std::move(info));
+  }
+  return {};
+}
+
+std::string ReadZip(const std::string& path, const ZipEntrySink& sink) {
+  std::vector<CentralEntry> entries;
+  platform::InputFile file;
+  if (!file.Open(path)) return "cannot open the archive";
+  std::string problem = ReadCentralDirectory(file, entries);
+  if (!problem.empty()) return problem;
+  std::unique_ptr<unsigned char[]> in(new unsigned char[kChunk]);
+  std::unique_ptr<unsigned char[]> out(new unsigned char[kChunk]);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EntryWrite write;
+    if (sink) {
+      write = sink(i);
+      if (!write) return "cannot write " + entries[i].name;
+    }
+    problem = CheckEntry(file, entries[i], in.get(), out.get(), sink ? &write : nullptr);
+    if (!problem.empty()) return problem;
   }
   return {};
 }

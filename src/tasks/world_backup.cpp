@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/bytes.h"
+#include "base/log_line.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/thread_priority.h"
@@ -20,13 +21,18 @@ namespace {
 
 constexpr std::string_view kRefusedText = "已有一个世界备份正在进行，请等它完成后再试。";
 constexpr std::string_view kStartText = "开始备份世界：";
-constexpr std::string_view kPausedText = "服务器正在运行：已发送 save-off 和 save-all，等待服务器保存世界……";
+constexpr std::string_view kPausedText = "服务器正在运行：已发送 save-off 和 save-all flush，等待服务器保存世界……";
 constexpr std::string_view kSavedText = "服务器已保存世界，开始打包。";
-constexpr std::string_view kNoConfirmText = "60秒内没有收到服务器的保存确认，按磁盘上现有的存档继续备份。";
+// After the seconds waited: a world the server may be writing is not archived.
+constexpr std::string_view kNoConfirmText = "秒内没有收到服务器的保存确认，磁盘上的存档可能只写了一半，备份已取消。";
+constexpr std::string_view kCancelledText = "备份已取消。";
 constexpr std::string_view kServerGoneText = "服务器已经关闭，直接打包。";
 constexpr std::string_view kResumedText = "已发送 save-on，服务器恢复自动保存。";
 constexpr std::string_view kProgressText = "备份进度：";
 constexpr std::string_view kDoneText = "世界备份完成：";
+constexpr std::string_view kIncompleteText = "世界备份不完整：";
+constexpr std::string_view kIncompleteKeptText =
+    "这份备份缺少上面列出的文件，已按不完整的备份保存，不计入保留份数，也不会因此删除旧备份。";
 constexpr std::string_view kFailedText = "世界备份失败：";
 constexpr std::string_view kRetentionText = "按保留份数删除了旧备份：";
 constexpr std::size_t kSkippedListed = 20;
@@ -43,6 +49,8 @@ std::string SkipReason(SkippedFile::Why why) {
       return "已跳过（链接，不跟随）：";
     case SkippedFile::Why::kNotAFile:
       return "已跳过（不是普通文件）：";
+    case SkippedFile::Why::kChanged:
+      return "备份期间被改动（可能不完整）：";
   }
   return "已跳过：";
 }
@@ -71,7 +79,8 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A level name may name a folder below the run directory, never one outside it.
+}  // namespace
+
 bool IsFolderBelowRunDir(const std::string& level) {
   // "C:x" is relative to another drive's current folder on Windows.
   const bool drive = level.size() >= 2 && level[1] == ':';
@@ -82,8 +91,6 @@ bool IsFolderBelowRunDir(const std::string& level) {
   return true;
 }
 
-// The first folder on the way from the run directory to the world (the
-// world's own folder included) that is a link; empty when there is none.
 std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level) {
   std::string relative;
   for (const std::string& part : Split(ReplaceAll(level, "\\", "/"), "/")) {
@@ -94,6 +101,8 @@ std::string LinkOnTheWay(const RunDir& run_dir, const std::string& level) {
   }
   return {};
 }
+
+namespace {
 
 // Removes escape sequences (colours) and trailing blanks of a console line.
 std::string PlainLine(std::string_view line) {
@@ -115,14 +124,6 @@ std::string Timestamp(const platform::CalendarTime& t) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return buf;
-}
-
-// "-YYYYMMDD-HHMMSS.zip" at the end of a name.
-bool EndsWithArchiveStamp(std::string_view name) {
-  constexpr std::string_view kZip = ".zip";
-  if (name.size() < 20 || !EndsWith(name, kZip)) return false;
-  std::string_view stamp = name.substr(name.size() - 20, 16);  // "-YYYYMMDD-HHMMSS"
-  return stamp[0] == '-' && stamp[9] == '-' && AllDigits(stamp.substr(1, 8)) && AllDigits(stamp.substr(10, 6));
 }
 
 // Sends "save-on" once the archive no longer reads the world, and on every way out.
@@ -158,30 +159,15 @@ std::string LevelNameFromProperties(std::string_view properties_text) {
   return level.empty() ? std::string("world") : level;
 }
 
-std::string ArchiveStem(std::string_view level) {
-  std::string out;
-  for (char c : level) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    const bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                     c == '>' || c == '|';
-    out.push_back(bad ? '_' : c);
-  }
-  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.back() = '_';
-  return out.empty() ? std::string("world") : out;
-}
-
-bool IsArchiveOf(std::string_view file_name, std::string_view stem) {
-  return file_name.size() == stem.size() + 20 && StartsWith(file_name, stem) && EndsWithArchiveStamp(file_name);
-}
-
 bool IsSaveConfirmation(std::string_view line) {
   const std::string plain = PlainLine(line);
+  // The server's own message, whole; chat ("<name> ...") and other senders'
+  // lines do not count.
+  std::optional<std::string_view> message = ServerMessage(plain);
+  if (!message) return false;
+  if (message->starts_with("CONSOLE: ")) message->remove_prefix(9);
   for (std::string_view text : kSaveConfirmations) {
-    if (!EndsWith(plain, text)) continue;
-    std::string_view before(plain.data(), plain.size() - text.size());
-    // A console message right after the log header; chat ("<name> ...") and
-    // other senders' lines do not count.
-    if (before.empty() || EndsWith(before, "]: ") || EndsWith(before, "]: CONSOLE: ")) return true;
+    if (*message == text) return true;
   }
   return false;
 }
@@ -203,13 +189,19 @@ WorldBackup::~WorldBackup() {
 
 bool WorldBackup::Claim() {
   bool expected = false;
-  return running_.compare_exchange_strong(expected, true);
+  if (!running_.compare_exchange_strong(expected, true)) return false;
+  cancel_.store(false);
+  return true;
 }
 
 void WorldBackup::Release(const BackupOutcome& outcome) {
   if (hooks_.finished) {
     guarded_.Post([finished = hooks_.finished, ok = outcome.ok, path = outcome.archive_path] { finished(ok, path); });
   }
+  ReleaseClaim();
+}
+
+void WorldBackup::ReleaseClaim() {
   // Everything waiting is posted before the backup counts as ended, so that
   // whoever saw it end finds them queued.
   for (;;) {
@@ -237,6 +229,39 @@ bool WorldBackup::Start() {
   worker_.Spawn([this] {
     platform::LowerThisThreadPriority();
     Release(Run());
+  });
+  return true;
+}
+
+bool WorldBackup::StartRestore(std::string archive_path, std::string level,
+                               std::function<void(const RestoreOutcome&)> finished, int stop_wait_ms) {
+  if (!Claim()) {
+    Report(std::string(kRefusedText));
+    return false;
+  }
+  worker_.Spawn([this, archive_path = std::move(archive_path), level = std::move(level),
+                 finished = std::move(finished), stop_wait_ms] {
+    platform::LowerThisThreadPriority();
+    RestoreOutcome outcome;
+    try {
+      const std::int64_t deadline = clock_.NowMs() + stop_wait_ms;
+      while (hooks_.is_running && hooks_.is_running()) {
+        if (clock_.NowMs() >= deadline) {
+          outcome.failure = "服务器在 " + std::to_string(stop_wait_ms / 1000) + " 秒内没有关闭，世界未改动。";
+          break;
+        }
+        clock_.SleepMs(options_.poll_ms);
+      }
+      if (outcome.failure.empty()) {
+        outcome = RestoreWorld(run_dir_, archive_path, level, platform::UnixTimeNow(),
+                               [this](const std::string& line) { Report(line); });
+      }
+    } catch (const std::exception& e) {
+      outcome = {};
+      outcome.failure = std::string("内部错误（") + e.what() + "），世界可能未完全恢复。";
+    }
+    if (finished) guarded_.Post([finished, outcome] { finished(outcome); });
+    ReleaseClaim();
   });
   return true;
 }
@@ -309,10 +334,7 @@ bool WorldBackup::WaitForSave() {
       Report(std::string(kServerGoneText));
       return true;
     }
-    if (clock_.NowMs() >= deadline) {
-      Report(std::string(kNoConfirmText));
-      return false;
-    }
+    if (clock_.NowMs() >= deadline || cancel_.load()) return false;
     clock_.SleepMs(options_.poll_ms);
   }
   Report(std::string(kSavedText));
@@ -367,17 +389,20 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
   // What an earlier run that was ended half-way left behind.
   std::vector<platform::DirectoryEntry> existing;
   platform::ReadDirectoryEntries(backup_dir, existing);
+  // Only this server's: another one sharing the folder may be writing its own.
+  const std::string server = ServerTag(run_dir_.Path());
   for (const platform::DirectoryEntry& e : existing) {
-    if (EndsWith(e.name, kBackupTempSuffix) &&
-        EndsWithArchiveStamp(std::string_view(e.name).substr(0, e.name.size() - kBackupTempSuffix.size()))) {
-      platform::RemoveFile(backup_dir + sep + e.name);
-    }
+    const std::optional<ArchiveName> n = ParseArchiveName(e.name);
+    if (n && n->temporary && n->server == server) platform::RemoveFile(backup_dir + sep + e.name);
   }
 
-  const std::string stem = ArchiveStem(level);
-  const std::string name = stem + "-" + Timestamp(platform::LocalCalendarTime(platform::UnixTimeNow())) + ".zip";
-  const std::string final_path = backup_dir + sep + name;
-  const std::string temp_path = final_path + std::string(kBackupTempSuffix);
+  ArchiveName archive_name;
+  archive_name.stem = ArchiveStem(level);
+  archive_name.server = server;
+  archive_name.stamp = Timestamp(platform::LocalCalendarTime(platform::UnixTimeNow()));
+  ArchiveName temp_name = archive_name;
+  temp_name.temporary = true;
+  const std::string temp_path = backup_dir + sep + BuildArchiveName(temp_name);
 
   SavingPause pause(hooks_, [this](const std::string& t) { Report(t); });
   if (hooks_.is_running && hooks_.is_running()) {
@@ -388,11 +413,19 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
       partial_line_.clear();
       saved_.store(false);
     }
-    pause.Send("save-all");
+    // "flush": the server writes every chunk before it confirms.
+    pause.Send("save-all flush");
     Report(std::string(kPausedText));
-    WaitForSave();
-    std::lock_guard<std::mutex> lock(watch_mutex_);
-    watching_ = false;
+    const bool saved = WaitForSave();
+    {
+      std::lock_guard<std::mutex> lock(watch_mutex_);
+      watching_ = false;
+    }
+    if (!saved) {
+      pause.Resume();
+      if (cancel_.load()) return fail(std::string(kCancelledText));
+      return fail(std::to_string(options_.save_wait_ms / 1000) + std::string(kNoConfirmText));
+    }
   }
 
   ArchiveList list;
@@ -413,9 +446,11 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
   ZipWriteOptions zip_options;
   zip_options.workers = Workers();
   zip_options.level = options_.level;
+  zip_options.cancel = &cancel_;
   const std::uint64_t total = list.total_bytes;
   int next_mark = 10;
   zip_options.progress = [&](std::uint64_t done) {
+    if (options_.progress) options_.progress(done);
     while (total > 0 && next_mark <= 100 && done * 100 >= total * static_cast<std::uint64_t>(next_mark)) {
       Report(std::string(kProgressText) + std::to_string(next_mark) + "%");
       next_mark += 10;
@@ -428,6 +463,7 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
 
   std::vector<SkippedFile> skipped = list.skipped;
   skipped.insert(skipped.end(), written.unreadable.begin(), written.unreadable.end());
+  skipped.insert(skipped.end(), written.changed.begin(), written.changed.end());
   for (std::size_t i = 0; i < skipped.size() && i < kSkippedListed; ++i) {
     Report(SkipReason(skipped[i].why) + skipped[i].name);
   }
@@ -443,6 +479,8 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
         return fail("读取文件时出错：" + written.detail);
       case ZipResult::Status::kChanged:
         return fail("备份期间文件变大了：" + written.detail);
+      case ZipResult::Status::kCancelled:
+        return fail(std::string(kCancelledText));
       default:
         return fail("无法写入备份文件 " + temp_path);
     }
@@ -452,30 +490,74 @@ BackupOutcome WorldBackup::Archive(const std::string& level, const std::string& 
     platform::RemoveFile(temp_path);
     return fail("备份文件校验失败（" + problem + "），已删除。");
   }
+  // The server's lock is no loss; anything else left out, or read while it
+  // changed, is.
+  for (const SkippedFile& f : skipped) {
+    if (f.why != SkippedFile::Why::kLock) outcome.missing.push_back(f);
+  }
+  archive_name.complete = outcome.missing.empty();
+  const std::string name = BuildArchiveName(archive_name);
+  const std::string final_path = backup_dir + sep + name;
   if (!platform::RenameOver(temp_path, final_path)) {
     platform::RemoveFile(temp_path);
     return fail("无法把备份文件改名为 " + final_path);
   }
   outcome.ok = true;
+  outcome.complete = archive_name.complete;
   outcome.archive_path = final_path;
   outcome.archive_bytes = written.archive_bytes;
-  Report(std::string(kDoneText) + name + "，大小 " + FormatSize(written.archive_bytes) + "，用时 " +
-         FormatSeconds(clock_.NowMs() - started_ms) + " 秒（保存在 " + backup_dir + "）。");
+  Report(std::string(outcome.complete ? kDoneText : kIncompleteText) + name + "，大小 " +
+         FormatSize(written.archive_bytes) + "，用时 " + FormatSeconds(clock_.NowMs() - started_ms) + " 秒（保存在 " +
+         backup_dir + "）。");
+  if (!outcome.complete) {
+    std::string names;
+    for (std::size_t i = 0; i < outcome.missing.size() && i < kSkippedListed; ++i) {
+      names += (names.empty() ? "" : "、") + outcome.missing[i].name;
+    }
+    if (outcome.missing.size() > kSkippedListed) names += " 等 " + std::to_string(outcome.missing.size()) + " 个文件";
+    Report("缺少或不可靠的文件：" + names);
+    Report(std::string(kIncompleteKeptText));
+    return outcome;
+  }
 
-  // Retention, only now that the new archive is there.
+  // Retention, only now that a complete new archive is there; it counts this
+  // server's complete archives of this world, and an incomplete one goes only
+  // once it is older than every complete one kept.
   const std::string keep_text(TrimBlanks(settings_.ReadSetting(cfg::kBackup, cfg::kBackupKeep)));
   const long long keep = AllDigits(keep_text) ? ToInt(keep_text) : cfg::kDefaultBackupKeep;
   if (keep > 0) {
-    std::vector<std::string> archives;
+    struct Found {
+      std::string stamp, file;
+      bool complete;
+    };
+    std::vector<Found> archives;
     platform::ReadDirectoryEntries(backup_dir, existing);
     for (const platform::DirectoryEntry& e : existing) {
-      if (e.info.kind == platform::FileInfo::Kind::kFile && IsArchiveOf(e.name, stem)) archives.push_back(e.name);
+      if (e.info.kind != platform::FileInfo::Kind::kFile || !IsArchiveOf(e.name, archive_name.stem, server)) continue;
+      const ArchiveName n = *ParseArchiveName(e.name);
+      archives.push_back({n.stamp, e.name, n.complete});
     }
-    std::sort(archives.begin(), archives.end(), std::greater<>());  // newest first: the stamp sorts
-    for (std::size_t i = static_cast<std::size_t>(keep); i < archives.size(); ++i) {
-      if (archives[i] != name && platform::RemoveFile(backup_dir + sep + archives[i])) {
-        outcome.deleted.push_back(archives[i]);
+    // Newest first: the stamp sorts.
+    std::sort(archives.begin(), archives.end(), [](const Found& a, const Found& b) { return a.stamp > b.stamp; });
+    std::size_t complete_seen = 0;
+    std::string oldest_kept;
+    for (const Found& a : archives) {
+      if (a.file == name) {
+        ++complete_seen;
+        oldest_kept = a.stamp;
+        continue;
       }
+      bool drop = false;
+      if (a.complete) {
+        drop = complete_seen >= static_cast<std::size_t>(keep);
+        if (!drop) {
+          ++complete_seen;
+          oldest_kept = a.stamp;
+        }
+      } else {
+        drop = complete_seen >= static_cast<std::size_t>(keep) && a.stamp < oldest_kept;
+      }
+      if (drop && platform::RemoveFile(backup_dir + sep + a.file)) outcome.deleted.push_back(a.file);
     }
     if (!outcome.deleted.empty()) {
       std::sort(outcome.deleted.begin(), outcome.deleted.end());

@@ -14,6 +14,7 @@ void ConnectionWindow::Open() {
 void ConnectionWindow::OnShown() {
   open_ = true;
   Refresh();
+  if (on_opened_) on_opened_();
 }
 
 void ConnectionWindow::Refresh() {

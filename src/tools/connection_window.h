@@ -1,8 +1,10 @@
 #pragma once
 // The connection window ("连接信息" on the monitor page) and the page's own
 // public-IP button: what ConnectionInfo finds, shown with copy buttons.
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/ui.h"
 #include "tools/connection_info.h"
@@ -45,6 +47,8 @@ class ConnectionWindow {
 
   // "公网IP" on the monitor page: the lookup on a worker, its answer in the label.
   void LookUpPublicAddress();
+  // Runs each time the window has opened.
+  void OnOpened(std::function<void()> fn) { on_opened_ = std::move(fn); }
 
   // What the window shows now.
   const ConnectionTexts& Texts() const { return texts_; }
@@ -57,6 +61,7 @@ class ConnectionWindow {
   Ui& ui_;
   bool open_ = false;
   ConnectionTexts texts_;
+  std::function<void()> on_opened_;
 };
 
 }  // namespace vestrant

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "tools/monitor_panel.h"
+
 namespace vestrant {
 
 namespace monitor {
@@ -20,6 +22,15 @@ double NiceCeiling(double value, double minimum) {
   }
 }
 
+std::vector<std::string> TimeMarks() {
+  // The charts span capacity × interval: 10 minutes.
+  constexpr int kMinutes = static_cast<int>(sampler::kCapacity * sampler::kIntervalMs / 60000);
+  std::vector<std::string> marks;
+  for (int m = kMinutes; m > 0; m -= 2) marks.push_back("-" + std::to_string(m) + "分");
+  marks.push_back("现在");
+  return marks;
+}
+
 namespace {
 
 std::string Megabytes(double mb) { return std::to_string(static_cast<long long>(std::llround(mb))) + "MB"; }
@@ -28,6 +39,7 @@ template <typename Value>
 ChartSeries Line(const std::vector<ResourceSample>& samples, Value value) {
   ChartSeries s;
   s.capacity = sampler::kCapacity;
+  s.time_marks = TimeMarks();
   const std::size_t first = samples.size() > s.capacity ? samples.size() - s.capacity : 0;
   for (std::size_t i = first; i < samples.size(); ++i) s.values.push_back(value(samples[i]));
   return s;
@@ -46,6 +58,7 @@ ChartSeries FreeMemorySeries(const std::vector<ResourceSample>& samples, long lo
   s.max =
       total_physical_mb > 0 ? static_cast<double>(total_physical_mb) : NiceCeiling(Highest(s), kMinimumMemoryScaleMb);
   s.scale_text = Megabytes(s.max);
+  s.zero_text = "0MB";
   return s;
 }
 
@@ -53,6 +66,7 @@ ChartSeries ServerCpuSeries(const std::vector<ResourceSample>& samples) {
   ChartSeries s = Line(samples, [](const ResourceSample& r) { return r.server_cpu_percent; });
   s.max = 100;
   s.scale_text = "100%";
+  s.zero_text = "0%";
   return s;
 }
 
@@ -60,6 +74,7 @@ ChartSeries ServerMemorySeries(const std::vector<ResourceSample>& samples) {
   ChartSeries s = Line(samples, [](const ResourceSample& r) { return static_cast<double>(r.server_resident_mb); });
   s.max = NiceCeiling(Highest(s), kMinimumMemoryScaleMb);
   s.scale_text = Megabytes(s.max);
+  s.zero_text = "0MB";
   return s;
 }
 
@@ -83,6 +98,9 @@ void MonitorCharts::Update() {
   ui_.SetText(monitor::kFreeMemoryValue, FreeMemoryText(latest));
   ui_.SetText(monitor::kServerCpuValue, ServerCpuText(latest));
   ui_.SetText(monitor::kServerMemoryValue, ServerMemoryText(latest));
+  // The figures on the left are this sample's too.
+  ui_.SetText(monitor::kMemoryLabel, monitor::MemoryCaption(latest.free_physical_mb));
+  ui_.SetText(monitor::kVirtualLabel, monitor::VirtualCaption(latest.free_virtual_mb));
 }
 
 }  // namespace vestrant

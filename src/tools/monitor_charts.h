@@ -3,6 +3,7 @@
 // lines (free physical memory, the server's CPU use and its resident
 // memory), with the newest values as texts beside them.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/tick_timer.h"
@@ -24,6 +25,9 @@ inline constexpr ControlId kServerMemoryValue{"服务器内存数值"};
 inline constexpr int kChartTickMs = 1000;
 // The smallest top of a memory chart.
 inline constexpr double kMinimumMemoryScaleMb = 64;
+
+// The time axis of every chart: a mark every 2 minutes of the last 10.
+std::vector<std::string> TimeMarks();
 
 // The top of a chart for values up to `value`: the next of 1, 2, 5 × 10^n at
 // or above it (at least `minimum`).

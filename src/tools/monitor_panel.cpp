@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "base/bytes.h"
 #include "platform/memory.h"
 #include "platform/ping.h"
 
@@ -13,16 +14,18 @@ namespace {
 std::string Megabytes(long long mb) { return mb < 0 ? std::string(kUnknown) : std::to_string(mb) + "MB"; }
 }  // namespace
 std::string MemoryCaption(long long mb) { return "剩余内存：" + Megabytes(mb); }
-std::string VirtualCaption(long long mb) { return "剩余虚存：" + Megabytes(mb); }
+std::string VirtualCaption(long long mb) {
+  return "剩余虚存：" + (mb < 0 ? std::string(kNotApplicable) : Megabytes(mb));
+}
 std::string LatencyCaption(int round_trip_ms) {
-  return "网络延时：" + (round_trip_ms < 0 ? std::string(kTimedOut) : std::to_string(round_trip_ms) + "Ms");
+  return "网络延时：" + (round_trip_ms < 0 ? std::string(kTimedOut) : std::to_string(round_trip_ms) + " ms");
 }
 }  // namespace monitor
 
 MonitorPanel::Sources MonitorPanel::SystemSources() {
   return Sources{
       [] { return platform::FreePhysicalMemoryMb(); },
-      [] { return platform::QueryMemoryMb(platform::MemoryKind::kAvailableVirtual); },
+      [] { return platform::QueryMemoryMb(platform::MemoryKind::kAvailablePageFile); },
       [](const std::string& host) { return platform::ResolveToDottedAddress(host, monitor::kPingTimeoutMs); },
       [](const std::string& address, int timeout_ms) { return platform::PingOnce(address, timeout_ms); },
   };
@@ -40,9 +43,7 @@ MonitorPanel::~MonitorPanel() {
   workers_.JoinAll();
 }
 
-std::string MonitorPanel::PingHost() const {
-  return settings_.ReadSetting(monitor::kSection, monitor::kPingHostKey, monitor::kDefaultPingHost);
-}
+std::string MonitorPanel::PingHost() const { return std::string(TrimBlanks(settings_.Read(setting::kPingHost))); }
 
 MonitorPanel::Figures MonitorPanel::MeasureMemory() const {
   return Figures{sources_.free_physical_mb(), sources_.free_virtual_mb()};
@@ -74,6 +75,10 @@ void MonitorPanel::Refresh() {
     ui_.SetText(monitor::kVirtualLabel, monitor::VirtualCaption(figures.virtual_mb));
     ui_.SetText(monitor::kLatencyLabel, std::string(monitor::kTesting));
   }
+  if (host.empty()) {
+    if (Claim(seq)) ui_.SetText(monitor::kLatencyLabel, std::string(monitor::kNoPingHost));
+    return;
+  }
   const int latency = MeasureLatency(host);
   if (Claim(seq)) ui_.SetText(monitor::kLatencyLabel, monitor::LatencyCaption(latency));
 }
@@ -84,14 +89,16 @@ void MonitorPanel::RefreshInBackground() {
   std::weak_ptr<MonitorPanel*> alive = alive_;
   workers_.Spawn([this, seq, host, alive] {
     const Figures figures = MeasureMemory();
-    poster_.Post([alive, seq, figures] {
+    const bool ping = !host.empty();
+    poster_.Post([alive, seq, figures, ping] {
       auto self = alive.lock();
       if (!self || !(*self)->Claim(seq)) return;
       Ui& ui = (*self)->ui_;
       ui.SetText(monitor::kMemoryLabel, monitor::MemoryCaption(figures.physical_mb));
       ui.SetText(monitor::kVirtualLabel, monitor::VirtualCaption(figures.virtual_mb));
-      ui.SetText(monitor::kLatencyLabel, std::string(monitor::kTesting));
+      ui.SetText(monitor::kLatencyLabel, std::string(ping ? monitor::kTesting : monitor::kNoPingHost));
     });
+    if (!ping) return;
     const int latency = MeasureLatency(host);
     poster_.Post([alive, seq, latency] {
       auto self = alive.lock();

@@ -1,6 +1,7 @@
 #pragma once
-// The monitor page: free physical memory, free virtual address space and the
-// latency to a public host, written into three captions.
+// The monitor page: free physical memory, what is left of the system's
+// commit limit (memory plus paging space) and the latency to the ping host,
+// written into three captions.
 #include <atomic>
 #include <functional>
 #include <list>
@@ -30,18 +31,23 @@ inline constexpr std::string_view kTesting = "正在测试...";
 inline constexpr std::string_view kTimedOut = "超时.";
 // A memory figure the system did not give.
 inline constexpr std::string_view kUnknown = "未知";
+// No commit limit on this system.
+inline constexpr std::string_view kNotApplicable = "不适用";
+// The ping host is set empty: no ping.
+inline constexpr std::string_view kNoPingHost = "网络延时：未设置Ping主机";
 
 // Where the latency host is kept in vestrant.cfg.
-inline constexpr std::string_view kSection = "VestrantTools";
-inline constexpr std::string_view kPingHostKey = "PingHost";
-inline constexpr std::string_view kDefaultPingHost = "www.baidu.com";
+inline constexpr std::string_view kSection = setting::kPingHost.section;
+inline constexpr std::string_view kPingHostKey = setting::kPingHost.key;
+inline constexpr std::string_view kDefaultPingHost = setting::kPingHost.fallback;
 
 inline constexpr int kPingTimeoutMs = 5000;
 
-// "...MB", or "未知" for a figure below 0 (unknown).
+// "剩余内存：...MB", or "未知" for a figure below 0 (unknown).
 std::string MemoryCaption(long long mb);
+// "剩余虚存：...MB": what is left of the commit limit; "不适用" below 0.
 std::string VirtualCaption(long long mb);
-// "网络延时：" with the round trip in ms, or the time-out text for -1.
+// "网络延时：" with the round trip ("12 ms"), or the time-out text for -1.
 std::string LatencyCaption(int round_trip_ms);
 }  // namespace monitor
 
@@ -49,6 +55,7 @@ class MonitorPanel {
  public:
   // Where the figures come from; the system's by default.
   struct Sources {
+    // The figures the charts show too (their sampler's newest sample).
     std::function<long long()> free_physical_mb;
     std::function<long long()> free_virtual_mb;
     // Host name to dotted address; empty when it does not resolve. Its time

@@ -22,6 +22,7 @@ std::string OneDecimal(double value) {
 ProcessSampler::Sources ProcessSampler::SystemSources(std::function<std::int64_t()> server_pid) {
   Sources s;
   s.free_physical_mb = [] { return platform::FreePhysicalMemoryMb(); };
+  s.free_virtual_mb = [] { return platform::QueryMemoryMb(platform::MemoryKind::kAvailablePageFile); };
   s.server_pid = std::move(server_pid);
   s.process_stats = [](std::int64_t pid, platform::ProcessStats& out) { return platform::QueryProcessStats(pid, out); };
   s.processors = platform::ProcessorCount();
@@ -67,6 +68,7 @@ void ProcessSampler::SampleNow() {
   ResourceSample s;
   s.time_ms = clock_.NowMs();
   s.free_physical_mb = sources_.free_physical_mb ? sources_.free_physical_mb() : -1;
+  s.free_virtual_mb = sources_.free_virtual_mb ? sources_.free_virtual_mb() : -1;
 
   const std::int64_t pid = sources_.server_pid ? sources_.server_pid() : 0;
   platform::ProcessStats stats;

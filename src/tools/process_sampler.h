@@ -34,12 +34,15 @@ struct ResourceSample {
   double server_cpu_percent = -1;
   // The server's resident memory; -1 when no server runs.
   long long server_resident_mb = -1;
+  // What is left of the system's commit limit; -1 where it has none.
+  long long free_virtual_mb = -1;
 };
 
 class ProcessSampler {
  public:
   struct Sources {
     std::function<long long()> free_physical_mb;
+    std::function<long long()> free_virtual_mb;  // optional
     // The id of the running server process; 0 when none runs. Called on the
     // sampler thread.
     std::function<std::int64_t()> server_pid;

@@ -10,6 +10,7 @@
 #include "app/console/console_feature.h"
 #include "app/tasks/tasks_feature.h"
 #include "platform/fs.h"
+#include "tasks/archive_name.h"
 #include "support/fake_clock.h"
 #include "support/fake_ui.h"
 #include "support/inline_poster.h"
@@ -43,18 +44,32 @@ TEST(BackupWiringTest, PeriodicBackupTaskArchivesTheWorldOfAStoppedServer) {
 
   app.Tasks().Tasks().Scheduler().Tick();
   ASSERT_TRUE(app.Backup().Backup().IsRunning() || !platform::ListDirectory(dir.File("backups")).empty());
-  // No server may start on a world being archived.
-  if (app.Backup().Backup().IsRunning()) {
+  // No server may start on a world being archived: the launch comes after it.
+  const bool launched_during = app.Backup().Backup().IsRunning();
+  if (launched_during) {
     app.Server().Launch();
     EXPECT_FALSE(app.Server().Process().IsRunning());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_NE(app.Server().Text().Snapshot().find("正在备份世界，备份完成后再开启服务器。"), std::string::npos);
   }
   ASSERT_TRUE(WaitIdle(app, poster));
 
   const auto archives = platform::ListDirectory(dir.File("backups"));
   ASSERT_EQ(archives.size(), 1u);
-  EXPECT_TRUE(archives[0].starts_with("world-") && archives[0].ends_with(".zip")) << archives[0];
-  const std::string console = app.Server().Text().Snapshot();
-  EXPECT_NE(console.find("世界备份完成"), std::string::npos) << console;
+  const std::optional<ArchiveName> name = ParseArchiveName(archives[0]);
+  ASSERT_TRUE(name.has_value()) << archives[0];
+  EXPECT_TRUE(IsArchiveOf(archives[0], "world", ServerTag(dir.Path()))) << archives[0];
+  EXPECT_TRUE(name->complete);
+  if (launched_during) {
+    // The launch that waited, of a server that has no jar: automatic, so a
+    // notice and no box.
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_FALSE(ui.notices.empty());
+    EXPECT_NE(ui.notices.back().find("无法找到服务端文件"), std::string::npos) << ui.notices.back();
+  } else {
+    const std::string console = app.Server().Text().Snapshot();
+    EXPECT_NE(console.find("世界备份完成"), std::string::npos) << console;
+  }
   EXPECT_EQ(IniFile(dir.File("MCtime.cfg")).Read("1", "Time"), "30");
 }
 

@@ -100,7 +100,9 @@ TEST_F(ExitEndToEnd, ServerThatIgnoresStopGetsTheFullWaitThenTheQuestion) {
     }
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_GE(clock.NowMs() - began, Shell::kExitWaitMs);
-    EXPECT_EQ(ui.boxes[1].text, "服务器仍未关闭。是否强制关闭服务器？");
+    EXPECT_TRUE(ui.boxes[1].text.starts_with("服务器仍未关闭。是否强制关闭服务器？\r\n")) << ui.boxes[1].text;
+    EXPECT_NE(ui.boxes[1].text.find("强制关闭可能会丢失"), std::string::npos) << ui.boxes[1].text;
+    EXPECT_TRUE(ui.boxes[1].flags & mb::kDefaultButton2) << "No is the default";
     EXPECT_EQ(ui.notices.back(), "正在等待服务器关闭，已等待59秒……");
     EXPECT_EQ(ui.ended_with, std::vector<int>{0});
     if (answer == mb::kIdYes) {

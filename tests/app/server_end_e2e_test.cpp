@@ -79,7 +79,7 @@ class ServerEndEndToEnd : public ::testing::Test {
     EXPECT_FALSE(ui.IsEnabled("强关"));
     EXPECT_TRUE(ui.Items("列表框1").empty());
     EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:0)");
-    EXPECT_EQ(ui.Text("服务器状态"), "服务器状态：关闭");
+    EXPECT_EQ(ui.Text("首页服务器状态"), "服务器状态：关闭");
   }
   TickTimer& RelaunchWait() { return app->Watchdog().Guard().RelaunchDelay(); }
 
@@ -95,7 +95,7 @@ TEST_F(ServerEndEndToEnd, ACrashKeepsItsLinesSaysSoAndIsRelaunched) {
   ASSERT_TRUE(Started()) << Console();
   Type("test-join Steve");
   ASSERT_TRUE(PlayersShown({"Steve"})) << ui.Text("标签玩家");
-  EXPECT_EQ(ui.Text("服务器状态"), "服务器状态：运行中（在线:1）");
+  EXPECT_EQ(ui.Text("首页服务器状态"), "服务器状态：运行中（在线:1）");
   Type("say last words");
   ASSERT_TRUE(ConsoleShows("【服务器】 last words"));
   EXPECT_NE(Console().find("\r\n> say last words\r\n"), std::string::npos) << "the command is echoed";
@@ -123,7 +123,7 @@ TEST_F(ServerEndEndToEnd, AStopTheUserAskedForStaysStopped) {
 
   ui.Click("开服");
   ASSERT_TRUE(Started()) << Console();
-  EXPECT_EQ(ui.Text("服务器状态").rfind("服务器状态：运行中", 0), 0u) << ui.Text("服务器状态");
+  EXPECT_EQ(ui.Text("首页服务器状态").rfind("服务器状态：运行中", 0), 0u) << ui.Text("首页服务器状态");
   ui.Click("关服");
   ASSERT_TRUE(Ended());
   ExpectNoServerShown();

@@ -99,7 +99,7 @@ TEST_F(ServerEndTest, EveryEndResetsTheWindowAndOnlyAnUnaskedOneIsRelaunched) {
     if (c.end) {
       ASSERT_TRUE(PumpUntil([&] { return ui.Text("状态") == kStatusRunning; }));
       app.Server().Control().SetPlayersOnline(1);
-      EXPECT_EQ(ui.Text("服务器状态"), "服务器状态：运行中（在线:1）");
+      EXPECT_EQ(ui.Text("首页服务器状态"), "服务器状态：运行中（在线:1）");
       c.end(*this);
     }
     ASSERT_TRUE(Ended());
@@ -108,7 +108,7 @@ TEST_F(ServerEndTest, EveryEndResetsTheWindowAndOnlyAnUnaskedOneIsRelaunched) {
     EXPECT_TRUE(ui.Items("列表框1").empty());
     EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:0)");
     EXPECT_EQ(ui.Text("状态"), kStatusStopped);
-    EXPECT_EQ(ui.Text("服务器状态"), "服务器状态：关闭");
+    EXPECT_EQ(ui.Text("首页服务器状态"), "服务器状态：关闭");
     EXPECT_TRUE(Console().ends_with(c.said)) << Console();
     EXPECT_EQ(RelaunchWait().Running(), c.relaunch);
     // A tick of the watchdog finds it off, or the wait already running.
@@ -132,8 +132,10 @@ TEST_F(ServerEndTest, ARelaunchThatIsRefusedKeepsTheCrashAboveItsReason) {
   ASSERT_TRUE(app.GetSettings().ResetCustomArgs());
   ASSERT_TRUE(app.GetSettings().WriteSetting(cfg::kMain, cfg::kName, "missing.jar"));
   RelaunchWait().Tick();
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_NE(ui.boxes[0].text.find("missing.jar"), std::string::npos);
+  // An automatic launch's refusal is a notice, never a box.
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_EQ(ui.notices.size(), 1u);
+  EXPECT_NE(ui.notices[0].find("missing.jar"), std::string::npos);
   const std::string shown = Console();
   const std::size_t said = shown.find("last words");
   const std::size_t crash = shown.find("\r\n[开服器信息] 服务器意外退出（退出代码 0），3 秒后自动重启。\r\n");
@@ -145,7 +147,7 @@ TEST_F(ServerEndTest, ARelaunchThatIsRefusedKeepsTheCrashAboveItsReason) {
   EXPECT_LT(crash, reason);
 }
 
-TEST_F(ServerEndTest, AfterARefusedRelaunchAndTheOneHeldBackTheStopStillResetsTheWindow) {
+TEST_F(ServerEndTest, AfterARefusedRelaunchAndTheNextOneTheStopStillResetsTheWindow) {
   ui.On("重启机制").checked(true);
   UseChild("exit 3");
   ui.Click("开服");
@@ -153,15 +155,11 @@ TEST_F(ServerEndTest, AfterARefusedRelaunchAndTheOneHeldBackTheStopStillResetsTh
   ASSERT_TRUE(app.GetSettings().ResetCustomArgs());
   ASSERT_TRUE(app.GetSettings().WriteSetting(cfg::kMain, cfg::kName, "missing.jar"));
   const std::string in = dir.File("stdin.txt");
-  // While the refusal's box is open the server comes back, and the timers fire (held back).
-  ui.while_box_open = [&] {
-    ui.while_box_open = nullptr;
-    UseChild("echo \"" + in + "\"");
-    Crash().Tick();
-    RelaunchWait().Tick();
-  };
   RelaunchWait().Tick();
-  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_TRUE(ui.boxes.empty()) << "the refusal is a notice";
+  ASSERT_EQ(ui.notices.size(), 1u);
+  // The server comes back; the watchdog's next try launches it.
+  UseChild("echo \"" + in + "\"");
   for (int i = 0; i < 3 && !app.Server().Process().IsRunning(); ++i) {
     if (Crash().Running()) Crash().Tick();
     if (RelaunchWait().Running()) RelaunchWait().Tick();

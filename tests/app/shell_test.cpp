@@ -153,7 +153,8 @@ class ShellExitTest : public ShellTest {
                                             [this] {
                                               ++ended_server;
                                               running = false;
-                                            }});
+                                            },
+                                        .cancel_backup = [this] { ++cancelled; }});
   }
   // One poll of the exit wait, `ms` later.
   void Poll(int ms = Shell::kExitPollMs) {
@@ -165,6 +166,7 @@ class ShellExitTest : public ShellTest {
   bool backing_up = false;
   int begun = 0;
   int ended_server = 0;
+  int cancelled = 0;
 };
 
 TEST_F(ShellExitTest, WaitsWithoutBlockingCountingSecondsUntilTheServerHasEnded) {
@@ -203,10 +205,11 @@ TEST_F(ShellExitTest, ARunningBackupIsWaitedForWithoutLimitBeforeTheServerIsStop
   EXPECT_EQ(begun, 1);
   EXPECT_TRUE(sent.empty()) << "no stop while the backup has saving turned off";
   ASSERT_EQ(ui.notices.size(), 1u);
-  EXPECT_EQ(ui.notices[0], "正在等待世界备份完成，已等待0秒……");
+  EXPECT_EQ(ui.notices[0], "正在等待世界备份完成，已等待0秒……如不想再等，请再次点击关闭。");
   // Far past the server's limit: a backup is never cut short or asked about.
   for (int waited = 0; waited < 2 * Shell::kExitWaitMs; waited += Shell::kExitPollMs) Poll();
-  EXPECT_EQ(ui.notices.back(), "正在等待世界备份完成，已等待120秒……");
+  EXPECT_EQ(ui.notices.back(), "正在等待世界备份完成，已等待120秒……如不想再等，请再次点击关闭。");
+  EXPECT_TRUE(ui.IsEnabled(kMainWindow)) << "so that it can be closed again";
   EXPECT_TRUE(sent.empty());
   EXPECT_EQ(ui.boxes.size(), 1u);
   EXPECT_TRUE(ui.ended_with.empty());
@@ -225,6 +228,38 @@ TEST_F(ShellExitTest, ARunningBackupIsWaitedForWithoutLimitBeforeTheServerIsStop
   EXPECT_EQ(ended_server, 0);
 }
 
+TEST_F(ShellExitTest, ClosingAgainDuringTheBackupWaitOffersToCancelTheBackup) {
+  backing_up = true;
+  shell.OnCloseControl();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  Poll();
+  // Enter, and then No: the wait goes on.
+  for (int answer : {0, mb::kIdNo}) {
+    ui.answers.clear();
+    if (answer != 0) ui.answers = {answer};
+    shell.OnCloseControl();
+    EXPECT_EQ(cancelled, 0);
+  }
+  ASSERT_EQ(ui.boxes.size(), 3u);
+  EXPECT_EQ(
+      ui.boxes[1].text,
+      "世界备份还没有完成。是否取消这次备份，马上关闭服务器并退出？\r\n取消的备份不会保存；服务器会先恢复自动保存。");
+  EXPECT_EQ(ui.boxes[1].flags, mb::kYesNo | mb::kIconQuestion | mb::kDefaultButton2);
+  EXPECT_TRUE(sent.empty());
+  // Yes: the backup is cancelled, and the stops wait until it has ended.
+  ui.answers = {mb::kIdYes};
+  EXPECT_FALSE(shell.OnCloseQuery());
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_TRUE(sent.empty()) << "saving is not on again before the backup has ended";
+  backing_up = false;
+  Poll();
+  EXPECT_EQ(sent, std::vector<std::string>(6, "stop"));
+  EXPECT_FALSE(ui.IsEnabled(kMainWindow));
+  // Once the server's wait has begun, closing again asks nothing.
+  shell.OnCloseControl();
+  EXPECT_EQ(ui.boxes.size(), 4u);
+}
+
 TEST_F(ShellExitTest, ABackupWithNoServerRunningEndsTheManagerOnceItIsDone) {
   backing_up = true;
   running = false;
@@ -240,8 +275,9 @@ TEST_F(ShellExitTest, ABackupWithNoServerRunningEndsTheManagerOnceItIsDone) {
 }
 
 TEST_F(ShellExitTest, AfterSixtySecondsAsksWhetherToEndTheServer) {
-  for (int answer : {mb::kIdYes, mb::kIdNo}) {
-    SCOPED_TRACE(answer == mb::kIdYes ? "yes" : "no");
+  // No answer given: Enter, on the default button.
+  for (int answer : {mb::kIdYes, mb::kIdNo, 0}) {
+    SCOPED_TRACE(answer == mb::kIdYes ? "yes" : answer == mb::kIdNo ? "no" : "enter");
     running = true;
     ui.boxes.clear();
     ui.ended_with.clear();
@@ -265,12 +301,14 @@ TEST_F(ShellExitTest, AfterSixtySecondsAsksWhetherToEndTheServer) {
     EXPECT_EQ(ui.boxes.size(), 1u) << "not before 60 s";
     EXPECT_TRUE(ui.ended_with.empty());
     EXPECT_EQ(ui.notices.back(), "正在等待服务器关闭，已等待59秒……");
-    ui.answers = {answer};
+    ui.answers.clear();
+    if (answer != 0) ui.answers = {answer};
     clock.Advance(Shell::kExitPollMs);
     fresh.ExitWaitTimer().Tick();
     ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text, "服务器仍未关闭。是否强制关闭服务器？");
-    EXPECT_EQ(ui.boxes[1].flags, mb::kYesNo | mb::kIconWarning);
+    EXPECT_EQ(ui.boxes[1].text,
+              "服务器仍未关闭。是否强制关闭服务器？\r\n强制关闭可能会丢失服务器还没有保存的数据（世界、玩家进度）。");
+    EXPECT_EQ(ui.boxes[1].flags, mb::kYesNo | mb::kIconWarning | mb::kDefaultButton2) << "No is the default";
     EXPECT_EQ(ended_server, answer == mb::kIdYes ? 1 : 0);
     EXPECT_FALSE(fresh.ExitWaitTimer().Running());
     EXPECT_EQ(ui.ended_with, std::vector<int>{0}) << "either way the manager ends";

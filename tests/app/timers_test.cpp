@@ -26,9 +26,10 @@ TEST(TimersTest, TheDescriptionListsEveryTimerOnceWithItsPeriod) {
   const WindowSpec spec = DescribeWindow(&app);
 
   const std::map<std::string, int> expected = {
-      {"特效时钟", 50},       {"服务器重启时钟", 1000}, {"玩家列表判断时钟", 3000}, {"重启机制时钟", 3000},
-      {"内存警报时钟", 1000}, {"控制台刷新时钟", 16},   {"计划任务时钟", 60000},    {"重启机制延时", 3000},
-      {"退出等待时钟", 200},  {"监控图表时钟", 1000},   {"日志显示时钟", 10},       {"EULA询问时钟", 100},
+      {"特效时钟", 50},        {"服务器重启时钟", 1000}, {"玩家列表判断时钟", 3000}, {"重启机制时钟", 3000},
+      {"内存警报时钟", 1000},  {"控制台刷新时钟", 16},   {"计划任务时钟", 60000},    {"重启机制延时", 3000},
+      {"退出等待时钟", 200},   {"监控图表时钟", 1000},   {"日志显示时钟", 10},       {"EULA询问时钟", 100},
+      {"状态查询时钟", 10000}, {"卡死检测时钟", 5000},
   };
   std::map<std::string, int> listed;
   for (TickTimer* timer : spec.timers) {
@@ -89,31 +90,33 @@ TEST(TimersTest, StartingARunningTimerKeepsItsPhaseAndAHeldTickRunsOnce) {
   EXPECT_EQ(ticks, 1) << "a timer stopped meanwhile does not fire";
 }
 
-TEST(TimersTest, AGroupHoldsItsMembersTogetherThoseThatJoinLaterToo) {
+TEST(TimersTest, ATickInsideItsOwnHandlerIsNotEnteredAgainAndAGroupStopsTogether) {
+  // A box the handler opens runs the timers in its nested loop.
+  TickTimer box_opener("opener", 10), other("other", 20);
+  int opener_ticks = 0, other_ticks = 0;
+  other.SetHandler([&] { ++other_ticks; });
+  box_opener.SetHandler([&] {
+    ++opener_ticks;
+    for (int i = 0; i < 3; ++i) {
+      box_opener.Tick();
+      other.Tick();
+    }
+  });
+  box_opener.Tick();
+  EXPECT_EQ(opener_ticks, 1) << "not entered again from inside itself";
+  EXPECT_EQ(other_ticks, 3) << "the other timer fires through";
+  box_opener.Tick();
+  EXPECT_EQ(opener_ticks, 2) << "the next tick after the handler returned runs";
+
   TimerGroup group;
-  TickTimer early("early", 10), late("late", 20);
-  int early_ticks = 0, late_ticks = 0;
-  early.SetHandler([&] { ++early_ticks; });
-  late.SetHandler([&] { ++late_ticks; });
-  bool held = true;
-  group.Add(early);
-  group.HoldWhile([&] { return held; });
-  group.Add(late);
-  early.Start();
-  late.Start();
-  early.Tick();
-  late.Tick();
-  late.Tick();
-  EXPECT_EQ(early_ticks + late_ticks, 0) << "both held, the later member too";
-  held = false;
-  group.RunHeldTicks();
-  group.RunHeldTicks();
-  EXPECT_EQ(early_ticks, 1);
-  EXPECT_EQ(late_ticks, 1) << "each held tick runs once";
+  group.Add(box_opener);
+  group.Add(other);
+  box_opener.Start();
+  other.Start();
   group.StopAll();
-  EXPECT_FALSE(early.Running());
-  EXPECT_FALSE(late.Running());
-  EXPECT_EQ(group.Members(), (std::vector<TickTimer*>{&early, &late}));
+  EXPECT_FALSE(box_opener.Running());
+  EXPECT_FALSE(other.Running());
+  EXPECT_EQ(group.Members(), (std::vector<TickTimer*>{&box_opener, &other}));
 }
 
 TEST(TimersTest, TheTimersThatActOnTheServerAreOneGroupThatTheExitStops) {
@@ -126,7 +129,7 @@ TEST(TimersTest, TheTimersThatActOnTheServerAreOneGroupThatTheExitStops) {
   std::set<std::string> names;
   for (TickTimer* t : app.ServerActing().Members()) names.insert(t->Name());
   EXPECT_EQ(names, (std::set<std::string>{"服务器重启时钟", "玩家列表判断时钟", "重启机制时钟", "内存警报时钟",
-                                          "计划任务时钟", "重启机制延时", "EULA询问时钟"}));
+                                          "计划任务时钟", "重启机制延时", "EULA询问时钟", "卡死检测时钟"}));
 
   for (TickTimer* t : app.ServerActing().Members()) t->Start();
   app.GetShell().OnQuitRequest();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "app/window_description.h"
 #include "app/frame/frame_feature.h"
@@ -29,10 +30,23 @@ TEST(WordingTest, TheWindowSaysWhatItMeans) {
   };
   for (const Case& c : captions) EXPECT_EQ(Described(spec, c.control).caption, c.expected) << c.control;
 
-  EXPECT_EQ(Described(spec, "任务属性").items, (std::vector<std::string>{"一次性任务", "周期循环任务"}));
+  EXPECT_EQ(Described(spec, "任务属性").items,
+            (std::vector<std::string>{"一次性任务", "周期循环任务", "每天定时", "每周定时"}));
   std::vector<std::string> headers;
   for (const ListColumn& column : Described(spec, "超级列表框1").columns) headers.push_back(column.header);
-  EXPECT_EQ(headers, (std::vector<std::string>{"序号", "操作", "剩余（分钟）", "属性", "备注"}));
+  // "剩余" also holds the date and time of a clock task; the minutes carry their unit in the cell.
+  EXPECT_EQ(headers, (std::vector<std::string>{"序号", "操作", "剩余", "属性", "备注"}));
+}
+
+// Two controls of one name: the front ends find only the first, and a core
+// write meant for the other lands there.
+TEST(WordingTest, EveryControlHasANameOfItsOwn) {
+  const WindowSpec spec = DescribeWindow(nullptr);
+  std::set<std::string_view> seen;
+  for (const ControlSpec& c : spec.controls) {
+    if (c.id.name.empty()) continue;
+    EXPECT_TRUE(seen.insert(c.id.name).second) << c.id.name;
+  }
 }
 
 TEST(WordingTest, TheAboutTextBreaksBetweenItsItemsOnly) {

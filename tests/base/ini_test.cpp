@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "platform/fs.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +30,7 @@ class IniRead : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(IniRead, GivesValueOrDefault) {
   const ReadCase& c = GetParam();
   EXPECT_EQ(ini::GetValue(c.text, c.section, c.key, "DEF"), c.expected) << c.what;
+  EXPECT_EQ(ini::Document(c.text).Get(c.section, c.key, "DEF"), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,6 +72,38 @@ TEST_P(IniWrite, ChangesOnlyItsOwnLine) {
   const WriteCase& c = GetParam();
   EXPECT_EQ(ini::SetValue(c.before, c.section, c.key, c.value, "\n"), c.after) << c.what;
   EXPECT_EQ(ini::GetValue(c.after, c.section, c.key, "DEF"), c.value) << c.what;
+  ini::Document document(c.before, "\n");
+  document.Set(c.section, c.key, c.value);
+  EXPECT_EQ(document.Text(), c.after) << c.what;
+  EXPECT_EQ(document.Get(c.section, c.key, "DEF"), c.value) << c.what;
+}
+
+// Many edits on one document end in the text the same edits one by one on
+// the text give, and every read between them agrees.
+TEST(IniDocument, ManyEditsGiveTheTextOfOneByOneEdits) {
+  struct Edit {
+    const char *section, *key, *value;
+  };
+  const std::vector<Edit> edits = {{"S", "a", "2"},  {"s", "NEW", "x"}, {"T", "b", "1"},   {" T ", "c", "2"},
+                                   {"U", "k", "v"},  {"S", "a", "3"},   {"t", "B", "9"},   {"V", "z", ""},
+                                   {"U", "k2", "w"}, {"S", "new", "y"}, {"[W", "k", "[x]"}};
+  const std::string texts[] = {
+      "",    "[S]\r\na=1\r\n\r\n[T]\r\nx=1\r\n",      "; head\nk=0\n[S]\na=1\n[S]\na=dup\n\n\n[t]\n  B = old \n# tail",
+      "[S]", std::string("[S]\na=\0\n[T\nb=1\n", 15), "just one line",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::string expected = text;
+    ini::Document document(text, "\r\n");
+    for (const Edit& e : edits) {
+      expected = ini::SetValue(expected, e.section, e.key, e.value, "\r\n");
+      document.Set(e.section, e.key, e.value);
+      ASSERT_EQ(document.Text(), expected) << e.section << "/" << e.key;
+      for (const Edit& r : edits) {
+        EXPECT_EQ(document.Get(r.section, r.key, "DEF"), ini::GetValue(expected, r.section, r.key, "DEF"));
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,6 +242,26 @@ TEST(IniFileTest, WriteAllStoresEveryEntryOrNone) {
     EXPECT_EQ(ok, c.ok);
     EXPECT_EQ(ReadFile(f.Path()), c.after);
   }
+}
+
+TEST(IniFileTest, LoadAndSaveReadAndReplaceTheFileOnce) {
+  TempDir dir;
+  IniFile f(dir.File("x.cfg"));
+  EXPECT_FALSE(f.Load()) << "a missing file";
+  WriteFile(f.Path(), "[A]\r\nk=1\r\n");
+  std::string text;
+  std::optional<ini::Document> document = f.Load(&text);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(text, "[A]\r\nk=1\r\n");
+  document->Set("A", "k", "2");
+  document->Set("B", "j", "3");
+  ASSERT_TRUE(f.Save(*document));
+  EXPECT_EQ(ReadFile(f.Path()), "[A]\r\nk=2\r\n[B]\r\nj=3\r\n");
+  platform::SetWriteFailureForTesting("x.cfg");
+  document->Set("A", "k", "4");
+  EXPECT_FALSE(f.Save(*document));
+  platform::SetWriteFailureForTesting("");
+  EXPECT_EQ(ReadFile(f.Path()), "[A]\r\nk=2\r\n[B]\r\nj=3\r\n");
 }
 
 TEST(IniFileTest, RemoveOfMissingFileIsFine) {

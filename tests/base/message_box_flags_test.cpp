@@ -16,7 +16,7 @@ TEST(MessageBoxFlagsTest, AreTheSystemNumbers) {
       {mb::kIconQuestion, 0x20},
       {mb::kIconWarning, 0x30},
       {mb::kIconInformation, 0x40},
-      {mb::kDefaultSecond, 0x100},
+      {mb::kDefaultButton2, 0x100},
   };
   for (auto [constant, number] : flags) EXPECT_EQ(constant, number);
   const std::pair<int, int> answers[] = {{mb::kIdOk, 1}, {mb::kIdCancel, 2}, {mb::kIdYes, 6}, {mb::kIdNo, 7}};

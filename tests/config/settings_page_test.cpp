@@ -381,7 +381,7 @@ TEST(SettingsPageTest, ResetSettingsAsksThenResetsTheLaunchGroupAndKeepsTheRest)
   p.page.ResetSettings();
   ASSERT_EQ(p.ui.boxes.size(), 1u);
   EXPECT_EQ(p.ui.boxes[0].text, question);
-  EXPECT_EQ(p.ui.boxes[0].flags, mb::kYesNo | mb::kIconQuestion | mb::kDefaultSecond) << "否 is the default";
+  EXPECT_EQ(p.ui.boxes[0].flags, mb::kYesNo | mb::kIconQuestion | mb::kDefaultButton2) << "否 is the default";
   EXPECT_EQ(p.settings.Read(setting::kJava), "/j") << "no: nothing changes";
   EXPECT_EQ(p.ui.Text("编辑d"), "s.jar");
   EXPECT_TRUE(p.ui.notices.empty());
@@ -403,6 +403,39 @@ TEST(SettingsPageTest, ResetSettingsAsksThenResetsTheLaunchGroupAndKeepsTheRest)
   EXPECT_EQ(p.encodings_applied, 1);
   EXPECT_TRUE(p.ui.IsChecked("重启机制"));  // left as it is on screen
   EXPECT_EQ(p.settings.ReadCustomArgs(), "custom");
+}
+
+// The public-IP page and the ping host: shown as the file has them, saved as
+// they are edited (blanks dropped), independent of the launch fields.
+TEST(SettingsPageTest, NetworkBoxesRoundTripThroughTheFile) {
+  Page p;
+  ShowNetworkSettings(p.settings, p.ui);
+  EXPECT_EQ(p.ui.Text("公网IP查询页"), "");
+  EXPECT_EQ(p.ui.Text("Ping主机"), std::string(setting::kPingHost.fallback)) << "the default the monitor uses";
+
+  p.page.OnIpPageEdited(" http://127.0.0.1:8080/ip ");
+  p.page.OnPingHostEdited("127.0.0.1");
+  EXPECT_EQ(p.settings.ReadSetting("VestrantTools", "IpPage"), "http://127.0.0.1:8080/ip");
+  EXPECT_EQ(p.settings.ReadSetting("VestrantTools", "PingHost"), "127.0.0.1");
+  EXPECT_EQ(p.Get(cfg::kName), "<none>") << "the launch fields are not saved with them";
+
+  // What the next start shows.
+  const Settings next_start(p.run);
+  FakeUi next_ui;
+  ShowNetworkSettings(next_start, next_ui);
+  EXPECT_EQ(next_ui.Text("公网IP查询页"), "http://127.0.0.1:8080/ip");
+  EXPECT_EQ(next_ui.Text("Ping主机"), "127.0.0.1");
+
+  // Emptied: no ping at all (the monitor says so), not the default host.
+  p.page.OnPingHostEdited("  ");
+  EXPECT_EQ(p.settings.ReadSetting("VestrantTools", "PingHost", "<none>"), "");
+  EXPECT_TRUE(p.ui.notices.empty());
+
+  platform::SetWriteFailureForTesting("vestrant.cfg");
+  p.page.OnPingHostEdited("127.0.0.2");
+  platform::SetWriteFailureForTesting("");
+  EXPECT_EQ(p.ui.notices, std::vector<std::string>{kSaveFailed});
+  EXPECT_EQ(p.settings.ReadSetting("VestrantTools", "PingHost", "<none>"), "");
 }
 
 TEST(SettingsPageTest, ResetArgumentsAndRecommendedMemory) {

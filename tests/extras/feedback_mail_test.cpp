@@ -218,5 +218,51 @@ TEST_F(FeedbackMailTest, PlainLoginIsAllowedOnlyByExactlyT) {
   }
 }
 
+// The page's account boxes: filled from the file, saved as edited (blanks
+// dropped), and what the send then uses; the encryption box both ways.
+TEST_F(FeedbackMailTest, AccountBoxesRoundTripThroughTheFileAndReachTheSend) {
+  Set(feedback::kHostKey, "127.0.0.1");
+  Set(feedback::kPortKey, "2525");
+  Set(setting::kMailEncryption.key, "STARTTLS");
+  Set(feedback::kRecipientKey, "makers@vestrant.test");
+  FeedbackMail mail(settings_, ui_, Fakes());
+  mail.ShowAccount();
+  EXPECT_EQ(ui_.Text(feedback::kHostBox), "127.0.0.1");
+  EXPECT_EQ(ui_.Text(feedback::kPortBox), "2525");
+  EXPECT_EQ(ui_.Text(feedback::kAccountBox), "");
+  EXPECT_EQ(ui_.CurrentIndex(feedback::kEncryptionBox), 2);
+
+  mail.OnAccountEdited(feedback::kHostBox, " 127.0.0.2 ");
+  mail.OnAccountEdited(feedback::kPortBox, "587");
+  mail.OnAccountEdited(feedback::kAccountBox, "manager@vestrant.test");
+  EXPECT_EQ(settings_.ReadSetting(feedback::kSection, feedback::kHostKey), "127.0.0.2");
+  EXPECT_EQ(settings_.ReadSetting(feedback::kSection, feedback::kAccountKey), "manager@vestrant.test");
+  // Sent without a login: no password to find.
+  mail.OnAccountEdited(feedback::kAccountBox, "");
+  EXPECT_EQ(settings_.ReadSetting(feedback::kSection, feedback::kAccountKey, "<none>"), "");
+  Set(feedback::kSenderKey, "manager@vestrant.test");
+
+  const struct {
+    int index;
+    std::string_view stored;
+    extras::SmtpTls tls;
+  } choices[] = {{0, "auto", extras::SmtpTls::kByPort},
+                 {1, "SSL", extras::SmtpTls::kImplicit},
+                 {2, "STARTTLS", extras::SmtpTls::kStartTls}};
+  for (const auto& c : choices) {
+    mail.OnEncryptionChosen(c.index);
+    EXPECT_EQ(settings_.ReadSetting(feedback::kSection, setting::kMailEncryption.key), c.stored);
+    mail.OnSend();
+    ASSERT_FALSE(servers_.empty()) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+    EXPECT_EQ(servers_.back().host, "127.0.0.2");
+    EXPECT_EQ(servers_.back().port, 587);
+    EXPECT_EQ(servers_.back().tls, c.tls) << c.stored;
+  }
+  // A value the box does not know shows as 自动.
+  Set(setting::kMailEncryption.key, "tls1.3");
+  mail.ShowAccount();
+  EXPECT_EQ(ui_.CurrentIndex(feedback::kEncryptionBox), 0);
+}
+
 }  // namespace
 }  // namespace vestrant

@@ -73,6 +73,36 @@ TEST_F(SmtpTlsTest, WithoutALoginStartTlsIsUsedWhenOfferedAndNotRequired) {
   EXPECT_EQ(plain_sink.MailFile(1, "tls"), "no");
 }
 
+// The encryption chosen on the feedback page: TLS from the first byte on any
+// port, or STARTTLS required without a login too. A server that cannot give
+// it gets no mail.
+TEST_F(SmtpTlsTest, ChosenEncryptionIsRequiredWhateverThePort) {
+  testing::SmtpSink plain_sink;
+  extras::SmtpServer server;
+  server.host = "127.0.0.1";
+  server.port = plain_sink.Port();
+  server.tls = extras::SmtpTls::kStartTls;
+  EXPECT_EQ(extras::SendMail(server, Message(), 15000).stage, extras::SmtpResult::Stage::kNoSecureChannel);
+  server.tls = extras::SmtpTls::kImplicit;
+  EXPECT_EQ(extras::SendMail(server, Message(), 15000).stage, extras::SmtpResult::Stage::kNoSecureChannel);
+  // Not even the loopback plain-login allowance lets a login past a chosen STARTTLS.
+  server = Login(plain_sink.Port());
+  server.allow_plain_login = true;
+  server.tls = extras::SmtpTls::kStartTls;
+  EXPECT_EQ(extras::SendMail(server, Message(), 15000).stage, extras::SmtpResult::Stage::kNoSecureChannel);
+  EXPECT_FALSE(plain_sink.HasMail(1));
+
+  testing::SmtpSink tls_sink("--starttls");
+  server = extras::SmtpServer{};
+  server.host = "127.0.0.1";
+  server.port = tls_sink.Port();
+  server.ca_file = tls_sink.CertFile();
+  server.tls = extras::SmtpTls::kStartTls;
+  ASSERT_EQ(extras::SendMail(server, Message(), 15000).stage, extras::SmtpResult::Stage::kSent);
+  ASSERT_TRUE(tls_sink.WaitForMail(1));
+  EXPECT_EQ(tls_sink.MailFile(1, "tls"), "yes");
+}
+
 TEST_F(SmtpTlsTest, PlainLoginIsAllowedForLoopbackServersOnly) {
   struct Case {
     std::string host;

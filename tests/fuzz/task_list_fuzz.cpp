@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(platform::WriteFileAtomic(path, text));
   TaskStore store(run_dir);
 
-  const std::vector<std::string> rows = store.TaskRows();
+  const std::vector<std::string> rows = store.TaskRows(1700000000);
   FUZZ_CHECK(rows.size() == names.size());
   for (const std::string& r : rows) FUZZ_CHECK(Count(r, '\t') == 4);
 

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/console/console_feature.h"
+#include "app/status/status_feature.h"
 #include "gui/qt/main_window.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -34,7 +35,12 @@ bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
 TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
   if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built";
   TempDir dir;
-  PrepareServerDir(dir.Path(), "server.jar");
+  int port = 0;
+  {
+    BusyPort probe;  // a free port for the server, so its status can be asked
+    port = probe.Port();
+  }
+  PrepareServerDir(dir.Path(), "server.jar", port);
   WriteFile(dir.File("vestrant.cfg"),
             "[Vestrant]\njava=" + JavaExecutable() + "\nname=server.jar\nxmx1=256\nxmx2=32\nPlayerList=F\n");
   MainWindow window(dir.Path());
@@ -64,6 +70,14 @@ TEST(ConsolePageTest, StartCommandAndStopThroughTheButtons) {
   QTest::keyClick(command, Qt::Key_Return);
   EXPECT_EQ(command->text(), QString());
   ASSERT_TRUE(WaitFor([&] { return console->toPlainText().contains(QStringLiteral(u"【服务器】 你好")); }));
+  // The server's own status under the buttons.
+  auto* server_status = Child<QLabel>(window, u"服务器状态");
+  ASSERT_TRUE(server_status);
+  ASSERT_TRUE(WaitFor([&] {
+    window.App().Status().Ask();
+    return server_status->text().startsWith(QStringLiteral(u"在线 0/20 · 延迟 "));
+  })) << server_status->text().toStdString();
+  EXPECT_TRUE(server_status->isVisible());
   window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/main_window_page1.png"));
 
   stop->click();

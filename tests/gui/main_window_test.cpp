@@ -325,6 +325,31 @@ TEST(MainWindowTest, MessageBoxButtonsAreChinese) {
   }
 }
 
+TEST(MainWindowTest, EnterAnswersWithTheDefaultButtonTheFlagsName) {
+  TempDir dir;
+  MainWindow window(dir.Path());
+  struct Case {
+    unsigned flags;
+    int answer;
+  };
+  for (const Case& c : {Case{mb::kYesNo, mb::kIdYes}, Case{mb::kYesNo | mb::kDefaultButton2, mb::kIdNo},
+                        Case{mb::kOkCancel, mb::kIdOk}, Case{mb::kOkCancel | mb::kDefaultButton2, mb::kIdCancel},
+                        Case{mb::kYesNo | mb::kIconWarning | mb::kDefaultButton2, mb::kIdNo}}) {
+    bool pressed = false;
+    QTimer::singleShot(0, [&pressed] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+          QApplication::sendEvent(box, &enter);
+          pressed = true;
+        }
+      }
+    });
+    EXPECT_EQ(window.GetUi().MessageBox("text", "title", c.flags), c.answer) << c.flags;
+    EXPECT_TRUE(pressed) << c.flags;
+  }
+}
+
 }  // namespace
 }  // namespace vestrant::qt
 

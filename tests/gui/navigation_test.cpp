@@ -47,7 +47,7 @@ bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
 
 bool IsLatencyResult(const QString& caption) {
   return caption.startsWith(QStringLiteral(u"网络延时：")) &&
-         (caption.endsWith(QStringLiteral(u"Ms")) || caption == QStringLiteral(u"网络延时：超时."));
+         (caption.endsWith(QStringLiteral(u" ms")) || caption == QStringLiteral(u"网络延时：超时."));
 }
 
 class NavigationTest : public ::testing::Test {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,6 +101,72 @@ TEST(SettingsPageGuiTest, EditSaveAndTheArgumentTemplateAsHint) {
   Find<QPushButton>(window, u"按钮18")->click();
   EXPECT_FALSE(platform::PathExists(dir.File("VestrantRun.txt")));
   EXPECT_EQ(pages->currentIndex(), 3);
+}
+
+TEST(SettingsPageGuiTest, HangMinutesBoxShowsStoresAndRefusesNonNumbers) {
+  TempDir dir;
+  WriteFile(dir.File("vestrant.cfg"), "[Vestrant]\nHangMinutes=7\n");
+  MainWindow window(dir.Path());
+  window.GetUi().SetEndProcessHook([](int) {});
+  window.show();
+  QElapsedTimer t;
+  t.start();
+  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
+  ASSERT_TRUE(window.isEnabled());
+  window.App().GetShell().OnNavClick(ControlId{"系统设置"});
+  auto* box = Find<QLineEdit>(window, u"卡死判定分钟");
+  auto* hint = Find<QLabel>(window, u"卡死判定说明");
+  ASSERT_TRUE(box && hint);
+  EXPECT_EQ(box->text(), QStringLiteral("7"));
+  EXPECT_TRUE(box->isVisible());
+
+  box->clear();
+  QTest::keyClicks(box, QStringLiteral("5"));
+  EXPECT_NE(ReadFile(dir.File("vestrant.cfg")).find("HangMinutes=5"), std::string::npos);
+  QTest::keyClicks(box, QStringLiteral("x"));
+  EXPECT_NE(ReadFile(dir.File("vestrant.cfg")).find("HangMinutes=5"), std::string::npos) << "kept";
+  EXPECT_EQ(hint->text(), QStringLiteral(u"请输入0到1440之间的整数，未保存。"));
+  window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/settings_page_hang.png"));
+}
+
+// The network boxes of the settings page and the account boxes of the
+// feedback page: filled from the file at start, saved as the user types.
+TEST(SettingsPageGuiTest, NetworkAndMailBoxesShowAndSaveTheFile) {
+  TempDir dir;
+  WriteFile(dir.File("vestrant.cfg"),
+            "[VestrantTools]\nPingHost=127.0.0.1\n[VestrantMail]\nHost=127.0.0.1\nPort=2525\nEncryption=SSL\n");
+  MainWindow window(dir.Path());
+  window.GetUi().SetEndProcessHook([](int) {});
+  window.show();
+  QElapsedTimer t;
+  t.start();
+  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
+  ASSERT_TRUE(window.isEnabled());
+
+  auto* ip_page = Find<QLineEdit>(window, u"公网IP查询页");
+  auto* ping_host = Find<QLineEdit>(window, u"Ping主机");
+  auto* host = Find<QLineEdit>(window, u"发信服务器");
+  auto* port = Find<QLineEdit>(window, u"发信端口");
+  auto* account = Find<QLineEdit>(window, u"发信账号");
+  auto* tls = Find<QComboBox>(window, u"加密方式");
+  ASSERT_TRUE(ip_page && ping_host && host && port && account && tls);
+  EXPECT_TRUE(ip_page->text().isEmpty());
+  EXPECT_EQ(ping_host->text(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(host->text(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(port->text(), QStringLiteral("2525"));
+  EXPECT_EQ(tls->currentIndex(), 1);
+
+  QTest::keyClicks(ip_page, QStringLiteral("http://127.0.0.1:1/ip"));
+  ping_host->selectAll();
+  QTest::keyClicks(ping_host, QStringLiteral("127.0.0.2"));
+  QTest::keyClicks(account, QStringLiteral("me@vestrant.test"));
+  tls->setCurrentIndex(2);
+  const IniFile cfg(dir.File("vestrant.cfg"));
+  EXPECT_EQ(cfg.Read("VestrantTools", "IpPage"), "http://127.0.0.1:1/ip");
+  EXPECT_EQ(cfg.Read("VestrantTools", "PingHost"), "127.0.0.2");
+  EXPECT_EQ(cfg.Read("VestrantMail", "Account"), "me@vestrant.test");
+  EXPECT_EQ(cfg.Read("VestrantMail", "Encryption"), "STARTTLS");
+  EXPECT_EQ(cfg.Read("VestrantMail", "Port"), "2525");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -104,8 +105,8 @@ TEST(TasksPageTest, ListViewColumnsTimerAndNavigationRefresh) {
   auto* list = Find<QTreeWidget>(window, u"超级列表框1");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->columnCount(), 5);
-  const QStringList headers = {u"序号"_qs, u"操作"_qs, u"剩余（分钟）"_qs, u"属性"_qs, u"备注"_qs};
-  const int widths[] = {80, 270, 90, 100, 150};
+  const QStringList headers = {u"序号"_qs, u"操作"_qs, u"剩余"_qs, u"属性"_qs, u"备注"_qs};
+  const int widths[] = {80, 260, 130, 150, 150};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(list->headerItem()->text(i), headers[i]);
     EXPECT_EQ(list->columnWidth(i), widths[i]);
@@ -127,7 +128,7 @@ TEST(TasksPageTest, ListViewColumnsTimerAndNavigationRefresh) {
 
   // A tick while the page shows brings the new countdown into view.
   window.App().Tasks().Tasks().Scheduler().Timer().Tick();
-  EXPECT_EQ(list->topLevelItem(0)->text(2), u"14"_qs);
+  EXPECT_EQ(list->topLevelItem(0)->text(2), u"14 分钟"_qs);
 }
 
 TEST(TasksPageTest, NewTaskIsSavedFromThePageAndListed) {
@@ -180,6 +181,47 @@ TEST(TasksPageTest, NewTaskIsSavedFromThePageAndListed) {
   EXPECT_EQ(name->text(), u"2"_qs);
   Find<QPushButton>(window, u"按钮20")->click();
   EXPECT_EQ(window.Pages()->currentIndex(), 7);
+}
+
+// A weekly restart with warnings, set on the real page and listed with its
+// next run; both pages are saved as pictures to look at.
+TEST(TasksPageTest, ATaskAtATimeOfDayIsSetOnThePage) {
+  TempDir dir;
+  MainWindow window(dir.Path());
+  WaitUntilEnabled(window);
+  Find<QPushButton>(window, u"按钮12")->click();
+  auto* kind = Find<QComboBox>(window, u"任务属性");
+  ASSERT_EQ(kind->count(), 4);
+  EXPECT_EQ(kind->itemText(0), u"一次性任务"_qs);
+  EXPECT_EQ(kind->itemText(2), u"每天定时"_qs);
+  EXPECT_EQ(kind->itemText(3), u"每周定时"_qs);
+  auto* warn = Find<QLineEdit>(window, u"提前提醒");
+  auto* monday = Find<QAbstractButton>(window, u"定时周一");
+  EXPECT_TRUE(warn->isHidden());
+  EXPECT_TRUE(monday->isHidden());
+  Find<QComboBox>(window, u"任务功能")->setCurrentIndex(3);
+  kind->setCurrentIndex(3);
+  EXPECT_EQ(Find<QGroupBox>(window, u"T1")->title(), u"每周定时任务时间设置"_qs);
+  EXPECT_FALSE(warn->isHidden());
+  EXPECT_FALSE(monday->isHidden());
+  monday->setChecked(true);
+  Find<QAbstractButton>(window, u"定时周五")->setChecked(true);
+  Find<QLineEdit>(window, u"计划任务时间")->setText(u"04:00"_qs);
+  warn->setText(u"10,5,1"_qs);
+  Find<QLineEdit>(window, u"任务备注")->setText(u"每周维护"_qs);
+  window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/tasks_editor_weekly.png"));
+
+  Find<QPushButton>(window, u"按钮19")->click();
+  EXPECT_EQ(window.Pages()->currentIndex(), 7);
+  EXPECT_EQ(Key(dir, "1", "SX"), "3");
+  EXPECT_EQ(Key(dir, "1", "Days"), "1,5");
+  EXPECT_EQ(Key(dir, "1", "Warn"), "10,5,1");
+  auto* list = Find<QTreeWidget>(window, u"超级列表框1");
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_TRUE(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d 04:00$"_qs).match(list->topLevelItem(0)->text(2)).hasMatch())
+      << list->topLevelItem(0)->text(2).toStdString();
+  EXPECT_EQ(list->topLevelItem(0)->text(3), u"每周定时 一、五 04:00"_qs);
+  window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/tasks_page_weekly.png"));
 }
 
 TEST(TasksPageTest, CommandWithALineBreakIsRefused) {

@@ -175,6 +175,30 @@ TEST_F(PlayerListTest, APluginThatWritesNoFileIsGivenUpOnceTheServerHasStarted) 
   EXPECT_EQ(sent, (Names{"vestrantplayerlist", "list"}));
 }
 
+TEST_F(PlayerListTest, StatusAnswersMakeTheServerReadyAndGiveTheCountUntilAListDoes) {
+  ServerStatus status;
+  status.online = 2;
+  status.max = 20;
+  status.sample = {"Steve"};  // a server samples some of its players
+  timer.Tick();
+  EXPECT_FALSE(list.ServerReady());
+  list.OnServerStatus(status);
+  EXPECT_TRUE(list.ServerReady()) << "without a Done line";
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:2)");
+  EXPECT_EQ(ui.Items("列表框1"), Names{"Steve"});
+  // Such a server may still be loading its plugins: the plugin gets longer.
+  for (int i = 1; i < PlayerList::kStatusPatienceTicks; ++i) timer.Tick();
+  EXPECT_FALSE(list.UsesServerList());
+  timer.Tick();
+  ASSERT_TRUE(list.UsesServerList());
+  // Once "list" answers, its names count and the status's do not.
+  Shown({"[12:00:00 INFO]: There are 1/20 players online:", "Alex"});
+  EXPECT_EQ(ui.Items("列表框1"), Names{"Alex"});
+  list.OnServerStatus(status);
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:1)");
+  EXPECT_EQ(ui.Items("列表框1"), Names{"Alex"});
+}
+
 TEST_F(PlayerListTest, OnceThePluginAnsweredUnknownCommandsAreTheUsers) {
   PlayersFile("Steve||||");
   timer.Tick();

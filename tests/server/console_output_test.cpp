@@ -68,13 +68,58 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleOutputTest, DetectionsLookAtTheUntranslatedChunk) {
   ChunkResult port = InterpretChunk(
-      "[1 WARN]: **** FAILED TO BIND TO PORT!\n[1 WARN]: Perhaps a server is already running on that port?\n", "\n");
+      "[12:00:00 WARN]: **** FAILED TO BIND TO PORT!\n[12:00:00 WARN]: Perhaps a server is already running on that "
+      "port?\n",
+      "\n");
   EXPECT_TRUE(port.port_in_use);
   EXPECT_NE(port.text.find("服务器端口或ip冲突"), std::string::npos);
-  EXPECT_TRUE(InterpretChunk("[1 INFO]: CONSOLE: Stopping the server..", "\n").stopping);
-  EXPECT_TRUE(InterpretChunk("[1 INFO]: Stopping server", "\n").stopping);
-  EXPECT_FALSE(InterpretChunk("[1 INFO]: Stopping nothing", "\n").stopping);
-  EXPECT_FALSE(InterpretChunk("stopping the server", "\n").stopping) << "case-sensitive";
+  EXPECT_TRUE(InterpretChunk("[12:00:00 INFO]: CONSOLE: Stopping the server..", "\n").stopping);
+  EXPECT_TRUE(InterpretChunk("[12:00:00 INFO]: Stopping server", "\n").stopping);
+  EXPECT_FALSE(InterpretChunk("[12:00:00 INFO]: Stopping nothing", "\n").stopping);
+  EXPECT_FALSE(InterpretChunk("[12:00:00 INFO]: stopping the server", "\n").stopping) << "case-sensitive";
+}
+
+// What a player or a plugin can make the server log, carrying each text the
+// manager reacts to: none of it is taken for the server's own line, and the
+// console shows it translated as before.
+TEST(ConsoleOutputTest, ChatCarryingATriggerIsNoDetection) {
+  struct Trigger {
+    const char* text;
+    bool ChunkResult::*flag;
+  };
+  const Trigger triggers[] = {
+      {"Perhaps a server is already running on that port?", &ChunkResult::port_in_use},
+      {"Stopping server", &ChunkResult::stopping},
+      {"Stopping the server", &ChunkResult::stopping},
+      {"You need to agree to the EULA in order to run the server. Go to eula.txt for more info.",
+       &ChunkResult::eula_refused},
+  };
+  const char* prefixes[] = {"[12:34:56] [Server thread/INFO]: ", "[12:34:56 INFO]: ", "2026-12-31 12:34:56 [INFO] ",
+                            "December 31st 2026, 16:25:16 [INFO]: "};
+  const char* senders[] = {"<Steve> ", "[Not Secure] <Steve> ", "[Server] ",    "[Rcon] ",
+                           "[Steve] ", "* Steve says ",         "<Steve> x]: ", "Eve issued server command: /say "};
+  for (const Trigger& t : triggers) {
+    for (const char* prefix : prefixes) {
+      // The real line is detected, with each prefix and each line end.
+      for (const char* end : {"\n", "\r\n", ""}) {
+        const std::string own = std::string(prefix) + t.text + end;
+        EXPECT_TRUE(InterpretChunk(own, "\n").*t.flag) << own;
+        EXPECT_TRUE(InterpretChunk(">" + own, "\n").*t.flag) << "after a prompt: " << own;
+      }
+      for (const char* sender : senders) {
+        const std::string chat = std::string(prefix) + sender + t.text + "\n";
+        const ChunkResult r = InterpretChunk(chat, "\n");
+        EXPECT_FALSE(r.port_in_use || r.stopping || r.eula_refused) << chat;
+        EXPECT_EQ(r.text, TranslateChunk(chat)) << "shown as before: " << chat;
+      }
+    }
+    // Without a log prefix nothing is the server's log line.
+    EXPECT_FALSE(InterpretChunk(std::string(t.text) + "\n", "\n").*t.flag) << t.text;
+    // The real line among chat lines of the same read.
+    const std::string mixed =
+        std::string("[12:34:56 INFO]: <Steve> hi\n[12:34:56 WARN]: ") + t.text + "\n[12:34:56 INFO]: [Server] x\n";
+    EXPECT_TRUE(InterpretChunk(mixed, "\n").*t.flag) << mixed;
+  }
 }
 
 TEST(ConsoleOutputTest, BackspaceOrEmptyChunkShowsNothing) {

@@ -11,6 +11,8 @@
 
 #include "app/application.h"
 #include "app/console/console_feature.h"
+#include "app/players/players_feature.h"
+#include "app/status/status_feature.h"
 #include "platform/child_process.h"
 #include "server/console_output.h"
 #include "support/fake_clock.h"
@@ -168,6 +170,33 @@ TEST_F(PeersEndToEnd, PlayerChatsInChineseIsKickedAndTheServerStops) {
   app->Server().Text().Refresh();
   EXPECT_EQ(ui.Text("信息EX").find('\x1b'), std::string::npos);
   EXPECT_NE(ui.Text("信息EX").find("<Steve> 大家好，我是史蒂夫"), std::string::npos);
+}
+
+TEST_F(PeersEndToEnd, ItsStatusShowsOnTheConsolePageAndCountsThePlayers) {
+  // The port the manager asks is the one server.properties names.
+  WriteFile(dir.File("server.properties"), "server-port=" + std::to_string(port) + "\n");
+  app->Server().Launch();
+  ASSERT_TRUE(ConsoleShows("Server listening on port " + std::to_string(port))) << Shown();
+  auto status_says = [&](const std::function<bool(const std::string&)>& want) {
+    for (int i = 0; i < 100; ++i) {
+      app->Status().Ask();
+      poster.DrainUntil([] { return false; }, 300);
+      if (want(ui.Text("服务器状态"))) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(status_says([](const std::string& l) { return l.rfind("在线 0/5 · 延迟 ", 0) == 0; }))
+      << ui.Text("服务器状态");
+  EXPECT_NE(ui.Text("服务器状态").find(" ms · 1.21.4 · peers test"), std::string::npos) << ui.Text("服务器状态");
+  // It prints no vanilla "Done" line; its answer is its readiness.
+  EXPECT_TRUE(app->Players().List().ServerReady());
+
+  Bot bot(node, port, "Steve", dir.Path());
+  ASSERT_TRUE(bot.Started());
+  ASSERT_TRUE(Until([&] { return bot.Saw("SPAWNED"); })) << bot.Output();
+  EXPECT_TRUE(status_says([](const std::string& l) { return l.rfind("在线 1/5", 0) == 0; })) << ui.Text("服务器状态");
+  // Neither the plugin nor "list" answers it: the panel shows the status's count.
+  EXPECT_EQ(ui.Text("标签玩家"), "玩家列表 (在线:1)");
 }
 
 }  // namespace

@@ -356,18 +356,20 @@ TEST_F(ServerControlTest, ForceKillAsksFirstThenEndsOwnServer) {
   ASSERT_TRUE(WaitStopped());
 }
 
-TEST_F(ServerControlTest, PortInUseShowsModalBoxAndBringsButtonsBack) {
-  UseCustomLine("text \"[1 WARN]: Perhaps a server is already running on that port?\\n\"");
+TEST_F(ServerControlTest, PortInUseIsANoticeNotABoxAndBringsButtonsBack) {
+  UseCustomLine("text \"[12:00:00 WARN]: Perhaps a server is already running on that port?\\n\"");
   control.Launch();
-  ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
-  EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
-  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
+  ASSERT_TRUE(PumpUntil([&] { return !ui.notices.empty(); }));
+  EXPECT_EQ(ui.notices[0], kPortInUseMessage);
+  EXPECT_TRUE(ui.boxes.empty()) << "the server's output opens no box";
   EXPECT_TRUE(ui.IsEnabled("开服"));
+  EXPECT_TRUE(ui.IsEnabled("关服"));
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();
   poster.Drain();
   EXPECT_FALSE(ui.IsEnabled("关服")) << "nothing is left to stop once it ended";
   EXPECT_NE(text.Snapshot().find("服务器端口或ip冲突"), std::string::npos);
+  EXPECT_NE(text.Snapshot().find(std::string(kPortInUseMessage)), std::string::npos) << "said in 信息EX too";
 }
 
 TEST_F(ServerControlTest, FloodLargerThanTheLimitClearsTheConsole) {
@@ -397,10 +399,10 @@ TEST_F(ServerControlTest, ConsoleBoxIsRefreshedWithWholeCharacters) {
   EXPECT_EQ(ui.Text("信息EX"), "服务器端");
 }
 
-TEST_F(ServerControlTest, PortInUseBoxDoesNotHoldTheReader) {
+TEST_F(ServerControlTest, PortInUseDoesNotHoldTheReader) {
   // The warning, then more output than a pipe holds: a reader that waited
   // for the box would leave this server blocked and running.
-  UseCustomLine("textflood \"[1 WARN]: Perhaps a server is already running on that port?\\n\" 300000");
+  UseCustomLine("textflood \"[12:00:00 WARN]: Perhaps a server is already running on that port?\\n\" 300000");
   std::atomic<std::size_t> read{0};
   control.ObserveOutput([&](std::string_view chunk) { read += chunk.size(); });
   control.Launch();
@@ -408,12 +410,13 @@ TEST_F(ServerControlTest, PortInUseBoxDoesNotHoldTheReader) {
   while (console.IsRunning() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the GUI side does not run meanwhile
   }
-  EXPECT_FALSE(console.IsRunning()) << "all the output was read while the box waited";
-  EXPECT_TRUE(ui.boxes.empty()) << "the box is the GUI thread's";
+  EXPECT_FALSE(console.IsRunning()) << "all the output was read while the GUI thread waited";
+  EXPECT_TRUE(ui.notices.empty()) << "the notice is the GUI thread's";
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_EQ(ui.notices.size(), 1u) << "once, however often the server says it";
+  EXPECT_EQ(ui.notices[0], kPortInUseMessage);
   EXPECT_GE(read.load(), 300000u) << "what came meanwhile was read";
   EXPECT_NE(text.Snapshot().find(std::string(200, 'x')), std::string::npos) << "and shown";
 }

@@ -134,9 +134,9 @@ TEST_F(ServerEndToEnd, BusyPortGivesItsMessage) {
   BusyPort busy;
   UseServer(busy.Port());
   control.Launch();
-  ASSERT_TRUE(PumpUntil([&] { return !ui.boxes.empty(); }));
-  EXPECT_EQ(ui.boxes[0].text, kPortInUseMessage);
-  EXPECT_EQ(ui.boxes[0].flags, mb::kIconError);
+  ASSERT_TRUE(PumpUntil([&] { return !ui.notices.empty(); }));
+  EXPECT_EQ(ui.notices[0], kPortInUseMessage);
+  EXPECT_TRUE(ui.boxes.empty());
   ASSERT_TRUE(Stopped());
   EXPECT_FALSE(ui.IsEnabled("关服")) << "nothing is left to stop";
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 
@@ -212,6 +215,79 @@ TEST_F(WatchdogsTest, AnUnaskedEndStartsTheWaitOnlyWhileArmedAndPromisesOnlyWhat
   EXPECT_TRUE(dogs.CrashGuardPaused());
   EXPECT_EQ(dogs.OnUnexpectedEnd(), -1);
   EXPECT_FALSE(dogs.RelaunchDelay().Running());
+}
+
+TEST_F(WatchdogsTest, LaunchesThatWaitForABackupAreNotCountedTillTheyHappen) {
+  TimerRegistry own_timers;
+  TickTimer own_crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};
+  bool backup = true;
+  std::vector<std::function<void()>> waiting;
+  Watchdogs waits(ui, settings, own_timers, own_crash, alarm, restart_once,
+                  Watchdogs::Hooks{.is_running = [this] { return running; },
+                                   .launch = [this] { ++launches; },
+                                   .send = [](std::string_view) {},
+                                   .free_memory_mb = [] { return 4000LL; },
+                                   .now_ms = [this] { return now; },
+                                   .launch_waits =
+                                       [&](std::function<void()> then) {
+                                         if (backup) waiting.push_back(std::move(then));
+                                         return backup;
+                                       }});
+  running = false;
+  // A backup of an hour, the crash watchdog asking every few seconds.
+  for (int i = 0; i < 1200; ++i) EXPECT_FALSE(waits.AutomaticLaunch());
+  EXPECT_EQ(launches, 0);
+  EXPECT_FALSE(waits.CrashGuardPaused()) << "nothing crashed";
+  backup = false;
+  waiting.front()();
+  EXPECT_EQ(launches, 1) << "it comes once the backup has ended";
+  // That one counts: four more, then the guard.
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(waits.AutomaticLaunch());
+  EXPECT_FALSE(waits.AutomaticLaunch());
+  EXPECT_TRUE(waits.CrashGuardPaused());
+  EXPECT_EQ(launches, 5);
+  // One still waiting when the server runs again launches nothing.
+  waits.ResetCrashGuard();
+  running = true;
+  waiting.back()();
+  EXPECT_EQ(launches, 5);
+}
+
+TEST_F(WatchdogsTest, CheckingTheBoxAgainAfterThePauseResumesAtOnce) {
+  struct Case {
+    const char* what;
+    bool pause, uncheck_first, resumes;
+  } cases[] = {
+      {"paused, checked again", true, false, true},
+      {"paused, unchecked and checked", true, true, true},
+      {"watching, unchecked and checked", false, true, true},
+      {"not watching, unchecked and checked", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dogs.OnCrashRestartToggled(true);
+    dogs.ResetCrashGuard();
+    running = false;
+    crash.Stop();
+    if (c.pause) {
+      crash.Start();
+      while (dogs.AutomaticLaunch()) {
+      }
+      ASSERT_TRUE(dogs.CrashGuardPaused());
+      ASSERT_FALSE(crash.Running());
+    } else if (c.resumes) {
+      crash.Start();  // armed by a launch
+    }
+    if (c.uncheck_first) {
+      dogs.OnCrashRestartToggled(false);
+      EXPECT_FALSE(crash.Running());
+    }
+    dogs.OnCrashRestartToggled(true);
+    EXPECT_FALSE(dogs.CrashGuardPaused());
+    EXPECT_EQ(crash.Running(), c.resumes);
+    EXPECT_EQ(ui.IsVisible("自动崩溃启动"), c.resumes);
+    EXPECT_EQ(ui.Text("自动崩溃启动"), "自动重新启动机制运行中....");
+  }
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ class FakeClock : public Clock {
     now_ += ms;
   }
   void Advance(int ms) { now_ += ms; }
+  // The calendar clock moves with the monotonic one from the moment it is set.
+  std::int64_t WallSeconds() override { return wall_at_zero_.load() + now_.load() / 1000; }
+  void SetWallSeconds(std::int64_t unix_seconds) { wall_at_zero_ = unix_seconds - now_.load() / 1000; }
   std::vector<int> Sleeps() {
     std::lock_guard<std::mutex> lock(mutex_);
     return sleeps_;
@@ -28,6 +31,7 @@ class FakeClock : public Clock {
 
  private:
   std::atomic<std::int64_t> now_{0};
+  std::atomic<std::int64_t> wall_at_zero_{0};
   std::mutex mutex_;
   std::vector<int> sleeps_;
 };

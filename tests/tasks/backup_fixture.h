@@ -55,6 +55,8 @@ struct BackupFixture {
   std::mutex mutex;
 
   std::string Path(const std::string& relative) const { return run_dir.File(relative); }
+  // The server part of this folder's archive names.
+  std::string Tag() const { return ServerTag(run_dir.Path()); }
 
   // Through the platform layer: names are the system's narrow bytes (GBK on
   // Windows), which std::filesystem would take for another encoding.

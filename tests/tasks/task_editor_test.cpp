@@ -180,7 +180,7 @@ TEST(TaskEditorTest, SaveAppendsTheTaskAndItsKeysInOrder) {
   EXPECT_EQ(f.ui.notices, std::vector<std::string>{"保存完毕。"});
   EXPECT_EQ(f.ui.CurrentIndex("主要"), 7);
   ASSERT_EQ(f.ui.Items("超级列表框1").size(), 2u);
-  EXPECT_EQ(f.ui.Items("超级列表框1")[1], "9\t执行指令:say 你好\t30\t周期性任务\t每半小时");
+  EXPECT_EQ(f.ui.Items("超级列表框1")[1], "9\t执行指令:say 你好\t30 分钟\t周期性任务\t每半小时");
 
   f.editor.OpenNew();
   EXPECT_EQ(f.ui.Text("任务名字"), "10");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace vestrant::tasks {
 namespace {
 
@@ -78,6 +82,94 @@ TEST(TaskMinutesTest, FullWidthDigitsAreReadInEachCodePage) {
   EXPECT_EQ(ReadDecimal("\xA3\xB3\xA3\xB0", 0, 100, true).error, kNaN);
   EXPECT_EQ(ReadDecimal("\xEF\xBC\x9A", 0, 100, true).error, kNaN) << "the full-width colon after nine";
   EXPECT_EQ(ReadDecimal("\xA3\xBA", 0, 100, false).error, kNaN);
+}
+
+// What the scheduler reads from "Time" and "Time2": the editor's digits in
+// both code pages, the rest as before (no number is 0, so due).
+TEST(TaskMinutesTest, StoredMinutesAreReadWithTheEditorsDigits) {
+  struct StoredCase {
+    std::string text;
+    bool utf8;
+    long long value;
+  };
+  const StoredCase cases[] = {
+      {"\xEF\xBC\x93\xEF\xBC\x90", true, 30},  // "３０" typed into an older manager
+      {"\xA3\xB3\xA3\xB0", false, 30},
+      {"\xE3\x80\x80\xEF\xBC\x93\xEF\xBC\x90\xE3\x80\x80", true, 30},  // full-width blanks around
+      {"\xA1\xA1\xA3\xB3\xA3\xB0", false, 30},
+      {"3\xEF\xBC\x90", true, 30},  // mixed widths
+      {" 12 min", true, 12},        // text after the digits, as an old file may hold
+      {"12abc", false, 12},
+      {"", true, 0},
+      {"abc", true, 0},
+      {"-4", true, 0},
+      {"\xA3\xB3\xA3\xB0", true, 0},  // GBK bytes read as UTF-8 are no digits
+      {"999999999", true, 999999999},
+      {"99999999999999999999999", true, 1000000000000000LL},  // stays large, never wraps
+  };
+  for (const StoredCase& c : cases) {
+    EXPECT_EQ(ReadStoredMinutes(c.text, c.utf8), c.value) << "'" << c.text << "' utf8=" << c.utf8;
+  }
+}
+
+TEST(ClockTimeTest, TimesOfDayHalfOrFullWidth) {
+  struct TimeCase {
+    std::string text;
+    bool utf8;
+    int minute;  // -1: refused
+  };
+  const TimeCase cases[] = {
+      {"04:00", true, 240},
+      {"4:05", true, 245},
+      {" 23:59 ", true, 1439},
+      {"00:00", false, 0},
+      {"\xEF\xBC\x90\xEF\xBC\x94\xEF\xBC\x9A\xEF\xBC\x93\xEF\xBC\x90", true, 270},  // "０４：３０"
+      {"\xA3\xB0\xA3\xB4\xA3\xBA\xA3\xB3\xA3\xB0", false, 270},
+      {"24:00", true, -1},
+      {"12:60", true, -1},
+      {"4:5", true, -1},
+      {"123:00", true, -1},
+      {"0400", true, -1},
+      {"", true, -1},
+      {"04:00pm", true, -1},
+      {"\xEF\xBC\x90\xEF\xBC\x94\xEF\xBC\x9A\xEF\xBC\x93\xEF\xBC\x90", false, -1},
+  };
+  for (const TimeCase& c : cases) {
+    EXPECT_EQ(ParseClockTime(c.text, c.utf8).value_or(-1), c.minute) << "'" << c.text << "'";
+  }
+  EXPECT_EQ(ClockTimeText(245), "04:05");
+  EXPECT_EQ(ClockTimeText(1439), "23:59");
+}
+
+TEST(ClockTimeTest, WarningMinutesGreatestFirstEachOnce) {
+  struct WarnCase {
+    std::string text;
+    bool utf8;
+    std::optional<std::vector<int>> minutes;
+  };
+  const WarnCase cases[] = {
+      {"10,5,1", true, std::vector<int>{10, 5, 1}},
+      {"1, 10 ,5", true, std::vector<int>{10, 5, 1}},
+      {"5,5,1,", true, std::vector<int>{5, 1}},
+      {"", true, std::vector<int>{}},
+      {"   ", true, std::vector<int>{}},
+      {"1440 60", true, std::vector<int>{1440, 60}},
+      {"\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x8C\xEF\xBC\x95\xE3\x80\x81"
+       "1",
+       true, std::vector<int>{10, 5, 1}},  // "１０，５、1"
+      {"\xA3\xB1\xA3\xB0\xA3\xAC\xA3\xB5\xA1\xA2"
+       "1",
+       false, std::vector<int>{10, 5, 1}},
+      {"0", true, std::nullopt},
+      {"1441", true, std::nullopt},
+      {"10;5", true, std::nullopt},
+      {"-5", true, std::nullopt},
+      {"ten", true, std::nullopt},
+  };
+  for (const WarnCase& c : cases) {
+    EXPECT_EQ(ParseWarningMinutes(c.text, c.utf8), c.minutes) << "'" << c.text << "'";
+  }
+  EXPECT_EQ(WarningMinutesText({10, 5, 1}), "10,5,1");
 }
 
 TEST(TaskMinutesTest, MessagesNameTheFieldAndTheRange) {

@@ -56,7 +56,7 @@ TEST(TaskSchedulerTest, BackupStopAndRestartGoThroughTheirActions) {
   EXPECT_EQ(f.Key("1", "Time"), "60") << "a periodic backup starts its count again";
   EXPECT_EQ(f.List(), "1" + kSep) << "the one-time tasks have run";
   f.list.RefreshTaskList();
-  EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"1\t备份世界（打包存档到备份目录）\t60\t周期性任务\t"});
+  EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"1\t备份世界（打包存档到备份目录）\t60 分钟\t周期性任务\t"});
 }
 
 TEST(TaskSchedulerTest, PeriodicTaskCountsDownRunsAndStartsAgain) {
@@ -89,7 +89,7 @@ TEST(TaskSchedulerTest, DueActionsRunInListOrderAndOneTimeTasksLeaveTheList) {
             TaskFixture::Task("7", "0", "0", "say first", "1", "1") +  // one-time
             TaskFixture::Task("3", "1", "1", "NULL", "0", "2") +       // start, periodic
             TaskFixture::Task("5", "2", "0", "NULL", "", "") +         // stop, one-time
-            TaskFixture::Task("6", "3", "2", "NULL", "1", "9") +       // restart, neither kind
+            TaskFixture::Task("6", "3", "9", "NULL", "1", "9") +       // restart, a kind not known
             TaskFixture::Task("8", "7", "0", "NULL", "1", "1") +       // unknown function
             "[9]\nTime=5\n");                                          // not due yet
   f.scheduler.Tick();
@@ -105,6 +105,44 @@ TEST(TaskSchedulerTest, DueActionsRunInListOrderAndOneTimeTasksLeaveTheList) {
   f.scheduler.Tick();
   EXPECT_EQ(f.log, (std::vector<std::string>{"send stop"}));
   EXPECT_EQ(f.Key("3", "Time"), "1");
+}
+
+// "３０" as an older manager stored it, in the system's code page: half an
+// hour, not due at once; the countdown goes back in ASCII digits.
+TEST(TaskSchedulerTest, FullWidthMinutesCountDownAndAreWrittenBackInAsciiDigits) {
+  const std::string thirty = platform::NarrowIsUtf8() ? "\xEF\xBC\x93\xEF\xBC\x90" : "\xA3\xB3\xA3\xB0";
+  SchedulerFixture f;
+  f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep) +
+            TaskFixture::Task("1", "2", "1", "NULL", thirty, thirty) +
+            TaskFixture::Task("2", "0", "1", "save-all", "1", thirty));
+  f.scheduler.Tick();
+  EXPECT_EQ(f.log, std::vector<std::string>{"send save-all"}) << "the stop task is not due";
+  EXPECT_EQ(f.Key("1", "Time"), "29");
+  EXPECT_EQ(f.Key("2", "Time"), "30");
+  EXPECT_EQ(f.Key("2", "Time2"), thirty) << "the interval itself is left as typed";
+  for (int i = 0; i < 29; ++i) f.scheduler.Tick();
+  EXPECT_EQ(f.log, (std::vector<std::string>{"send save-all", "send stop"})) << "the stop at the 30th tick";
+  EXPECT_EQ(f.Key("1", "Time"), "30");
+  f.scheduler.Tick();
+  EXPECT_EQ(f.log.back(), "send save-all") << "the command 30 ticks after its first run";
+}
+
+// Many countdowns and a one-time task that ran: one write of the file. With
+// a second write failing, an older tick (a write per countdown) would report.
+TEST(TaskSchedulerTest, ATickWritesTheFileOnce) {
+  SchedulerFixture f;
+  f.SetFile(TaskFixture::ListSection("1" + kSep + "2" + kSep + "3" + kSep + "4" + kSep) +
+            TaskFixture::Task("1", "0", "1", "a", "5", "5") + TaskFixture::Task("2", "0", "1", "b", "7", "7") +
+            TaskFixture::Task("3", "0", "0", "c", "1", "1") + TaskFixture::Task("4", "0", "1", "d", "1", "3"));
+  platform::SetWriteFailureForTesting("MCtime.cfg", 1);
+  f.scheduler.Tick();
+  platform::SetWriteFailureForTesting("");
+  EXPECT_TRUE(f.ui.boxes.empty()) << f.ui.boxes[0].text;
+  EXPECT_EQ(f.log, (std::vector<std::string>{"send c", "send d"}));
+  EXPECT_EQ(f.List(), "1" + kSep + "2" + kSep + "4" + kSep);
+  EXPECT_EQ(f.Key("1", "Time"), "4");
+  EXPECT_EQ(f.Key("2", "Time"), "6");
+  EXPECT_EQ(f.Key("4", "Time"), "3");
 }
 
 TEST(TaskSchedulerTest, TaskWithoutKeysSendsAnEmptyLineOnce) {
@@ -138,7 +176,7 @@ TEST(TaskSchedulerTest, ListIsRefreshedOnlyWhileTheTaskPageShows) {
     f.scheduler.Tick();
     EXPECT_EQ(f.store.TaskNames(), std::vector<std::string>{"1"});
     if (page == 7) {
-      EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"1\t执行指令:list\t4\t周期性任务\t"});
+      EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"1\t执行指令:list\t4 分钟\t周期性任务\t"});
     } else {
       EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"stale"});
     }

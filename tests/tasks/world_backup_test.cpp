@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "base/bytes.h"
 #include "platform/child_process.h"
@@ -47,7 +48,7 @@ TEST(WorldBackupTest, ArchivesTheWorldWithNetherAndEndFileByFileWithoutTheLocks)
   const std::string archive = OnlyArchive(f);
   EXPECT_EQ(outcome.archive_path, archive);
   const std::string name = testing::BaseName(archive);
-  EXPECT_TRUE(IsArchiveOf(name, "survival")) << name;
+  EXPECT_TRUE(IsArchiveOf(name, "survival", f.Tag())) << name;
   std::string error;
   FileMap read = ReadArchive(archive, &error);
   EXPECT_EQ(error, "");
@@ -103,7 +104,7 @@ TEST(WorldBackupTest, TheWorldTheServerReadsIsTheOneArchived) {
   WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, f.Hooks(false));
   BackupOutcome outcome = backup.RunHere();
   ASSERT_TRUE(outcome.ok) << outcome.failure;
-  EXPECT_TRUE(IsArchiveOf(testing::BaseName(outcome.archive_path), "real")) << outcome.archive_path;
+  EXPECT_TRUE(IsArchiveOf(testing::BaseName(outcome.archive_path), "real", f.Tag())) << outcome.archive_path;
   EXPECT_EQ(FilesOf(ReadArchive(outcome.archive_path)), real);
 
   // A file the server refuses as a whole names no world: no guess is archived.
@@ -121,7 +122,7 @@ TEST(WorldBackupTest, ChineseLevelNameNamesTheFolderAndTheArchive) {
   WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, f.Hooks(false));
   ASSERT_TRUE(backup.RunHere().ok) << f.AllMessages();
   const std::string archive = OnlyArchive(f);
-  EXPECT_TRUE(IsArchiveOf(testing::BaseName(archive), "世界")) << archive;
+  EXPECT_TRUE(IsArchiveOf(testing::BaseName(archive), "世界", f.Tag())) << archive;
   EXPECT_EQ(FilesOf(ReadArchive(archive)), world);
 }
 
@@ -129,12 +130,54 @@ TEST(WorldBackupTest, ArchiveNamesAndTheirStems) {
   EXPECT_EQ(ArchiveStem("world"), "world");
   EXPECT_EQ(ArchiveStem("worlds/main"), "worlds_main");
   EXPECT_EQ(ArchiveStem("a:b*c?"), "a_b_c_");
-  EXPECT_TRUE(IsArchiveOf("world-20240131-235959.zip", "world"));
-  EXPECT_FALSE(IsArchiveOf("world-20240131-235959.zip.part", "world"));
-  EXPECT_FALSE(IsArchiveOf("world_nether-20240131-235959.zip", "world"));
-  EXPECT_FALSE(IsArchiveOf("world-2024013-235959.zip", "world"));
-  EXPECT_FALSE(IsArchiveOf("world-20240131-23595x.zip", "world"));
-  EXPECT_FALSE(IsArchiveOf("notes.txt", "world"));
+  // The same folder gives the same part, another folder another one.
+  EXPECT_EQ(ServerTag("/srv/a"), ServerTag("/srv/a/"));
+  EXPECT_NE(ServerTag("/srv/a"), ServerTag("/srv/b"));
+  EXPECT_EQ(ServerTag("/srv/a").size(), 8u);
+
+  struct Case {
+    const char* file;
+    bool parsed;
+    const char* stem = "";
+    const char* server = "";
+    bool complete = true;
+    bool temporary = false;
+  } cases[] = {
+      {"world-0badc0de-20240131-235959.zip", true, "world", "0badc0de"},
+      {"world-0badc0de-20240131-235959-incomplete.zip", true, "world", "0badc0de", false},
+      {"world-0badc0de-20240131-235959.zip.part", true, "world", "0badc0de", true, true},
+      {"my-world-0badc0de-20240131-235959.zip", true, "my-world", "0badc0de"},
+      {"世界-0badc0de-20240131-235959.zip", true, "世界", "0badc0de"},
+      // From before the server part: read, with no server.
+      {"world-20240131-235959.zip", true, "world", ""},
+      {"world-20240131-235959.zip.part", true, "world", "", true, true},
+      {"world_nether-20240131-235959.zip", true, "world_nether", ""},
+      {"world-0BADC0DE-20240131-235959.zip", true, "world-0BADC0DE", ""},  // not a part we write
+      {"world-20240131-235959-incomplete.zip", false},
+      {"world-0badc0de-2024013-235959.zip", false},
+      {"world-0badc0de-20240131-23595x.zip", false},
+      {"-20240131-235959.zip", false},
+      {"world-0badc0de-20240131-235959.zip.bak", false},
+      {"notes.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::optional<ArchiveName> n = ParseArchiveName(c.file);
+    ASSERT_EQ(n.has_value(), c.parsed);
+    if (!n) continue;
+    EXPECT_EQ(n->stem, c.stem);
+    EXPECT_EQ(n->server, c.server);
+    EXPECT_EQ(n->complete, c.complete);
+    EXPECT_EQ(n->temporary, c.temporary);
+    EXPECT_EQ(n->stamp, "20240131-235959");
+    EXPECT_EQ(BuildArchiveName(*n), c.file) << "built back the same";
+  }
+  EXPECT_TRUE(IsArchiveOf("world-0badc0de-20240131-235959.zip", "world", "0badc0de"));
+  EXPECT_TRUE(IsArchiveOf("world-0badc0de-20240131-235959-incomplete.zip", "world", "0badc0de"));
+  EXPECT_FALSE(IsArchiveOf("world-0badc0de-20240131-235959.zip.part", "world", "0badc0de"));
+  EXPECT_FALSE(IsArchiveOf("world-0badc0de-20240131-235959.zip", "world", "12345678")) << "another server's";
+  EXPECT_FALSE(IsArchiveOf("world-0badc0de-20240131-235959.zip", "world_nether", "0badc0de"));
+  EXPECT_FALSE(IsArchiveOf("world-20240131-235959.zip", "world", "")) << "an older name is nobody's";
 }
 
 TEST(WorldBackupTest, SaveConfirmationLines) {
@@ -148,11 +191,17 @@ TEST(WorldBackupTest, SaveConfirmationLines) {
       {"[12:00:00 INFO]: CONSOLE: Save complete.", true},
       {">[12:00:00 INFO]: Saved the world", true},
       {"\x1b[0m[12:00:00 INFO]: Saved the game\x1b[m", true},
-      {"Saved the world", true},
+      {"December 31st 2026, 16:25:16 [INFO]: Saved the game", true},
+      {"2026-12-31 12:34:56 [INFO] CONSOLE: Save complete.", true},
+      {"Saved the world", false},  // no log line of the server's
       {"[12:00:00] [Server thread/INFO]: Saving...", false},
       {"[12:00:00 INFO]: Saving the game (this may take a moment!)", false},
       {"[12:00:00 INFO]: <Steve> Saved the world", false},
       {"[12:00:00 INFO]: [Steve: Saved the world]", false},
+      {"[12:00:00 INFO]: <Steve> x]: Saved the world", false},
+      {"[12:00:00 INFO]: [Server] Saved the game", false},
+      {"[12:00:00 INFO]: <Steve> x]: CONSOLE: Save complete.", false},
+      {"[12:00:00 INFO]: * Steve Saved the game", false},
       {"[12:00:00 INFO]: Saved the world!", false},
       {"[12:00:00 INFO]: CONSOLE: Forcing save..", false},
   };
@@ -164,7 +213,7 @@ struct ReplyingServer {
   std::string reply;
   WorldBackup* backup = nullptr;
   void operator()(std::string_view command) const {
-    if (command != "save-all") return;
+    if (command != "save-all flush") return;
     for (std::size_t i = 0; i < reply.size(); i += 7) backup->OnConsoleOutput(std::string_view(reply).substr(i, 7));
   }
 };
@@ -189,7 +238,7 @@ TEST(WorldBackupTest, RunningServerIsPausedSavedAndResumedAroundTheArchive) {
     WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, hooks);
     server.backup = &backup;
     ASSERT_TRUE(backup.RunHere().ok) << f.AllMessages();
-    EXPECT_EQ(f.commands, (std::vector<std::string>{"save-off", "save-all", "save-on"})) << reply;
+    EXPECT_EQ(f.commands, (std::vector<std::string>{"save-off", "save-all flush", "save-on"})) << reply;
     EXPECT_TRUE(f.clock.Sleeps().empty()) << "the confirmation came at once";
     const std::string messages = f.AllMessages();
     EXPECT_TRUE(Contains(messages, "服务器已保存世界，开始打包。")) << messages;
@@ -198,20 +247,47 @@ TEST(WorldBackupTest, RunningServerIsPausedSavedAndResumedAroundTheArchive) {
   }
 }
 
-TEST(WorldBackupTest, WithoutConfirmationItWaitsSixtySecondsThenArchivesWhatIsOnDisk) {
+// This server's archive of the world "world" made on that day of January 2024.
+std::string OldName(BackupFixture& f, int day, bool complete = true) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "202401%02d-120000", day);
+  return BuildArchiveName({"world", f.Tag(), stamp, complete});
+}
+
+// 12 archives of this world and the names retention must leave alone: the
+// other world's, another server's of the same world, one from before the
+// server part, and a file of the user's.
+void MakeOldArchives(BackupFixture& f, const std::string& folder = "backups") {
+  for (int day = 1; day <= 12; ++day) f.Write(folder + "/" + OldName(f, day), "old");
+  f.Write(folder + "/world_nether-" + f.Tag() + "-20230101-120000.zip", "other world");
+  const std::string other_server = ServerTag(f.Path("elsewhere"));
+  f.Write(folder + "/world-" + other_server + "-20230101-120000.zip", "other server");
+  f.Write(folder + "/world-" + other_server + "-20230101-120000.zip.part", "other server, writing");
+  f.Write(folder + "/world-20230101-120000.zip", "from an older version");
+  f.Write(folder + "/notes.txt", "mine");
+}
+constexpr std::size_t kLeftAlone = 5;
+
+TEST(WorldBackupTest, WithoutConfirmationInSixtySecondsNothingIsArchived) {
   BackupFixture f;
-  FileMap world = f.MakeWorld("world");
+  f.MakeWorld("world");
+  MakeOldArchives(f);
   WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, f.Hooks(true));
   // Output from before the save-all does not count.
   backup.OnConsoleOutput("[12:00:00 INFO]: Saved the world\n");
-  ASSERT_TRUE(backup.RunHere().ok) << f.AllMessages();
+  const std::vector<std::string> before = f.Archives();
+  const BackupOutcome outcome = backup.RunHere();
+  EXPECT_FALSE(outcome.ok);
   int waited = 0;
   for (int ms : f.clock.Sleeps()) waited += ms;
   EXPECT_GE(waited, 60000);
   EXPECT_LT(waited, 61000);
-  EXPECT_EQ(f.commands, (std::vector<std::string>{"save-off", "save-all", "save-on"}));
-  EXPECT_TRUE(Contains(f.AllMessages(), "60秒内没有收到服务器的保存确认")) << f.AllMessages();
-  EXPECT_EQ(FilesOf(ReadArchive(OnlyArchive(f))), world);
+  EXPECT_EQ(f.commands, (std::vector<std::string>{"save-off", "save-all flush", "save-on"}));
+  const std::string messages = f.AllMessages();
+  EXPECT_TRUE(Contains(messages, "已发送 save-on，服务器恢复自动保存。\n世界备份失败：60秒内没有收到服务器的保存确认"))
+      << messages;
+  EXPECT_TRUE(Contains(messages, "备份已取消。")) << messages;
+  EXPECT_EQ(f.Archives(), before) << "no archive, nothing deleted";
 }
 
 TEST(WorldBackupTest, ServerThatStopsDuringTheWaitEndsTheWait) {
@@ -234,15 +310,18 @@ TEST(WorldBackupTest, SecondBackupWhileOneRunsIsRefusedAndWaitersRunAfterIt) {
   std::shared_future<void> released = release.get_future().share();
   BackupHooks hooks = f.Hooks(true);
   auto record = hooks.send_command;
+  WorldBackup* running = nullptr;
   hooks.send_command = [&, released](std::string_view c) {
     record(c);
     if (c == "save-off") {
       paused.set_value();
       released.wait();
     }
+    if (c == "save-all flush") running->OnConsoleOutput("[12:00:00] [Server thread/INFO]: Saved the game\n");
     return true;
   };
   WorldBackup backup(f.run_dir, f.settings, f.poster, SystemClock(), hooks, BackupOptions{1, 6, 50, 5});
+  running = &backup;
   ASSERT_TRUE(backup.Start());
   paused.get_future().wait();
   EXPECT_TRUE(backup.IsRunning());
@@ -266,17 +345,6 @@ TEST(WorldBackupTest, SecondBackupWhileOneRunsIsRefusedAndWaitersRunAfterIt) {
   EXPECT_TRUE(at_once);
 }
 
-// 12 archives of this world and the names retention must leave alone.
-void MakeOldArchives(BackupFixture& f, const std::string& folder = "backups") {
-  for (int day = 1; day <= 12; ++day) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/world-202401%02d-120000.zip", day);
-    f.Write(folder + name, "old");
-  }
-  f.Write(folder + "/world_nether-20230101-120000.zip", "other world");
-  f.Write(folder + "/notes.txt", "mine");
-}
-
 TEST(WorldBackupTest, RetentionDeletesTheOldestBeyondKeepOnlyAfterSuccess) {
   struct Case {
     const char* keep;  // nullptr: not set
@@ -295,21 +363,75 @@ TEST(WorldBackupTest, RetentionDeletesTheOldestBeyondKeepOnlyAfterSuccess) {
     std::vector<std::string> names = f.Archives();
     std::vector<std::string> kept;
     for (const std::string& n : names) {
-      if (IsArchiveOf(n, "world")) kept.push_back(n);
+      if (IsArchiveOf(n, "world", f.Tag())) kept.push_back(n);
     }
     SCOPED_TRACE(c.keep ? c.keep : "(unset)");
     ASSERT_EQ(kept.size(), c.world_archives);
     EXPECT_EQ(kept.back(), testing::BaseName(outcome.archive_path)) << "the new one stays";
     if (c.world_archives < 13) {
       // The newest old ones stay: days 12, 11, ... down to 14 - kept.
-      char oldest_kept[64];
-      std::snprintf(oldest_kept, sizeof oldest_kept, "world-202401%02d-120000.zip",
-                    static_cast<int>(14 - c.world_archives));
-      EXPECT_EQ(kept.front(), oldest_kept);
+      EXPECT_EQ(kept.front(), OldName(f, static_cast<int>(14 - c.world_archives)));
       EXPECT_EQ(outcome.deleted.size(), 13 - c.world_archives);
-      EXPECT_TRUE(Contains(f.AllMessages(), "按保留份数删除了旧备份：world-20240101-120000.zip"));
+      EXPECT_TRUE(Contains(f.AllMessages(), "按保留份数删除了旧备份：" + OldName(f, 1))) << f.AllMessages();
     }
-    EXPECT_EQ(names.size(), kept.size() + 2) << "the other world's archive and notes.txt stay";
+    EXPECT_EQ(names.size(), kept.size() + kLeftAlone) << ::testing::PrintToString(names);
+  }
+}
+
+TEST(WorldBackupTest, ABackupThatLacksAFileIsKeptAsIncompleteAndDeletesNothing) {
+  // What happens to the last region file once the first file has been read.
+  enum class Change { kVanishes, kGrows };
+  for (Change change : {Change::kVanishes, Change::kGrows}) {
+    SCOPED_TRACE(change == Change::kVanishes ? "vanishes" : "grows");
+    BackupFixture f;
+    f.MakeWorld("world", false);
+    MakeOldArchives(f);
+    f.Write("backups/" + OldName(f, 13, false), "an incomplete one, newer than the complete ones");
+    ASSERT_TRUE(f.settings.WriteSetting("VestrantBackup", "Keep", "1"));
+    const std::vector<std::string> before = f.Archives();
+    bool changed = false;
+    BackupOptions options{1, 6, 0, 50};
+    options.progress = [&](std::uint64_t) {
+      if (std::exchange(changed, true)) return;
+      const std::string region = f.Path("world/region/r.0.0.mca");
+      if (change == Change::kVanishes) {
+        std::filesystem::remove(region);
+      } else {
+        f.Write("world/region/r.0.0.mca", testing::ReadFile(region) + "grown");
+      }
+    };
+    WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, f.Hooks(false), options);
+    const BackupOutcome outcome = backup.RunHere();
+    ASSERT_TRUE(outcome.ok) << outcome.failure << f.AllMessages();
+    EXPECT_FALSE(outcome.complete);
+    ASSERT_EQ(outcome.missing.size(), 1u) << "the lock is no loss";
+    EXPECT_EQ(outcome.missing[0].name, "world/region/r.0.0.mca");
+    const std::optional<ArchiveName> name = ParseArchiveName(testing::BaseName(outcome.archive_path));
+    ASSERT_TRUE(name.has_value()) << outcome.archive_path;
+    EXPECT_FALSE(name->complete);
+    EXPECT_TRUE(EndsWith(outcome.archive_path, "-incomplete.zip")) << outcome.archive_path;
+    const std::string messages = f.AllMessages();
+    EXPECT_TRUE(Contains(messages, "世界备份不完整：" + testing::BaseName(outcome.archive_path))) << messages;
+    EXPECT_TRUE(Contains(messages, "缺少或不可靠的文件：world/region/r.0.0.mca\n")) << messages;
+    EXPECT_FALSE(Contains(messages, "世界备份完成")) << messages;
+    EXPECT_TRUE(outcome.deleted.empty());
+    std::vector<std::string> after = f.Archives();
+    std::erase(after, testing::BaseName(outcome.archive_path));
+    EXPECT_EQ(after, before) << "Keep 1, yet nothing deleted";
+
+    // The next complete one makes retention run: this server's complete
+    // archives beyond Keep go, and so does the incomplete one older than it.
+    std::filesystem::remove(f.Path("world/region/r.0.0.mca"));
+    changed = true;
+    const BackupOutcome next = backup.RunHere();
+    ASSERT_TRUE(next.ok && next.complete) << f.AllMessages();
+    std::vector<std::string> complete;
+    for (const std::string& n : f.Archives()) {
+      if (IsArchiveOf(n, "world", f.Tag()) && ParseArchiveName(n)->complete) complete.push_back(n);
+      EXPECT_NE(n, OldName(f, 13, false));
+    }
+    EXPECT_EQ(complete, std::vector<std::string>{testing::BaseName(next.archive_path)});
+    EXPECT_GE(next.deleted.size(), 13u);
   }
 }
 
@@ -335,18 +457,21 @@ TEST(WorldBackupTest, FailuresSayWhyLeaveNoArchiveAndDeleteNothing) {
     if (c.setup == Setup::kBackupsIsAFile) f.Write("backups", "x");
     if (c.setup == Setup::kNoWorld || c.setup == Setup::kDiskFull) MakeOldArchives(f);
     if (c.setup == Setup::kDiskFull) platform::SetDiskFullAfterForTesting(".zip.part", 100000);
-    // A running server that never confirms: no wait at all (0 ms), so that
-    // the failure comes from the archive.
+    // A running server that confirms at once, so that the failure comes from the archive.
     BackupHooks hooks = f.Hooks(true);
     auto record = hooks.send_command;
     bool part_at_save_on = false;  // the server may save again only once the disk has room
+    WorldBackup* running = nullptr;
     hooks.send_command = [&](std::string_view command) {
       if (command == "save-on") {
-        for (const std::string& n : f.Archives()) part_at_save_on = part_at_save_on || EndsWith(n, ".part");
+        for (const std::string& n : f.Archives())
+          part_at_save_on = part_at_save_on || (EndsWith(n, ".zip.part") && Contains(n, f.Tag()));
       }
+      if (command == "save-all flush") running->OnConsoleOutput("[12:00:00 INFO]: Saved the game\n");
       return record(command);
     };
     WorldBackup backup(f.run_dir, f.settings, f.poster, f.clock, hooks, BackupOptions{2, 6, 0, 50});
+    running = &backup;
     BackupOutcome outcome = backup.RunHere();
     EXPECT_FALSE(part_at_save_on);
     platform::SetDiskFullAfterForTesting("", 0);
@@ -355,15 +480,19 @@ TEST(WorldBackupTest, FailuresSayWhyLeaveNoArchiveAndDeleteNothing) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(Contains(messages, c.why)) << messages;
     if (c.save_commands) {
-      EXPECT_EQ(f.commands, (std::vector<std::string>{"save-off", "save-all", "save-on"}));
+      EXPECT_EQ(f.commands, (std::vector<std::string>{"save-off", "save-all flush", "save-on"}));
     } else {
       EXPECT_TRUE(f.commands.empty()) << "nothing to save for: no pause";
     }
     if (c.setup == Setup::kNoWorld || c.setup == Setup::kDiskFull) {
       std::vector<std::string> names = f.Archives();
-      EXPECT_EQ(names.size(), 14u) << "no new archive, no temporary file, none deleted: "
-                                   << ::testing::PrintToString(names);
-      for (const std::string& n : names) EXPECT_FALSE(EndsWith(n, ".part")) << n;
+      EXPECT_EQ(names.size(), 12 + kLeftAlone)
+          << "no new archive, no temporary file, none deleted: " << ::testing::PrintToString(names);
+      for (const std::string& n : names) {
+        if (!Contains(n, ServerTag(f.Path("elsewhere")))) {
+          EXPECT_FALSE(EndsWith(n, ".part")) << n;
+        }
+      }
     }
   }
 }
@@ -435,7 +564,7 @@ TEST(WorldBackupTest, KilledHalfWayLeavesNoArchiveUnderTheFinalName) {
   ASSERT_TRUE(backup.RunHere().ok) << f.AllMessages();
   names = f.Archives();
   ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
-  EXPECT_TRUE(IsArchiveOf(names[0], "world"));
+  EXPECT_TRUE(IsArchiveOf(names[0], "world", f.Tag()));
 #endif
 }
 
@@ -448,6 +577,9 @@ TEST(WorldBackupTest, UnreadableFilesAreSkippedAndListed) {
   ASSERT_TRUE(CollectFolder(f.Path("world"), "world", list));
   std::filesystem::remove(f.Path("world/region/r.0.-1.mca"));
   world.erase("world/region/r.0.-1.mca");
+  // And one the server writes to meanwhile: archived, and said to have changed.
+  world["world/level.dat"] += "more";
+  f.Write("world/level.dat", world["world/level.dat"]);
   ZipWriteOptions options;
   options.workers = 3;
   const std::string path = f.Path("out.zip");
@@ -455,6 +587,8 @@ TEST(WorldBackupTest, UnreadableFilesAreSkippedAndListed) {
   ASSERT_TRUE(result.ok());
   ASSERT_EQ(result.unreadable.size(), 1u);
   EXPECT_EQ(result.unreadable[0].name, "world/region/r.0.-1.mca");
+  ASSERT_EQ(result.changed.size(), 1u);
+  EXPECT_EQ(result.changed[0].name, "world/level.dat");
   EXPECT_EQ(CheckZip(path, result.entries, 2), "");
   EXPECT_EQ(FilesOf(ReadArchive(path)), world);
 }

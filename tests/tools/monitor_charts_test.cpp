@@ -27,6 +27,9 @@ TEST(MonitorChartsTest, SeriesKeepGapsAndScaleToTheirTops) {
   EXPECT_EQ(free.capacity, sampler::kCapacity);
   EXPECT_DOUBLE_EQ(free.max, 8192);
   EXPECT_EQ(free.scale_text, "8192MB");
+  EXPECT_EQ(free.zero_text, "0MB");
+  // The time axis: the 10 minutes the samples span, every 2 minutes.
+  EXPECT_EQ(free.time_marks, (std::vector<std::string>{"-10分", "-8分", "-6分", "-4分", "-2分", "现在"}));
   // Without the machine's total, a round figure above the highest value.
   EXPECT_DOUBLE_EQ(monitor::FreeMemorySeries(samples, -1).max, 5000);
 
@@ -34,6 +37,8 @@ TEST(MonitorChartsTest, SeriesKeepGapsAndScaleToTheirTops) {
   EXPECT_EQ(cpu.values, (std::vector<double>{-1, -1, 12.5}));
   EXPECT_DOUBLE_EQ(cpu.max, 100);
   EXPECT_EQ(cpu.scale_text, "100%");
+  EXPECT_EQ(cpu.zero_text, "0%");
+  EXPECT_EQ(cpu.time_marks, free.time_marks);
 
   const ChartSeries server = monitor::ServerMemorySeries(samples);
   EXPECT_EQ(server.values, (std::vector<double>{-1, 700, 1300}));
@@ -47,7 +52,9 @@ TEST(MonitorChartsTest, ChartsAndTextsAreRedrawnOnlyWhenASampleCame) {
   testing::FakeUi ui;
   testing::FakeClock clock;
   long long free_mb = 3000;
+  long long commit_mb = -1;
   ProcessSampler::Sources sources{.free_physical_mb = [&] { return free_mb; },
+                                  .free_virtual_mb = [&] { return commit_mb; },
                                   .server_pid = [] { return std::int64_t{0}; },
                                   .process_stats = [](std::int64_t, platform::ProcessStats&) { return false; },
                                   .processors = 4,
@@ -80,6 +87,37 @@ TEST(MonitorChartsTest, ChartsAndTextsAreRedrawnOnlyWhenASampleCame) {
   EXPECT_EQ(ui.series_updates.size(), 6u);
   EXPECT_EQ(ui.series["剩余内存图表"].values, (std::vector<double>{3000, 2500}));
   EXPECT_EQ(ui.Text("剩余内存数值"), "剩余内存：2500MB");
+}
+
+// The figures on the left follow the charts' samples: one value, shown the
+// same on both sides, with every new sample.
+TEST(MonitorChartsTest, TheLeftFiguresAreTheChartsNewestSample) {
+  testing::FakeUi ui;
+  testing::FakeClock clock;
+  long long free_mb = 3000;
+  long long commit_mb = -1;
+  ProcessSampler::Sources sources{.free_physical_mb = [&] { return free_mb; },
+                                  .free_virtual_mb = [&] { return commit_mb; },
+                                  .server_pid = [] { return std::int64_t{0}; },
+                                  .process_stats = [](std::int64_t, platform::ProcessStats&) { return false; }};
+  ProcessSampler sampler(sources, clock, 0);
+  TickTimer timer("监控图表时钟", monitor::kChartTickMs);
+  MonitorCharts charts(sampler, ui, timer);
+  charts.Start();
+  sampler.SampleNow();
+  timer.Tick();
+  EXPECT_EQ(ui.Text("剩余内存"), "剩余内存：3000MB");
+  EXPECT_EQ(ui.Text("剩余内存数值"), "剩余内存：3000MB");
+  EXPECT_EQ(ui.Text("虚拟内存"), "剩余虚存：不适用");
+
+  free_mb = 2999;
+  commit_mb = 7000;
+  clock.Advance(2000);
+  sampler.SampleNow();
+  timer.Tick();
+  EXPECT_EQ(ui.Text("剩余内存"), "剩余内存：2999MB");
+  EXPECT_EQ(ui.Text("剩余内存数值"), "剩余内存：2999MB");
+  EXPECT_EQ(ui.Text("虚拟内存"), "剩余虚存：7000MB");
 }
 
 }  // namespace

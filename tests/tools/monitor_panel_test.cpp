@@ -95,12 +95,13 @@ TEST_F(MonitorPanelTest, RefreshWritesTheThreeCaptions) {
     std::string memory, virtual_text, latency;
   };
   const Case cases[] = {
-      {2048, 131000, true, 12, "剩余内存：2048MB", "剩余虚存：131000MB", "网络延时：12Ms"},
-      {0, 3, true, 0, "剩余内存：0MB", "剩余虚存：3MB", "网络延时：0Ms"},
+      {2048, 131000, true, 12, "剩余内存：2048MB", "剩余虚存：131000MB", "网络延时：12 ms"},
+      {0, 3, true, 0, "剩余内存：0MB", "剩余虚存：3MB", "网络延时：0 ms"},
       {512, 1024, true, -1, "剩余内存：512MB", "剩余虚存：1024MB", "网络延时：超时."},
-      // A figure the system did not give is not shown as 0 MB free.
-      {-1, -1, false, 5, "剩余内存：未知", "剩余虚存：未知", "网络延时：超时."},
-      {-1, 0, true, 5, "剩余内存：未知", "剩余虚存：0MB", "网络延时：5Ms"},
+      // A figure the system did not give is not shown as 0 MB free; a system
+      // without a commit limit has no such figure at all.
+      {-1, -1, false, 5, "剩余内存：未知", "剩余虚存：不适用", "网络延时：超时."},
+      {-1, 0, true, 5, "剩余内存：未知", "剩余虚存：0MB", "网络延时：5 ms"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.latency + " " + c.memory);
@@ -119,6 +120,21 @@ TEST_F(MonitorPanelTest, RefreshWritesTheThreeCaptions) {
     EXPECT_EQ(pinged_.size(), c.resolves ? 1u : 0u);
   }
   EXPECT_EQ(poster_.Drain(), 0) << "the synchronous refresh posts nothing";
+}
+
+// A ping host set empty on the settings page: no lookup, no ping, and the
+// caption says why, on both refresh paths.
+TEST_F(MonitorPanelTest, AnEmptyPingHostPingsNothing) {
+  SetHost("  ");
+  MonitorPanel panel(settings_, ui_, poster_, Fakes());
+  panel.Refresh();
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：未设置Ping主机");
+  EXPECT_EQ(ui_.Text(monitor::kMemoryLabel), "剩余内存：2048MB");
+  panel.RefreshInBackground();
+  DrainUntil(1);
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：未设置Ping主机");
+  EXPECT_TRUE(resolved_.empty());
+  EXPECT_TRUE(pinged_.empty());
 }
 
 TEST_F(MonitorPanelTest, PingsTheConfiguredHostWithFiveSecondsWhileShowingTesting) {
@@ -152,7 +168,7 @@ TEST_F(MonitorPanelTest, BackgroundRefreshReachesTheWindowThroughThePoster) {
   DrainUntil(2);
   EXPECT_EQ(ui_.Text(monitor::kMemoryLabel), "剩余内存：2048MB");
   EXPECT_EQ(ui_.Text(monitor::kVirtualLabel), "剩余虚存：131000MB");
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：3Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：3 ms");
 }
 
 // Two refreshes overlap; the older one's slow ping ends last and must not
@@ -173,13 +189,13 @@ TEST_F(MonitorPanelTest, AnOlderRefreshFinishingLateLeavesTheNewerFigures) {
   physical_mb_ = 777;
   panel.RefreshInBackground();
   DrainUntil(3);
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：15Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：15 ms");
   EXPECT_EQ(ui_.Text(monitor::kMemoryLabel), "剩余内存：777MB");
 
   physical_mb_ = 1;
   slow.set_value();
   DrainUntil(4);
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：15Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：15 ms");
   EXPECT_EQ(ui_.Text(monitor::kMemoryLabel), "剩余内存：777MB");
 
   // A background refresh still pinging when the player action's refresh runs.
@@ -191,10 +207,10 @@ TEST_F(MonitorPanelTest, AnOlderRefreshFinishingLateLeavesTheNewerFigures) {
   SetHost("sync.test");
   physical_mb_ = 888;
   panel.Refresh();
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：25Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：25 ms");
   slow_again.set_value();
   DrainUntil(6);
-  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：25Ms");
+  EXPECT_EQ(ui_.Text(monitor::kLatencyLabel), "网络延时：25 ms");
   EXPECT_EQ(ui_.Text(monitor::kMemoryLabel), "剩余内存：888MB");
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/memory.h"
@@ -110,11 +112,19 @@ TEST_F(SystemMonitorTest, PingOfLoopbackGivesItsRoundTrip) {
   panel.Refresh();
   const std::string caption = ui_.Text(monitor::kLatencyLabel);
   const std::string prefix = "网络延时：";
-  ASSERT_TRUE(caption.starts_with(prefix) && caption.ends_with("Ms")) << caption;
-  const std::string number = caption.substr(prefix.size(), caption.size() - prefix.size() - 2);
+  ASSERT_TRUE(caption.starts_with(prefix) && caption.ends_with(" ms")) << caption;
+  const std::string number = caption.substr(prefix.size(), caption.size() - prefix.size() - 3);
   ASSERT_FALSE(number.empty()) << caption;
   EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << caption;
   EXPECT_TRUE(ui_.Text(monitor::kMemoryLabel).ends_with("MB"));
+  // The commit limit's rest, as /proc/meminfo gives it: not the 128 TB of
+  // address space a 64-bit process could reserve.
+  const long long commit_left = QueryMemoryMb(MemoryKind::kAvailablePageFile);
+  ASSERT_GE(commit_left, 0);
+  const std::string virt = ui_.Text(monitor::kVirtualLabel);
+  const long long shown = std::stoll(virt.substr(std::string("剩余虚存：").size()));
+  EXPECT_LE(shown, QueryMemoryMb(MemoryKind::kTotalPageFile)) << virt;
+  EXPECT_LE(std::llabs(shown - commit_left), 512) << virt;
 }
 
 TEST_F(SystemMonitorTest, NameThatDoesNotResolveTimesOut) {

@@ -3,10 +3,12 @@
 // and ShellExecute (the editor, the browser), which passes the manager's own
 // environment on, finds it gone from there.
 #include <windows.h>
+#include <winternl.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 #include "platform/child_process.h"
@@ -92,6 +94,75 @@ TEST_F(SecretEnvWindowsTest, ProgramsGivenTheManagersOwnEnvironmentDoNotSeeIt) {
   const std::string env = InheritedEnvironment();
   EXPECT_NE(env.find("VESTRANT_TEST_MARKER=kept\n"), std::string::npos) << env;
   EXPECT_EQ(env.find(kPassword), std::string::npos) << env;
+}
+
+// The environment block's address as another process finds it: the PEB's
+// address, then the process parameters it points to, read with
+// ReadProcessMemory.
+const void* PebEnvironmentAddress() {
+  using Query = LONG(NTAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  PROCESS_BASIC_INFORMATION info{};
+  if (!query || query(::GetCurrentProcess(), 0, &info, sizeof info, nullptr) != 0) return nullptr;
+  PEB peb{};
+  struct ParametersHead {
+    BYTE reserved1[16];
+    PVOID reserved2[10];
+    UNICODE_STRING image_path_name;
+    UNICODE_STRING command_line;
+    PVOID environment;
+  } params{};
+  SIZE_T n = 0;
+  if (!::ReadProcessMemory(::GetCurrentProcess(), info.PebBaseAddress, &peb, sizeof peb, &n) ||
+      !::ReadProcessMemory(::GetCurrentProcess(), peb.ProcessParameters, &params, sizeof params, &n)) {
+    return nullptr;
+  }
+  return params.environment;
+}
+
+// `chars` wide characters at `at` (as far as they can be read).
+std::wstring ReadWide(const void* at, std::size_t chars) {
+  std::wstring out;
+  const auto* p = static_cast<const wchar_t*>(at);
+  for (std::size_t done = 0; at && done < chars; done += 64) {
+    wchar_t piece[64];
+    SIZE_T n = 0;
+    if (!::ReadProcessMemory(::GetCurrentProcess(), p + done, piece, sizeof piece, &n)) break;
+    out.append(piece, n / sizeof(wchar_t));
+  }
+  return out.substr(0, chars);
+}
+
+// The block up to and with its closing empty entry.
+std::wstring Block(const void* at) {
+  std::wstring all = ReadWide(at, 65536);
+  const std::size_t end = all.find(std::wstring(2, L'\0'));
+  return end == std::wstring::npos ? all : all.substr(0, end + 2);
+}
+
+TEST(SecretEnvPebTest, ThePebBlockNoLongerHoldsThePassword) {
+  const std::wstring password = L"Pe8Bl0ckSecret";
+  // Before and after another variable: wherever it sits, removing it leaves
+  // bytes behind.
+  for (const wchar_t* other : {L"ZZZ_VESTRANT_OTHER", L"AAA_VESTRANT_OTHER"}) {
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"VESTRANT_SMTP_PASSWORD", password.c_str()));
+    ASSERT_TRUE(::SetEnvironmentVariableW(other, L"kept"));
+    const void* old_at = PebEnvironmentAddress();
+    ASSERT_NE(old_at, nullptr);
+    const std::wstring before = Block(old_at);
+    ASSERT_NE(before.find(password), std::wstring::npos) << "the test reads the block";
+
+    platform::SealSecretVariables();
+    EXPECT_EQ(platform::SecretVariable("VESTRANT_SMTP_PASSWORD"), "Pe8Bl0ckSecret");
+    const void* now_at = PebEnvironmentAddress();
+    const std::wstring now = Block(now_at);
+    EXPECT_NE(now.find(std::wstring(other) + L"=kept"), std::wstring::npos) << "the other variables stay";
+    EXPECT_EQ(ReadWide(now_at, before.size()).find(password), std::wstring::npos) << "the block, its old end too";
+    EXPECT_EQ(ReadWide(old_at, before.size()).find(password), std::wstring::npos) << "the block's old place";
+    ::SetEnvironmentVariableW(other, nullptr);
+    platform::ForgetSecretVariable("VESTRANT_SMTP_PASSWORD");
+  }
 }
 
 }  // namespace

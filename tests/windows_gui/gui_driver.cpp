@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -23,6 +24,10 @@ namespace {
 
 struct Options {
   std::string manager, run_dir, java, shots;
+  // The DPI Wine was set to (its LogPixels value); with --layout-only only
+  // the resources, the scaled layout and two screenshots are checked.
+  int dpi = 96;
+  bool layout_only = false;
 };
 
 // Limits of the waits: generous, since Wine on a busy machine can be slow;
@@ -370,8 +375,11 @@ void TestStartUp() {
   if (!g_main) return;
   RECT r{};
   ::GetWindowRect(g_main, &r);
-  Check(r.left == 50 && r.top == 50 && r.right - r.left == 1002 && r.bottom - r.top == 520,
-        "main window 1002 x 520 at 50,50");
+  const int want_w = ::MulDiv(1002, g_opt.dpi, 96), want_h = ::MulDiv(520, g_opt.dpi, 96);
+  Check(r.left == 50 && r.top == 50 && r.right - r.left == want_w && r.bottom - r.top == want_h,
+        "main window " + std::to_string(want_w) + " x " + std::to_string(want_h) + " at 50,50 (" +
+            std::to_string(g_opt.dpi) + " DPI): " + std::to_string(r.right - r.left) + " x " +
+            std::to_string(r.bottom - r.top));
   Check((::GetWindowLongA(g_main, GWL_EXSTYLE) & WS_EX_LAYERED) != 0, "main window is layered");
   // While it fades in it takes no input.
   bool refused_while_fading = true;
@@ -411,6 +419,85 @@ void TestStartUp() {
     std::printf("figure: idle-working-set-kb %lu\n", static_cast<unsigned long>(pmc.WorkingSetSize / 1024));
   }
   Screenshot("page0.bmp");
+}
+
+// The resources of vestrant.exe: the manifest (common controls 6, per-monitor
+// DPI awareness v2, Windows 7 to 11) and the icon.
+void TestResources() {
+  HMODULE exe = ::LoadLibraryExA(g_opt.manager.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  Check(exe != nullptr, "vestrant.exe opens as a data file");
+  if (!exe) return;
+  std::string manifest;
+  if (HRSRC res = ::FindResourceA(exe, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {  // RT_MANIFEST
+    if (HGLOBAL data = ::LoadResource(exe, res)) {
+      manifest.assign(static_cast<const char*>(::LockResource(data)), ::SizeofResource(exe, res));
+    }
+  }
+  Check(!manifest.empty(), "vestrant.exe holds an application manifest (resource 1 of type 24)");
+  Check(Contains(manifest, "Microsoft.Windows.Common-Controls") && Contains(manifest, "version=\"6.0.0.0\""),
+        "the manifest asks for common controls version 6");
+  Check(Contains(manifest, "PerMonitorV2") && Contains(manifest, "true/pm"),
+        "the manifest declares per-monitor DPI awareness v2");
+  bool all_os = true;
+  for (const char* id : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                         "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) {
+    if (!Contains(manifest, id)) all_os = false;
+  }
+  Check(all_os, "the manifest names Windows 7, 8, 8.1 and 10/11 as supported");
+  Check(::FindResourceA(exe, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)) != nullptr,  // RT_GROUP_ICON
+        "vestrant.exe holds an icon");
+  ::FreeLibrary(exe);
+}
+
+// A control's window and client rectangles in screen pixels.
+RECT ScreenRect(HWND h) {
+  RECT r{};
+  ::GetWindowRect(h, &r);
+  return r;
+}
+
+// The layout at the DPI: controls at their described size times DPI / 96,
+// edit boxes with their line in the middle, the player list as tall as 发送.
+void TestScaledLayout() {
+  auto scaled = [](int px) { return ::MulDiv(px, g_opt.dpi, 96); };
+  auto about = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+  Navigate("控制台", "控制台页");
+  HWND send = Find("发送");
+  HWND players = Find("组合框1");
+  if (send && players) {
+    const RECT b = ScreenRect(send), c = ScreenRect(players);
+    Check(about(b.right - b.left, scaled(84)) && about(b.bottom - b.top, scaled(28)),
+          "发送 is 84 x 28 scaled: " + std::to_string(b.right - b.left) + " x " + std::to_string(b.bottom - b.top));
+    Check(c.bottom - c.top == b.bottom - b.top && c.top == b.top,
+          "the player-list drop-down is as tall as 发送: " + std::to_string(c.bottom - c.top) + " and " +
+              std::to_string(b.bottom - b.top));
+  } else {
+    Check(false, "发送 and 组合框1 found");
+  }
+  Navigate("系统设置", "系统设置页");
+  if (HWND edit = Find("编辑j")) {
+    const RECT w = ScreenRect(edit);
+    RECT client{};
+    ::GetClientRect(edit, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(edit, &origin);
+    const int above = origin.y - w.top;
+    const int below = w.bottom - (origin.y + client.bottom);
+    Check(about(w.bottom - w.top, scaled(26)), "编辑j is 26 high scaled: " + std::to_string(w.bottom - w.top));
+    Check(above - below <= 1 && below - above <= 1 && above > 2,
+          "编辑j has its text line in the middle: " + std::to_string(above) + " above, " + std::to_string(below) +
+              " below");
+  }
+  if (HWND save = Find("按钮7")) {
+    const RECT r = ScreenRect(save);
+    Check(about(r.right - r.left, scaled(120)) && about(r.bottom - r.top, scaled(32)),
+          "按钮7 is 120 x 32 scaled: " + std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top));
+  }
+  Screenshot("settings-dpi" + std::to_string(g_opt.dpi) + ".bmp");
+  Navigate("操作控制", "监控控制页");
+  WaitFor([] { return Contains(TextOf("剩余内存数值"), "MB"); }, kWaitMs, "the first sample");
+  ::Sleep(2500);
+  Screenshot("monitor-dpi" + std::to_string(g_opt.dpi) + ".bmp");
 }
 
 // The edit box shows LF as CR LF: a file with LF line ends keeps them, an
@@ -880,8 +967,9 @@ int OpenMessageBoxes() {
   return n;
 }
 
-// A relaunch refused with a box while the crash watchdog is armed: the box is
-// left open for 30 s while the timers keep firing, and no box opens inside it.
+// A relaunch refused while the crash watchdog is armed: the refusal is a
+// notice, not a box, and the watchdog tries again by itself; the jar back,
+// its next relaunch succeeds with no one pressing anything.
 void TestMissingJarWithCrashRestart() {
   const std::string cfg = g_opt.run_dir + "\\vestrant.cfg";
   Navigate("系统设置", "系统设置页");
@@ -915,25 +1003,27 @@ void TestMissingJarWithCrashRestart() {
   Check(WaitFor([] { return Contains(TextOf("信息EX"), "服务器意外退出（退出代码 3），3 秒后自动重启。"); },
                 kLongWaitMs, "the crash's line"),
         "the crash is said in 信息EX with its exit code and the relaunch's wait");
-  HWND box = nullptr;
-  Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kLongWaitMs, "the relaunch's message box"),
-        "the watchdog's relaunch is refused with a box");
-  const std::string text = box ? BoxText(box) : std::string();
-  Check(Contains(text, "missing.jar"), "the box names the missing jar: " + text);
+  HWND notice = nullptr;
+  Check(WaitFor(
+            [&] {
+              return (notice = Find("通知窗口")) && ::IsWindowVisible(notice) &&
+                     Contains(TextOf("通知内容"), "missing.jar");
+            },
+            kLongWaitMs, "the relaunch's notice"),
+        "the watchdog's relaunch is refused with a notice naming the jar: " + TextOf("通知内容"));
+  Check(Contains(TextOf("信息EX"), "missing.jar"), "and in 信息EX");
   int most = 0;
-  const ULONGLONG until = ::GetTickCount64() + 30000;
+  const ULONGLONG until = ::GetTickCount64() + 10000;
   while (::GetTickCount64() < until) {
     most = (std::max)(most, OpenMessageBoxes());
     ::Sleep(100);
   }
-  std::printf("figure: message boxes open at once in 30 s: %d\n", most);
-  Check(most == 1, "30 s with the box open: one box, none inside it");
-  // The jar is back before the box closes: the relaunch held back runs once, and succeeds.
+  std::printf("figure: message boxes open at once in 10 s of refused relaunches: %d\n", most);
+  Check(most == 0, "10 s of refused relaunches: no box");
+  // The jar is back: the watchdog's next relaunch succeeds by itself.
   ::WritePrivateProfileStringA("Vestrant", "name", "server.jar", cfg.c_str());
-  if (box) ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-  Check(WaitFor([] { return FindMessageBox() == nullptr; }, kWaitMs, "the message box to close"), "OK closes the box");
   Check(WaitFor([] { return Enabled("关服") && !Enabled("开服"); }, kLongWaitMs, "the relaunch"),
-        "after the box the watchdog relaunches the server once");
+        "with the jar back the watchdog relaunches the server");
   Check(OpenMessageBoxes() == 0, "and no box follows");
   Navigate("系统设置", "系统设置页");
   Click(restart);
@@ -1076,16 +1166,87 @@ void TestDownloadServer() {
   Check(WaitFor([] { return Enabled("开服"); }, kLongWaitMs, "the server to stop"), "关服 stops it");
 }
 
+// "恢复备份": the archive 立即备份 made is listed; a restore asks with 否 as
+// the default, and 是 puts the archived world back
+// with the current one moved aside.
+void TestBackupWindow() {
+  const std::string world = g_opt.run_dir + "\\world";
+  ::CreateDirectoryA(world.c_str(), nullptr);
+  WriteFileText(world + "\\level.dat", "backed up");
+  Navigate("计划任务z", "计划任务页");
+  Click(Find("立即备份"));
+  Check(WaitFor([] { return Contains(TextOf("信息EX"), "世界备份完成"); }, kLongWaitMs, "the backup"),
+        "立即备份 archives the world: " + TextOf("信息EX").substr(0, 400));
+  WriteFileText(world + "\\level.dat", "played on");
+  Click(Find("恢复备份"));
+  HWND dialog = WaitForDialog("备份与恢复窗口");
+  if (!dialog) return;
+  HWND list = Find("备份列表");
+  Check(WaitFor([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, kWaitMs, "the archive row"),
+        "备份列表 lists the archive");
+  HWND header = reinterpret_cast<HWND>(::SendMessageA(list, LVM_GETHEADER, 0, 0));
+  const RECT header_rect = WindowRect(header);
+  ClickAt(list, POINT{40, header_rect.bottom - header_rect.top + 6}, false);
+  Check(WaitFor([&] { return ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0; },
+                kWaitMs, "the row to be chosen"),
+        "a click chooses the archive");
+  ScreenshotRect("backups.bmp", ClientRect(dialog));
+  for (bool yes : {false, true}) {
+    Click(Find("恢复"));
+    HWND box = nullptr;
+    Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the restore question"),
+          "恢复 asks first");
+    if (!box) return;
+    Check(Contains(BoxText(box), "恢复世界 world"), "the question names the world: " + BoxText(box));
+    if (yes) {
+      ::PostMessageA(box, WM_COMMAND, IDYES, 0);
+    } else {
+      ScreenshotRect("backups-question.bmp", WindowRect(box));
+      // Enter presses the default button: it must be 否.
+      std::string defaults;
+      for (HWND h : Children(box)) {
+        if (ClassOf(h) == "Button" && (::GetWindowLongA(h, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
+          defaults += Text(h) + ";";
+        }
+      }
+      Check(Contains(defaults, "否") && !Contains(defaults, "是"), "否 is the default button: " + defaults);
+      ::PostMessageA(box, WM_COMMAND, IDNO, 0);
+    }
+    Check(WaitFor([&] { return FindMessageBox() == nullptr; }, kWaitMs, "the question to close"), "the box closes");
+    if (!yes) {
+      ::Sleep(500);
+      Check(ReadFileText(world + "\\level.dat") == "played on", "Enter (否) keeps the world as it is");
+    }
+  }
+  HWND start = nullptr;
+  Check(WaitFor([&] { return (start = FindMessageBox()) != nullptr; }, kLongWaitMs, "the start question"),
+        "after the restore it offers to start the server");
+  if (start) {
+    Check(Contains(BoxText(start), "是否现在启动服务器"), "the start question: " + BoxText(start));
+    ::PostMessageA(start, WM_COMMAND, IDNO, 0);
+  }
+  Check(ReadFileText(world + "\\level.dat") == "backed up", "是 puts the archived world back");
+  Check(Contains(TextOf("信息EX"), "恢复备份完成"), "信息EX says the restore is done");
+}
+
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
-    if (key == "--manager") g_opt.manager = argv[i + 1];
-    if (key == "--run-dir") g_opt.run_dir = argv[i + 1];
-    if (key == "--java") g_opt.java = argv[i + 1];
-    if (key == "--shots") g_opt.shots = argv[i + 1];
+    if (key == "--layout-only") {
+      g_opt.layout_only = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const char* value = argv[++i];
+    if (key == "--manager") g_opt.manager = value;
+    if (key == "--run-dir") g_opt.run_dir = value;
+    if (key == "--java") g_opt.java = value;
+    if (key == "--shots") g_opt.shots = value;
+    if (key == "--dpi") g_opt.dpi = std::atoi(value);
   }
   if (g_opt.manager.empty() || g_opt.run_dir.empty() || g_opt.java.empty() || g_opt.shots.empty()) {
-    std::fprintf(stderr, "usage: gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR\n");
+    std::fprintf(
+        stderr, "usage: gui_driver --manager EXE --run-dir DIR --java STANDIN --shots DIR [--dpi N] [--layout-only]\n");
     return 2;
   }
   ::QueryPerformanceFrequency(&g_freq);
@@ -1119,9 +1280,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write server.properties in %s\n", g_opt.run_dir.c_str());
     return 1;
   }
+  TestResources();
   if (!StartManager()) return 1;
   TestStartUp();
-  if (g_main) {
+  if (g_main) TestScaledLayout();
+  if (g_main && !g_opt.layout_only) {
     TestAbout();
     TestSettingsSave();
     TestFileDialog();
@@ -1131,6 +1294,7 @@ int main(int argc, char** argv) {
     TestMissingJarWithCrashRestart();
     TestTaskEditor();
     TestDownloadServer();
+    TestBackupWindow();
     TestCloseQuery();
   }
   TestNoUnknownControls();

@@ -1,9 +1,10 @@
 #pragma once
-// The world backups: "立即备份" and "打开备份目录" on the tasks page, the
-// backup task's action, and the wait of the launch, the stop and the exit
-// for a backup that runs.
+// The world backups: "立即备份", "恢复备份" (the window "备份与恢复") and
+// "打开备份目录" on the tasks page, the backup task's action, and the wait of
+// the launch, the stop and the exit for a backup or restore that runs.
 #include "app/app_services.h"
 #include "app/description_builder.h"
+#include "tasks/backup_window.h"
 #include "tasks/world_backup.h"
 
 namespace vestrant {
@@ -23,11 +24,21 @@ class BackupFeature {
   void OpenFolder();
 
   WorldBackup& Backup() { return backup_; }
+  BackupWindow& Window() { return window_; }
+
+  // This server's archives in the backup folder, newest first.
+  std::vector<BackupArchive> Archives() const;
+  // After the yes of "恢复": a running server is stopped first.
+  void Restore(const BackupArchive& archive);
 
  private:
+  std::string Level() const;
+  void OnRestored(const std::string& name, const RestoreOutcome& outcome);
+
   AppServices& app_;
   // Waits for a running backup before the server control goes.
   WorldBackup backup_;
+  BackupWindow window_;
 };
 
 }  // namespace vestrant

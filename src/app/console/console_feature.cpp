@@ -1,9 +1,11 @@
 #include "app/console/console_feature.h"
 
 #include <string>
+#include <utility>
 
 #include "app/frame/pages.h"
 #include "app/frame/shell.h"
+#include "base/bytes.h"
 #include "players/plugin_archive.h"
 #include "server/console_output.h"
 #include "server/console_page.h"
@@ -13,6 +15,17 @@ namespace vestrant {
 
 namespace {
 constexpr std::string_view kLaunchWaitsForBackupText = "\r\n[Vestrant] 正在备份世界，备份完成后再开启服务器。\r\n";
+constexpr std::string_view kLaunchAfterBackupText = "\r\n[Vestrant] 世界备份已结束，现在开启服务器。\r\n";
+constexpr std::string_view kLaunchDroppedText = "\r\n[Vestrant] 已取消等待中的开启服务器。\r\n";
+constexpr std::string_view kStopWaitsForBackupText = "\r\n[Vestrant] 正在备份世界，备份完成后再关闭服务器。\r\n";
+constexpr std::string_view kStopAfterBackupText = "\r\n[Vestrant] 世界备份已结束，现在关闭服务器。\r\n";
+
+// The server's own stop command, as typed or sent.
+bool IsStopCommand(std::string_view text) {
+  text = TrimBlanks(text);
+  if (!text.empty() && text.front() == '/') text.remove_prefix(1);
+  return EqualsIgnoreCaseAscii(text, "stop");
+}
 }  // namespace
 
 ConsoleFeature::ConsoleFeature(AppServices& app) : app_(app), text_(app.GetUi(), app.GetPoster(), app.Timers()) {
@@ -40,32 +53,82 @@ ConsoleFeature::ConsoleFeature(AppServices& app) : app_(app), text_(app.GetUi(),
                                                .end_server =
                                                    [this] {
                                                      if (auto child = process_.Current()) child->Terminate();
+                                                   },
+                                               .cancel_backup =
+                                                   [this] {
+                                                     if (backup_) backup_->Cancel();
                                                    }});
 }
 
 bool ConsoleFeature::BackupRunning() const { return backup_ && backup_->IsRunning(); }
 
-void ConsoleFeature::Launch(bool keep_console) {
+void ConsoleFeature::Launch(LaunchOrigin origin, bool keep_console) {
   if (exiting_) return;
-  if (BackupRunning() && !process_.IsRunning()) {
-    text_.Append(std::string(kLaunchWaitsForBackupText));
-    return;
-  }
-  control_->Launch(keep_console);
+  if (LaunchWaits([this, origin, keep_console] { Launch(origin, keep_console); })) return;
+  control_->Launch(origin, keep_console);
+  for (const auto& fn : on_launched_) fn();
+}
+
+bool ConsoleFeature::LaunchWaits(std::function<void()> then) {
+  if (!BackupRunning() || process_.IsRunning()) return false;
+  if (waiting_launch_) return true;
+  waiting_launch_ = std::move(then);
+  text_.Append(std::string(kLaunchWaitsForBackupText));
+  backup_->RunWhenIdle([this] {
+    const std::function<void()> launch = std::exchange(waiting_launch_, nullptr);
+    if (!launch || exiting_) return;
+    text_.Append(std::string(kLaunchAfterBackupText));
+    launch();
+  });
+  return true;
 }
 
 void ConsoleFeature::LaunchAsked() {
   for (const auto& fn : on_launch_asked_) fn();
-  Launch();
+  Launch(LaunchOrigin::kUser);
 }
 
 void ConsoleFeature::Stop() {
-  if (!backup_) {
-    control_->Stop();
+  // The user's stop outweighs a launch still waiting for the backup.
+  if (waiting_launch_) {
+    waiting_launch_ = nullptr;
+    text_.Append(std::string(kLaunchDroppedText));
+  }
+  if (!StopWaits(StopWait::kStop)) control_->Stop();
+}
+
+bool ConsoleFeature::StopWaits(StopWait how) {
+  if (!BackupRunning()) return false;
+  const bool queued = stop_waiting_ != StopWait::kNone;
+  // A 关服 asked while a command waits makes the whole stop of it.
+  if (how == StopWait::kStop) stop_waiting_ = how;
+  if (queued) return true;
+  stop_waiting_ = how;
+  app_.GetUi().ShowNotice(std::string(kBackupWaitNotice));
+  text_.Append(std::string(kStopWaitsForBackupText));
+  backup_->RunWhenIdle([this] {
+    const StopWait wait = std::exchange(stop_waiting_, StopWait::kNone);
+    text_.Append(std::string(kStopAfterBackupText));
+    if (wait == StopWait::kStop) {
+      control_->Stop();
+    } else {
+      control_->Send("stop");
+    }
+  });
+  return true;
+}
+
+bool ConsoleFeature::Send(std::string_view text) {
+  if (IsStopCommand(text) && StopWaits(StopWait::kCommand)) return true;
+  return control_->Send(text);
+}
+
+void ConsoleFeature::SendFromCommandBox() {
+  if (IsStopCommand(app_.GetUi().Text(console_page::kCommandBox)) && StopWaits(StopWait::kCommand)) {
+    app_.GetUi().SetText(console_page::kCommandBox, "");
     return;
   }
-  if (backup_->IsRunning()) app_.GetUi().ShowNotice(std::string(kBackupWaitNotice));
-  backup_->RunWhenIdle([this] { control_->Stop(); });
+  control_->SendFromCommandBox();
 }
 
 void ConsoleFeature::ForceKill() {
@@ -97,11 +160,11 @@ void ConsoleFeature::Describe(DescriptionBuilder& b, ConsoleFeature* self) {
       b.Add(K::kEdit, c::kCommandBox, kConsolePage, {8, 384, 540, 28}, std::string(kCommandPlaceholder));
   command.dim_text = std::string(kCommandPlaceholder);
   command.on.focus = [self] { self->control_->OnCommandBoxFocus(); };
-  command.on.enter = [self] { self->control_->OnCommandBoxKey(13); };
+  command.on.enter = [self] { self->SendFromCommandBox(); };
   command.on.key = [self](int key) { self->control_->OnCommandBoxHistoryKey(key); };
 
   b.Add(K::kButton, c::kSend, kConsolePage, {556, 384, 84, 28}, "发送").on.click = [self] {
-    self->control_->SendFromCommandBox();
+    self->SendFromCommandBox();
   };
   b.Add(K::kButton, c::kStart, kConsolePage, {8, 418, 120, 32}, "开启服务器").on.click = [self] {
     self->LaunchAsked();

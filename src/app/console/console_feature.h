@@ -31,19 +31,32 @@ class ConsoleFeature {
   // With `self` null the events are bound to nothing that can run.
   static void Describe(DescriptionBuilder& b, ConsoleFeature* self);
 
-  // The launch routine: refused while a backup archives the world of a
-  // stopped server, and once the exit has begun.
+  // The launch routine: refused once the exit has begun; while a backup
+  // archives the world of a stopped server it waits for the backup. Unless
+  // the user asked for it, a refusal is said in the notice, never in a box.
   // `keep_console`: as ServerControl::Launch.
-  void Launch(bool keep_console = false);
+  void Launch(LaunchOrigin origin = LaunchOrigin::kAutomatic, bool keep_console = false);
+  // Whether a launch has to wait for a running backup; if so `then` runs
+  // once it has ended (the console says both). One launch waits at a time:
+  // while it does, a further request joins it and its `then` is dropped.
+  bool LaunchWaits(std::function<void()> then);
   // "开服": a launch the user asked for; what watches the launches hears of it first.
   void LaunchAsked();
   void OnLaunchAsked(std::function<void()> fn) { on_launch_asked_.push_back(std::move(fn)); }
+  // After every launch routine, whether the server started or not.
+  void OnLaunched(std::function<void()> fn) { on_launched_.push_back(std::move(fn)); }
   // "关服" and the stop of the stop and restart tasks: after a running backup.
   void Stop();
+  // Whether a "stop" (of 关服, the memory alarm, a command) waits for a backup to end.
+  bool StopWaiting() const { return stop_waiting_ != StopWait::kNone; }
   // "强关": as ServerControl::ForceKill; a server it ended is not launched
   // again by the restart-once timer either.
   void ForceKill();
-  bool Send(std::string_view text) { return control_->Send(text); }
+  // One command line. A "stop" waits for a running backup, as 关服 does:
+  // the server must not end with saving turned off.
+  bool Send(std::string_view text);
+  // "发送", and Enter in the command box.
+  void SendFromCommandBox();
   bool Running() { return process_.IsRunning(); }
   // A line for the console "信息EX".
   void Append(std::string_view text) { text_.Append(text); }
@@ -62,6 +75,11 @@ class ConsoleFeature {
 
  private:
   bool BackupRunning() const;
+  // How a stop that waits for the backup goes once it may: the whole 关服,
+  // or the command only.
+  enum class StopWait { kNone, kCommand, kStop };
+  // Whether the stop has to wait; if so it runs once the backup has ended.
+  bool StopWaits(StopWait how);
 
   AppServices& app_;
   ConsoleProcess process_;
@@ -70,7 +88,11 @@ class ConsoleFeature {
   std::unique_ptr<EulaPrompt> eula_;
   WorldBackup* backup_ = nullptr;
   std::vector<std::function<void()>> on_launch_asked_;
+  std::vector<std::function<void()>> on_launched_;
   bool exiting_ = false;
+  // The launch that waits for the backup; a 关服 meanwhile drops it.
+  std::function<void()> waiting_launch_;
+  StopWait stop_waiting_ = StopWait::kNone;
 };
 
 }  // namespace vestrant

@@ -18,6 +18,22 @@ void MailFeature::Describe(DescriptionBuilder& b, MailFeature* self) {
   b.Add(K::kButton, feedback::kSendButton, kFeedbackPage, {642, 354, 140, 36}, "发送邮件").on.click = [self] {
     self->mail_.OnSend();
   };
+
+  // The account the mail goes through, saved as it is edited; the password
+  // only from the environment or its own file.
+  auto edited = [self](ControlId box) {
+    return [self, box](const std::string& text) { self->mail_.OnAccountEdited(box, text); };
+  };
+  b.Caption(kFeedbackPage, {16, 404, 80, 28}, "发信服务器：");
+  b.Add(K::kEdit, feedback::kHostBox, kFeedbackPage, {96, 404, 200, 28}).on.edited = edited(feedback::kHostBox);
+  b.Caption(kFeedbackPage, {304, 404, 40, 28}, "端口：");
+  b.Add(K::kEdit, feedback::kPortBox, kFeedbackPage, {344, 404, 60, 28}).on.edited = edited(feedback::kPortBox);
+  b.Caption(kFeedbackPage, {412, 404, 40, 28}, "账号：");
+  b.Add(K::kEdit, feedback::kAccountBox, kFeedbackPage, {452, 404, 170, 28}).on.edited = edited(feedback::kAccountBox);
+  b.Caption(kFeedbackPage, {630, 404, 40, 28}, "加密：");
+  ControlSpec& tls = b.Add(K::kComboBox, feedback::kEncryptionBox, kFeedbackPage, {670, 404, 112, 28});
+  tls.items = {"自动", "SSL/TLS", "STARTTLS"};
+  tls.on.select = [self](int index) { self->mail_.OnEncryptionChosen(index); };
 }
 
 }  // namespace vestrant

@@ -15,6 +15,8 @@ class MailFeature {
   // With `self` null the events are bound to nothing that can run.
   static void Describe(DescriptionBuilder& b, MailFeature* self);
 
+  void OnCreated() { mail_.ShowAccount(); }
+
   FeedbackMail& Mail() { return mail_; }
 
  private:

@@ -7,9 +7,13 @@ constexpr int kFadeStep = 15;
 constexpr int kFadeIntervalMs = 50;
 constexpr int kFadeOutSleepMs = 40;
 constexpr std::string_view kExitTitle = "Vestrant - 退出";
-constexpr std::string_view kStillRunning = "服务器仍未关闭。是否强制关闭服务器？";
+constexpr std::string_view kStillRunning =
+    "服务器仍未关闭。是否强制关闭服务器？\r\n强制关闭可能会丢失服务器还没有保存的数据（世界、玩家进度）。";
 // The exit's notices, followed by the seconds waited.
 constexpr const char* kWaitingForBackup = "正在等待世界备份完成，已等待";
+constexpr const char* kHowToStopWaiting = "如不想再等，请再次点击关闭。";
+constexpr std::string_view kStopWaitingQuestion =
+    "世界备份还没有完成。是否取消这次备份，马上关闭服务器并退出？\r\n取消的备份不会保存；服务器会先恢复自动保存。";
 constexpr const char* kWaitingForServer = "正在等待服务器关闭，已等待";
 }  // namespace
 
@@ -115,20 +119,31 @@ void Shell::Exit(int stops) {
   if (exiting_) return;
   exiting_ = true;
   if (exit_hooks_.begin) exit_hooks_.begin();
-  ui_.SetEnabled(kMainWindow, false);
   pending_stops_ = stops;
   exit_wait_started_ = clock_.NowMs();
   if (exit_hooks_.backup_running && exit_hooks_.backup_running()) {
     // A stop now would end the server before the backup turns saving back on.
+    // The window stays usable: closing it again offers to stop waiting.
     waiting_for_backup_ = true;
-    ShowWaitNotice(kWaitingForBackup, 0);
+    ShowWaitNotice(kWaitingForBackup, 0, kHowToStopWaiting);
     exit_wait_timer_.Start();
     return;
   }
   SendStopsAndWait();
 }
 
+void Shell::OfferToStopWaiting() {
+  if (!waiting_for_backup_ || !exit_hooks_.cancel_backup || asking_to_stop_waiting_) return;
+  asking_to_stop_waiting_ = true;
+  const int answer = ui_.MessageBox(std::string(kStopWaitingQuestion), std::string(kExitTitle),
+                                    mb::kYesNo | mb::kIconQuestion | mb::kDefaultButton2);
+  asking_to_stop_waiting_ = false;
+  // The wait goes on until the backup has turned saving back on and ended.
+  if (answer == mb::kIdYes && waiting_for_backup_) exit_hooks_.cancel_backup();
+}
+
 void Shell::SendStopsAndWait() {
+  ui_.SetEnabled(kMainWindow, false);
   for (int i = 0; i < pending_stops_; ++i) send_command_("stop");
   if (!exit_hooks_.server_running || !exit_hooks_.server_running()) {
     exit_wait_timer_.Stop();
@@ -142,18 +157,18 @@ void Shell::SendStopsAndWait() {
   if (!exit_wait_timer_.Running()) exit_wait_timer_.Start();
 }
 
-void Shell::ShowWaitNotice(const char* what, std::int64_t waited_ms) {
+void Shell::ShowWaitNotice(const char* what, std::int64_t waited_ms, const char* then) {
   const std::int64_t seconds = waited_ms / 1000;
   if (seconds == shown_seconds_) return;
   shown_seconds_ = seconds;
-  ui_.ShowNotice(what + std::to_string(seconds) + "秒……");
+  ui_.ShowNotice(what + std::to_string(seconds) + "秒……" + then);
 }
 
 void Shell::ExitWaitTick() {
   if (waiting_for_backup_) {
     // No limit: cutting a backup short would leave the server with saving off.
     if (exit_hooks_.backup_running && exit_hooks_.backup_running()) {
-      ShowWaitNotice(kWaitingForBackup, clock_.NowMs() - exit_wait_started_);
+      ShowWaitNotice(kWaitingForBackup, clock_.NowMs() - exit_wait_started_, kHowToStopWaiting);
       return;
     }
     waiting_for_backup_ = false;
@@ -171,7 +186,9 @@ void Shell::ExitWaitTick() {
     return;
   }
   exit_wait_timer_.Stop();
-  const int answer = ui_.MessageBox(std::string(kStillRunning), std::string(kExitTitle), mb::kYesNo | mb::kIconWarning);
+  // No is the default: Enter must not end a server that may still be saving.
+  const int answer = ui_.MessageBox(std::string(kStillRunning), std::string(kExitTitle),
+                                    mb::kYesNo | mb::kIconWarning | mb::kDefaultButton2);
   // No leaves it running: it may still finish saving on its own.
   if (answer == mb::kIdYes && exit_hooks_.end_server) exit_hooks_.end_server();
   Leave();
@@ -185,7 +202,10 @@ void Shell::Leave() {
 }
 
 void Shell::OnCloseControl() {
-  if (exiting_) return;
+  if (exiting_) {
+    OfferToStopWaiting();
+    return;
+  }
   ui_.Beep();
   if (!ConfirmExit("您正在关闭本程序，关闭本程序后服务器可能将不会正常关闭。\r\n - 请务必先停止服务器再关闭本程序"))
     return;
@@ -193,7 +213,10 @@ void Shell::OnCloseControl() {
 }
 
 bool Shell::OnCloseQuery() {
-  if (exiting_) return false;
+  if (exiting_) {
+    OfferToStopWaiting();
+    return false;
+  }
   if (!ConfirmExit("您正在关闭本程序，请在关闭之前确定您的服务器已关闭！\r\n - 如没有关闭请去控制台关闭。"))
     return false;
   Exit(5);

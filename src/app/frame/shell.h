@@ -62,6 +62,9 @@ class Shell {
     std::function<bool()> backup_running;
     // Ends the manager's own server at once.
     std::function<void()> end_server;
+    // Ends the running backup early (saving turned back on), for an exit
+    // that will not wait for it.
+    std::function<void()> cancel_backup = nullptr;
   };
   void SetExitHooks(ExitHooks hooks) { exit_hooks_ = std::move(hooks); }
 
@@ -114,7 +117,9 @@ class Shell {
   // the server (at most kExitWaitMs) without blocking the window, then leaves.
   void Exit(int stops);
   void SendStopsAndWait();
-  void ShowWaitNotice(const char* what, std::int64_t waited_ms);
+  void ShowWaitNotice(const char* what, std::int64_t waited_ms, const char* then = "");
+  // Asked again to close while the exit waits for a backup: whether to stop waiting.
+  void OfferToStopWaiting();
   void Leave();
   int IndexOf(ControlId label) const;
 
@@ -128,6 +133,7 @@ class Shell {
   bool exiting_ = false;
   bool ended_ = false;
   bool waiting_for_backup_ = false;
+  bool asking_to_stop_waiting_ = false;
   int pending_stops_ = 0;
   std::int64_t exit_wait_started_ = 0;
   std::int64_t shown_seconds_ = -1;

@@ -102,6 +102,14 @@ void SettingsFeature::Describe(DescriptionBuilder& b, SettingsFeature* self) {
   b.Caption(kLaunchGroup, {548, 171, 88, 26}, "指令输入编码", Align::kRight);
   b.Add(K::kComboBox, s::kInEncoding, kLaunchGroup, {640, 171, 130, 26}).items = {"自动", "UTF-8", "系统默认(GBK)"};
 
+  // Under the guard group: the network tools' settings, saved as they are edited.
+  b.Caption(kSettingsPage, {20, 426, 96, 26}, "公网IP查询页：");
+  ControlSpec& ip_page = b.Add(K::kEdit, s::kIpPage, kSettingsPage, {116, 426, 380, 26});
+  ip_page.on.edited = [page](const std::string& text) { page()->OnIpPageEdited(text); };
+  b.Caption(kSettingsPage, {512, 426, 74, 26}, "Ping主机：");
+  ControlSpec& ping_host = b.Add(K::kEdit, s::kPingHost, kSettingsPage, {586, 426, 204, 26});
+  ping_host.on.edited = [page](const std::string& text) { page()->OnPingHostEdited(text); };
+
   b.In(kCustomArgsPage);
   b.Caption(kCustomArgsPage, {8, 4, 780, 22}, "自定义启动参数（不为空时开服器将直接使用此参数启动服务器）");
   b.Add(K::kTextBox, s::kArguments, kCustomArgsPage, {8, 28, 782, 348});

@@ -15,6 +15,7 @@ TasksFeature::TasksFeature(AppServices& app, BackupFeature& backup)
     : tasks_(
           app.Dir(), app.GetUi(), app.Pages(), app.Timers(), [&app] { app.Server().Launch(); },
           [&app](std::string_view text) { return app.Server().Send(text); }, app.Shared().restart_once) {
+  tasks_.SetClock(app.GetClock());
   app.GetShell().SetNavWork(kNavTasks, nullptr, [this] { tasks_.List().RefreshTaskList(); });
   tasks_.Scheduler().SetBackup([&backup] { backup.Start(); });
   tasks_.Scheduler().SetStopServer([&app] { app.Server().Stop(); });
@@ -42,7 +43,7 @@ void TasksFeature::Describe(DescriptionBuilder& b, TasksFeature* self) {
   b.Add(K::kButton, t::kRefreshButton, kTasksPage, {178, 396, 100, 34}, "刷新").on.click = [self] {
     self->tasks_.List().RefreshTaskList();
   };
-  b.Caption(kTasksPage, {294, 402, 210, 22}, "右键点击列表可删除任务。");
+  b.Caption(kTasksPage, {420, 14, 366, 22}, "右键点击列表可删除任务。");
 
   // The editor page.
   constexpr int kLeft = 24;
@@ -76,19 +77,32 @@ void TasksFeature::Describe(DescriptionBuilder& b, TasksFeature* self) {
   kind.items = ItemStrings(t::kKindItems);
   kind.on.select = [editor](int index) { editor()->OnKindChanged(index); };
 
-  b.Add(K::kGroup, t::kTimeGroup, kTaskEditorPage, {kLeft, 200, 608, 64}, std::string(t::kOneTimeCaptions.group));
+  // The time group: the minutes or the time of day on its first row, the
+  // weekdays and the warnings below for the kinds that have them.
+  b.Add(K::kGroup, t::kTimeGroup, kTaskEditorPage, {kLeft, 200, 608, 128}, std::string(t::kOneTimeCaptions.group));
   b.Add(K::kLabel, t::kTimeBefore, t::kTimeGroup, {16, 26, 90, kHeight}, std::string(t::kOneTimeCaptions.before))
       .align = Align::kRight;
   b.Add(K::kEdit, t::kTimeBox, t::kTimeGroup, {112, 26, 80, kHeight});
   b.Add(K::kLabel, t::kTimeAfter, t::kTimeGroup, {200, 26, 390, kHeight}, std::string(t::kOneTimeCaptions.after));
+  for (int d = 0; d < 7; ++d) {
+    b.Add(K::kCheckBox, t::kDayBoxes[d], t::kTimeGroup, {16 + d * 72, 60, 68, kHeight}, std::string(t::kDayBoxTexts[d]))
+        .visible = false;
+  }
+  ControlSpec& warn_label =
+      b.Add(K::kLabel, t::kWarnLabel, t::kTimeGroup, {16, 92, 90, kHeight}, std::string(t::kWarnLabelText));
+  warn_label.align = Align::kRight;
+  warn_label.visible = false;
+  b.Add(K::kEdit, t::kWarnBox, t::kTimeGroup, {112, 92, 80, kHeight}).visible = false;
+  b.Add(K::kLabel, t::kWarnAfter, t::kTimeGroup, {200, 92, 390, kHeight}, std::string(t::kWarnAfterText)).visible =
+      false;
 
-  label(ControlId{}, "任务备注（可不填，中英随意）：", 280);
-  field(K::kEdit, t::kRemarkBox, 280);
+  label(ControlId{}, "任务备注（可不填，中英随意）：", 344);
+  field(K::kEdit, t::kRemarkBox, 344);
 
-  b.Add(K::kButton, t::kSaveButton, kTaskEditorPage, {kFieldLeft, 330, 140, 34}, "确定").on.click = [editor] {
+  b.Add(K::kButton, t::kSaveButton, kTaskEditorPage, {kFieldLeft, 394, 140, 34}, "确定").on.click = [editor] {
     editor()->Save();
   };
-  b.Add(K::kButton, t::kCancelButton, kTaskEditorPage, {kFieldLeft + 160, 330, 140, 34}, "取消").on.click = [editor] {
+  b.Add(K::kButton, t::kCancelButton, kTaskEditorPage, {kFieldLeft + 160, 394, 140, 34}, "取消").on.click = [editor] {
     editor()->Cancel();
   };
 }

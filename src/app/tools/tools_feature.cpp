@@ -13,12 +13,24 @@ namespace vestrant {
 ToolsFeature::ToolsFeature(AppServices& app)
     : chart_timer_(app.Timers(), "监控图表时钟", monitor::kChartTickMs),
       log_feed_timer_(app.Timers(), "日志显示时钟", logview::kFeedTickMs) {
-  monitor_ = std::make_unique<MonitorPanel>(app.GetSettings(), app.GetUi(), app.GetPoster());
-  app.GetShell().SetNavWork(
-      kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
   ConsoleProcess& console = app.Server().Process();
   sampler_ = std::make_unique<ProcessSampler>(ProcessSampler::SystemSources(
       [&console]() -> std::int64_t { return console.IsRunning() ? console.GetProcessId() : 0; }));
+  // The figures on the left are the charts' newest sample, so the same value
+  // reads the same on both sides; the system's own before the first sample.
+  MonitorPanel::Sources sources = MonitorPanel::SystemSources();
+  ProcessSampler& sampler = *sampler_;
+  sources.free_physical_mb = [&sampler, measure = sources.free_physical_mb] {
+    ResourceSample latest;
+    return sampler.Latest(latest) ? latest.free_physical_mb : measure();
+  };
+  sources.free_virtual_mb = [&sampler, measure = sources.free_virtual_mb] {
+    ResourceSample latest;
+    return sampler.Latest(latest) ? latest.free_virtual_mb : measure();
+  };
+  monitor_ = std::make_unique<MonitorPanel>(app.GetSettings(), app.GetUi(), app.GetPoster(), std::move(sources));
+  app.GetShell().SetNavWork(
+      kNavMonitor, [this] { monitor_->RefreshInBackground(); }, nullptr);
   charts_ = std::make_unique<MonitorCharts>(*sampler_, app.GetUi(), chart_timer_);
   connection_info_ = std::make_unique<ConnectionInfo>(app.Dir(), app.GetSettings(), app.GetPoster());
   connection_window_ = std::make_unique<ConnectionWindow>(*connection_info_, app.GetUi());

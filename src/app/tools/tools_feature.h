@@ -39,10 +39,11 @@ class ToolsFeature {
  private:
   TickTimer chart_timer_;
   TickTimer log_feed_timer_;
+  // Samples from its own thread, every 2 s from the start; the monitor
+  // panel's refreshes read it, so it goes after them.
+  std::unique_ptr<ProcessSampler> sampler_;
   // Its destructor waits for refreshes still running.
   std::unique_ptr<MonitorPanel> monitor_;
-  // Samples from its own thread, every 2 s from the start.
-  std::unique_ptr<ProcessSampler> sampler_;
   std::unique_ptr<MonitorCharts> charts_;
   std::unique_ptr<ConnectionInfo> connection_info_;
   std::unique_ptr<ConnectionWindow> connection_window_;

@@ -14,16 +14,20 @@ constexpr ControlId kGuardGroup{"守护机制组"};
 }  // namespace
 
 WatchdogsFeature::WatchdogsFeature(AppServices& app)
-    : watchdogs_(app.GetUi(), app.GetSettings(), app.Timers(), app.Shared().crash_watchdog, app.Shared().memory_alarm,
-                 app.Shared().restart_once,
-                 Watchdogs::Hooks{.is_running = [&app] { return app.Server().Running(); },
-                                  // A relaunch keeps the console: the last run's lines are the evidence.
-                                  .launch = [&app] { app.Server().Launch(true); },
-                                  .send = [&app](std::string_view t) { app.Server().Send(t); },
-                                  .free_memory_mb = [] { return platform::FreePhysicalMemoryMb(); },
-                                  .stop_pending = [&app] { return app.Server().Control().StopPending(); },
-                                  .append_console = [&app](std::string_view t) { app.Server().Append(t); },
-                                  .now_ms = [&app] { return app.GetClock().NowMs(); }}) {
+    : watchdogs_(
+          app.GetUi(), app.GetSettings(), app.Timers(), app.Shared().crash_watchdog, app.Shared().memory_alarm,
+          app.Shared().restart_once,
+          Watchdogs::Hooks{
+              .is_running = [&app] { return app.Server().Running(); },
+              // A relaunch keeps the console: the last run's lines are the evidence.
+              .launch = [&app] { app.Server().Launch(LaunchOrigin::kAutomatic, true); },
+              .send = [&app](std::string_view t) { app.Server().Send(t); },
+              .free_memory_mb = [] { return platform::FreePhysicalMemoryMb(); },
+              .stop_pending = [&app] { return app.Server().Control().StopPending() || app.Server().StopWaiting(); },
+              .append_console = [&app](std::string_view t) { app.Server().Append(t); },
+              .now_ms = [&app] { return app.GetClock().NowMs(); },
+              .launch_waits =
+                  [&app](std::function<void()> then) { return app.Server().LaunchWaits(std::move(then)); }}) {
   // Acts on the server by itself, as the shared timers do.
   app.ServerActing().Add(watchdogs_.RelaunchDelay());
   TickTimer& restart_once = app.Shared().restart_once;

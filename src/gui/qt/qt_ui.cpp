@@ -289,15 +289,26 @@ int QtUi::MessageBox(const std::string& text, const std::string& title, unsigned
   switch (flags & 0x0F) {
     case mb::kOkCancel:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-      if (flags & mb::kDefaultSecond) box.setDefaultButton(QMessageBox::Cancel);
       break;
     case mb::kYesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      if (flags & mb::kDefaultSecond) box.setDefaultButton(QMessageBox::No);
       break;
     default:
       box.setStandardButtons(QMessageBox::Ok);
       break;
+  }
+  // As the system's box: the first button is the default unless the flag names the second.
+  if (flags & mb::kDefaultButton2) {
+    switch (flags & 0x0F) {
+      case mb::kOkCancel:
+        box.setDefaultButton(QMessageBox::Cancel);
+        break;
+      case mb::kYesNo:
+        box.setDefaultButton(QMessageBox::No);
+        break;
+      default:
+        break;
+    }
   }
   switch (box.exec()) {
     case QMessageBox::Ok:

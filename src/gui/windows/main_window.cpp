@@ -19,7 +19,9 @@ MainWindow::MainWindow(const std::string& run_dir) {
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance;
   wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.hIcon = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  // The icon of the resources (vestrant.rc).
+  wc.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(1));
+  if (!wc.hIcon) wc.hIcon = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
   wc.hbrBackground = ::CreateSolidBrush(kPageColour);
   wc.lpszClassName = kMainClass;
   ::RegisterClassA(&wc);
@@ -30,6 +32,12 @@ MainWindow::MainWindow(const std::string& run_dir) {
   hwnd_ = ::CreateWindowExA(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kMainClass, "",
                             WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr, nullptr,
                             instance, this);
+  // The layout and the fonts follow the DPI of the window's monitor.
+  SetCurrentDpi(QueryDpi(hwnd_));
+  if (HANDLE small = ::LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                  ::GetSystemMetrics(SM_CYSMICON), 0)) {
+    ::SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  }
   poster_.SetWindow(hwnd_);
   ui_ = std::make_unique<WinUi>(controls_);
   app_ = std::make_unique<Application>(RunDir(run_dir), *ui_, poster_, SystemClock());
@@ -70,7 +78,8 @@ void MainWindow::BuildFromDescription() {
   }
   self_ = &controls_.Add(window->id, hwnd_, ControlKind::kWindow, window);
   ::SetWindowTextA(hwnd_, window->caption.c_str());
-  ::SetWindowPos(hwnd_, nullptr, window->rect.x, window->rect.y, window->rect.w, window->rect.h,
+  // Where it is stays; how big it is follows the DPI.
+  ::SetWindowPos(hwnd_, nullptr, window->rect.x, window->rect.y, Scaled(window->rect.w), Scaled(window->rect.h),
                  SWP_NOZORDER | SWP_NOACTIVATE);
   BuildChildren(spec_, controls_, window->id, hwnd_);
 }
@@ -137,6 +146,15 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         first_paint_hook_ = nullptr;
         hook();
       }
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI, or its scale changed.
+      ApplyDpi(controls_, HIWORD(wp));
+      const auto* want = reinterpret_cast<const RECT*>(lp);
+      ::SetWindowPos(hwnd_, nullptr, want->left, want->top, want->right - want->left, want->bottom - want->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      ::InvalidateRect(hwnd_, nullptr, TRUE);
       return 0;
     }
     case WM_DESTROY:

@@ -39,7 +39,7 @@ NoticeWindow::NoticeWindow(Controls& controls) {
   }
   hwnd_ =
       ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, std::string(kProductName).c_str(),
-                        WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, instance, nullptr);
+                        WS_POPUP, 0, 0, Scaled(kWidth), Scaled(kHeight), nullptr, nullptr, instance, nullptr);
   controls.Add(kNoticeWindow, hwnd_, ControlKind::kWindow, nullptr);
   label_ = MakeOwnLabel(controls, hwnd_, kNoticeText, Rect{8, 8, kWidth - 16, kHeight - 16}, style::kNotice.font);
   Control* label = controls.FindHwnd(label_);
@@ -57,7 +57,8 @@ void NoticeWindow::ShowText(const std::string& text) {
   ::InvalidateRect(label_, nullptr, TRUE);
   RECT area{};
   ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-  ::SetWindowPos(hwnd_, HWND_TOPMOST, area.right - kWidth - 16, area.bottom - kHeight - 16, kWidth, kHeight,
+  const int w = Scaled(kWidth), h = Scaled(kHeight);
+  ::SetWindowPos(hwnd_, HWND_TOPMOST, area.right - w - Scaled(16), area.bottom - h - Scaled(16), w, h,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ::SetTimer(hwnd_, kCloseTimer, kShowMs, nullptr);
 }

@@ -1,5 +1,7 @@
 #include "gui/windows/widgets.h"
 
+#include "base/chart_layout.h"
+
 #include <commctrl.h>
 #include <windowsx.h>
 
@@ -14,6 +16,7 @@ namespace {
 
 Controls* g_controls = nullptr;
 HBRUSH g_page_brush = nullptr;
+int g_dpi = USER_DEFAULT_SCREEN_DPI;  // GUI thread
 
 constexpr COLORREF kBlack = ToColorRef(style::kBlack);
 constexpr COLORREF kGrey = ToColorRef(style::kGrey);
@@ -136,72 +139,103 @@ void PaintChart(HWND hwnd, HDC target, const Control* c) {
   HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
   ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
 
+  const ChartPlot plot = ChartPlotArea(w, h, g_dpi / static_cast<double>(USER_DEFAULT_SCREEN_DPI));
+  const int left = static_cast<int>(plot.left), top = static_cast<int>(plot.top);
+  const int right = static_cast<int>(plot.right), bottom = static_cast<int>(plot.bottom);
+  const ChartSeries empty;
+  const ChartSeries& s = c ? c->chart : empty;
+
   HPEN grid = ::CreatePen(PS_SOLID, 1, ToColorRef(style::kChartGrid));
+  HPEN axis = ::CreatePen(PS_SOLID, 1, ToColorRef(style::kChartFrame));
+  HPEN scale_pen = ::CreatePen(PS_SOLID, 1, ToColorRef(style::kChartScale));
   HGDIOBJ old_pen = ::SelectObject(dc, grid);
+  // The grid: quarters of the value range, one line per time mark.
   constexpr int kGridLines = 4;
   for (int i = 1; i < kGridLines; ++i) {
-    const int y = (h - 1) * i / kGridLines;
-    ::MoveToEx(dc, 0, y, nullptr);
-    ::LineTo(dc, w - 1, y);
+    const int y = top + (bottom - top) * i / kGridLines;
+    ::MoveToEx(dc, left, y, nullptr);
+    ::LineTo(dc, right, y);
   }
+  const int marks = static_cast<int>(s.time_marks.size());
+  auto mark_x = [&](int m) { return left + (right - left) * m / std::max(marks - 1, 1); };
+  for (int m = 1; m + 1 < marks; ++m) {
+    ::MoveToEx(dc, mark_x(m), top, nullptr);
+    ::LineTo(dc, mark_x(m), bottom);
+  }
+  // The axes: the value axis on the left, the zero line along the bottom.
+  ::SelectObject(dc, axis);
+  ::MoveToEx(dc, left, top, nullptr);
+  ::LineTo(dc, left, bottom);
+  ::LineTo(dc, right + 1, bottom);
 
-  if (c) {
-    const ChartSeries& s = c->chart;
-    const std::size_t capacity = std::max<std::size_t>(s.capacity, 2);
-    const double max = s.max > 0 ? s.max : 1;
-    const std::size_t n = std::min(s.values.size(), capacity);
-    const std::size_t skip = s.values.size() - n;
-    auto x_of = [&](std::size_t i) {
-      return static_cast<int>((w - 1) * static_cast<double>(capacity - n + i) / static_cast<double>(capacity - 1) +
-                              0.5);
-    };
-    auto y_of = [&](double v) { return static_cast<int>((h - 1) * (1.0 - std::clamp(v / max, 0.0, 1.0)) + 0.5); };
-    HPEN line_pen = ::CreatePen(PS_SOLID, 2, ToColorRef(style::kChartLine));
-    HBRUSH fill = ::CreateSolidBrush(ToColorRef(style::kChartFill));
-    HPEN no_pen = static_cast<HPEN>(::GetStockObject(NULL_PEN));
-    // Each run of known values is one filled line; an unknown value breaks it.
-    std::size_t i = 0;
-    while (i < n) {
-      while (i < n && s.values[skip + i] < 0) ++i;
-      std::vector<POINT> line;
-      while (i < n && s.values[skip + i] >= 0) {
-        line.push_back(POINT{x_of(i), y_of(s.values[skip + i])});
-        ++i;
-      }
-      if (line.empty()) continue;
-      if (line.size() == 1) line.push_back(POINT{line[0].x + 1, line[0].y});
-      std::vector<POINT> under = line;
-      under.push_back(POINT{line.back().x, h - 1});
-      under.push_back(POINT{line.front().x, h - 1});
-      ::SelectObject(dc, no_pen);
-      HGDIOBJ old_brush = ::SelectObject(dc, fill);
-      ::Polygon(dc, under.data(), static_cast<int>(under.size()));
-      ::SelectObject(dc, old_brush);
-      ::SelectObject(dc, line_pen);
-      ::Polyline(dc, line.data(), static_cast<int>(line.size()));
-    }
-    ::SelectObject(dc, grid);
-    ::DeleteObject(line_pen);
-    ::DeleteObject(fill);
-    if (!s.scale_text.empty()) {
-      HGDIOBJ old_font = ::SelectObject(dc, GetFont());
-      ::SetBkMode(dc, TRANSPARENT);
-      ::SetTextColor(dc, ToColorRef(style::kChartScale));
-      RECT text = {4, 2, w - 4, h - 2};
-      ::DrawTextA(dc, s.scale_text.c_str(), static_cast<int>(s.scale_text.size()), &text,
-                  DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-      ::DrawTextA(dc, "0", 1, &text, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
-      ::SelectObject(dc, old_font);
-    }
+  HGDIOBJ old_font = ::SelectObject(dc, GetFont(style::Font{.px = 11}));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ToColorRef(style::kChartScale));
+  TEXTMETRICA tm{};
+  ::GetTextMetricsA(dc, &tm);
+  const int text_h = tm.tmHeight;
+  ::SelectObject(dc, scale_pen);
+  for (int m = 0; m < marks && marks > 1; ++m) {
+    const std::string& text = s.time_marks[static_cast<std::size_t>(m)];
+    const int x = mark_x(m);
+    ::MoveToEx(dc, x, bottom, nullptr);
+    ::LineTo(dc, x, bottom + Scaled(3));
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    const int from = std::clamp(x - static_cast<int>(size.cx) / 2, 1, std::max(1, w - 1 - static_cast<int>(size.cx)));
+    ::TextOutA(dc, from, bottom + Scaled(3), text.c_str(), static_cast<int>(text.size()));
   }
+  auto value_label = [&](const std::string& text, int y) {
+    if (text.empty()) return;
+    RECT box{0, y - text_h / 2, left - Scaled(4), y - text_h / 2 + text_h};
+    ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  };
+  value_label(s.scale_text, top);
+  value_label(s.zero_text, bottom);
+  ::SelectObject(dc, old_font);
+
+  const std::size_t capacity = std::max<std::size_t>(s.capacity, 2);
+  const double max = s.max > 0 ? s.max : 1;
+  const std::size_t n = std::min(s.values.size(), capacity);
+  const std::size_t skip = s.values.size() - n;
+  auto x_of = [&](std::size_t i) {
+    return left + static_cast<int>(
+                      (right - left) * static_cast<double>(capacity - n + i) / static_cast<double>(capacity - 1) + 0.5);
+  };
+  auto y_of = [&](double v) { return bottom - static_cast<int>((bottom - top) * std::clamp(v / max, 0.0, 1.0) + 0.5); };
+  HPEN line_pen = ::CreatePen(PS_SOLID, std::max(2, Scaled(2)), ToColorRef(style::kChartLine));
+  HBRUSH fill = ::CreateSolidBrush(ToColorRef(style::kChartFill));
+  HPEN no_pen = static_cast<HPEN>(::GetStockObject(NULL_PEN));
+  // Each run of known values is one filled line; an unknown value breaks it.
+  // The line goes over the zero line, so a value of 0 shows.
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && s.values[skip + i] < 0) ++i;
+    std::vector<POINT> line;
+    while (i < n && s.values[skip + i] >= 0) {
+      line.push_back(POINT{x_of(i), y_of(s.values[skip + i])});
+      ++i;
+    }
+    if (line.empty()) continue;
+    if (line.size() == 1) line.push_back(POINT{line[0].x + 1, line[0].y});
+    std::vector<POINT> under = line;
+    under.push_back(POINT{line.back().x, bottom});
+    under.push_back(POINT{line.front().x, bottom});
+    ::SelectObject(dc, no_pen);
+    HGDIOBJ old_brush = ::SelectObject(dc, fill);
+    ::Polygon(dc, under.data(), static_cast<int>(under.size()));
+    ::SelectObject(dc, old_brush);
+    ::SelectObject(dc, line_pen);
+    ::Polyline(dc, line.data(), static_cast<int>(line.size()));
+  }
+  ::DeleteObject(fill);
 
   HPEN frame = ::CreatePen(PS_SOLID, 1, ToColorRef(style::kChartFrame));
   ::SelectObject(dc, frame);
   ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
   ::Rectangle(dc, 0, 0, w, h);
   ::SelectObject(dc, old_pen);
-  ::DeleteObject(frame);
-  ::DeleteObject(grid);
+  for (HPEN pen : {frame, grid, axis, scale_pen, line_pen}) ::DeleteObject(pen);
   ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
   ::SelectObject(dc, old_bitmap);
   ::DeleteObject(bitmap);
@@ -273,6 +307,56 @@ void PaintPlaceholder(HWND hwnd, const Control& c) {
   ::ReleaseDC(hwnd, dc);
 }
 
+// A single-line edit draws its line at the top of its client area: the area
+// is cut down to one line in the middle, so the text sits centred as in the
+// Qt window, and the bands above and below are painted as the box.
+int EditLineHeight(HWND hwnd) {
+  HDC dc = ::GetDC(hwnd);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(hwnd, WM_GETFONT, 0, 0)));
+  TEXTMETRICA tm{};
+  ::GetTextMetricsA(dc, &tm);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  return tm.tmHeight + 2;
+}
+
+LRESULT CentreEditText(HWND hwnd, WPARAM wp, LPARAM lp) {
+  const LRESULT r = ::DefSubclassProc(hwnd, WM_NCCALCSIZE, wp, lp);
+  RECT* client = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
+  const int line = EditLineHeight(hwnd);
+  const int room = (client->bottom - client->top) - line;
+  if (room >= 2) {
+    client->top += room / 2;
+    client->bottom = client->top + line;
+  }
+  return r;
+}
+
+void PaintEditBands(HWND hwnd) {
+  RECT window{};
+  ::GetWindowRect(hwnd, &window);
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  ::OffsetRect(&client, -window.left, -window.top);
+  const int edge = (::GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? ::GetSystemMetrics(SM_CXEDGE) : 0;
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  HDC dc = ::GetWindowDC(hwnd);
+  // The brush the box's parent gives its inside.
+  const bool dim = (::GetWindowLongA(hwnd, GWL_STYLE) & ES_READONLY) || !::IsWindowEnabled(hwnd);
+  auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(::GetParent(hwnd), dim ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+  if (!brush) brush = ::GetSysColorBrush(dim ? COLOR_BTNFACE : COLOR_WINDOW);
+  const RECT above{edge, edge, w - edge, client.top};
+  const RECT below{edge, client.bottom, w - edge, h - edge};
+  const RECT left{edge, client.top, client.left, client.bottom};
+  const RECT right{client.right, client.top, w - edge, client.bottom};
+  for (const RECT& band : {above, below, left, right}) {
+    if (band.right > band.left && band.bottom > band.top) ::FillRect(dc, &band, brush);
+  }
+  ::ReleaseDC(hwnd, dc);
+}
+
 // Enter and the history keys of an edit box go to its events; a single-line
 // edit would only beep at Enter.
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
@@ -297,6 +381,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
     }
     if (msg == WM_CHAR && (wp == '\r' || wp == '\n') && takes_enter) return 0;
     if (msg == WM_CHAR && wp == 0x1B && on.key) return 0;
+  }
+  if (c && c->kind == ControlKind::kEdit && msg == WM_NCCALCSIZE) return CentreEditText(hwnd, wp, lp);
+  if (c && c->kind == ControlKind::kEdit && msg == WM_NCPAINT) {
+    const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
+    PaintEditBands(hwnd);
+    return r;
   }
   const bool edits = msg == WM_CHAR || msg == WM_KEYDOWN || msg == WM_SETTEXT || msg == WM_PASTE || msg == WM_CUT ||
                      msg == WM_CLEAR || msg == WM_UNDO || msg == EM_REPLACESEL || msg == EM_UNDO;
@@ -446,6 +536,31 @@ bool OnControlColour(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
 
 // --- making controls ---------------------------------------------------------
 
+// Where a control goes at the current DPI. The height given a combo box is
+// the closed box; the list drops below it.
+Rect PlacedRect(const Control& c) {
+  Rect at = Scaled(c.place);
+  if (c.kind == ControlKind::kComboBox) at.h += Scaled(200);
+  return at;
+}
+
+// A closed drop-down list as tall as described (the height of the buttons
+// beside it), whatever its font: its selection field is sized to fit.
+void FitComboHeight(const Control& c) {
+  // Corrected by what the box then measures: systems differ in what the
+  // field's height counts (Wine's reading is 2 more than what was set).
+  const int want = Scaled(c.place.h);
+  int field = static_cast<int>(::SendMessageA(c.hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int attempt = 0; attempt < 4 && field > 0; ++attempt) {
+    RECT r{};
+    ::GetWindowRect(c.hwnd, &r);
+    const int have = r.bottom - r.top;
+    if (have == want || field + want - have <= 0) return;
+    field += want - have;
+    ::SendMessageA(c.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
+}
+
 struct WindowClass {
   DWORD ex_style;
   const char* name;
@@ -502,7 +617,7 @@ void AddColumns(HWND list, const std::vector<ListColumn>& columns) {
     std::string header = column.header;
     LVCOLUMNA col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    col.cx = column.width;
+    col.cx = Scaled(column.width);
     col.pszText = header.data();
     col.iSubItem = index;
     ::SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&col));
@@ -518,6 +633,9 @@ void Furnish(Controls& controls, Control& c) {
     case ControlKind::kEdit:
       c.placeholder = s.placeholder;
       ::SetWindowSubclass(h, EditProc, 1, 0);
+      // Its client area again, now that the subclass centres it.
+      ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       break;
     case ControlKind::kTextBox: {
       c.placeholder = s.placeholder;
@@ -535,6 +653,7 @@ void Furnish(Controls& controls, Control& c) {
     case ControlKind::kComboBox:
       FillItems(c, s.items);
       if (!s.items.empty()) SelectRow(c, 0);
+      FitComboHeight(c);
       break;
     case ControlKind::kListBox:
       ::SetWindowSubclass(h, ListBoxProc, 1, 0);
@@ -647,13 +766,52 @@ void SetActiveControls(Controls* controls) { g_controls = controls; }
 Controls* ActiveControls() { return g_controls; }
 
 HFONT GetFont(const style::Font& font) {
-  static std::vector<std::pair<style::Font, HFONT>> made;  // GUI thread
-  for (const auto& [f, h] : made) {
-    if (f == font) return h;
+  struct Made {
+    style::Font font;
+    int dpi;
+    HFONT h;
+  };
+  static std::vector<Made> made;  // GUI thread
+  for (const Made& m : made) {
+    if (m.font == font && m.dpi == g_dpi) return m.h;
   }
-  HFONT h = MakeFont(font.px > 0 ? font.px : kNormalTextPx, font.weight, font.underline);
-  made.emplace_back(font, h);
+  HFONT h = MakeFont(Scaled(font.px > 0 ? font.px : kNormalTextPx), font.weight, font.underline);
+  made.push_back({font, g_dpi, h});
   return h;
+}
+
+int CurrentDpi() { return g_dpi; }
+void SetCurrentDpi(int dpi) { g_dpi = dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI; }
+int Scaled(int px) { return ::MulDiv(px, g_dpi, USER_DEFAULT_SCREEN_DPI); }
+Rect Scaled(const Rect& r) { return Rect{Scaled(r.x), Scaled(r.y), Scaled(r.w), Scaled(r.h)}; }
+
+int QueryDpi(HWND hwnd) {
+  // Looked up at run time: Windows 7 and 8 have no GetDpiForWindow.
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto get_dpi_for_window = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+  if (get_dpi_for_window && hwnd) {
+    if (const UINT dpi = get_dpi_for_window(hwnd); dpi > 0) return static_cast<int>(dpi);
+  }
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+void ApplyDpi(Controls& controls, int dpi) {
+  if (dpi == g_dpi) return;
+  SetCurrentDpi(dpi);
+  for (const auto& owned : controls.All()) {
+    Control& c = *owned;
+    if (!c.spec || c.kind == ControlKind::kWindow || !::IsWindow(c.hwnd)) continue;
+    c.font = GetFont(style::LookOf(c.spec->role).font);
+    ::SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+    const Rect at = PlacedRect(c);
+    ::SetWindowPos(c.hwnd, nullptr, at.x, at.y, at.w, at.h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (c.kind == ControlKind::kComboBox) FitComboHeight(c);
+    ::InvalidateRect(c.hwnd, nullptr, TRUE);
+  }
 }
 
 void RegisterWindowClasses() {
@@ -705,9 +863,10 @@ bool DispatchChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* 
 
 HWND MakeControl(Controls& controls, const ControlSpec& spec, HWND parent, const Rect& place) {
   const WindowClass wc = ClassFor(spec);
-  Rect at = place;
-  // The height given is the closed box; the list drops below it.
-  if (spec.kind == ControlKind::kComboBox) at.h += 200;
+  Control placed;
+  placed.kind = spec.kind;
+  placed.place = place;
+  const Rect at = PlacedRect(placed);
   // A text box gets its content with Windows line breaks, once it is known.
   const std::string text = spec.kind == ControlKind::kTextBox || spec.kind == ControlKind::kComboBox ||
                                    spec.kind == ControlKind::kListBox || spec.kind == ControlKind::kListView
@@ -717,6 +876,7 @@ HWND MakeControl(Controls& controls, const ControlSpec& spec, HWND parent, const
   HWND hwnd = CreateChild(controls, wc, text, state, at, parent);
   if (!hwnd) return nullptr;
   Control& c = controls.Add(spec.id, hwnd, spec.kind, &spec);
+  c.place = place;
   ApplyLook(controls, c);
   Furnish(controls, c);
   ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -724,9 +884,10 @@ HWND MakeControl(Controls& controls, const ControlSpec& spec, HWND parent, const
 }
 
 HWND MakeOwnLabel(Controls& controls, HWND parent, ControlId name, const Rect& place, const style::Font& font) {
-  HWND hwnd = CreateChild(controls, {0, kLabelClass, WS_VISIBLE}, "", 0, place, parent);
+  HWND hwnd = CreateChild(controls, {0, kLabelClass, WS_VISIBLE}, "", 0, Scaled(place), parent);
   if (!hwnd) return nullptr;
   Control& c = controls.Add(name, hwnd, ControlKind::kLabel, nullptr);
+  c.place = place;
   c.font = GetFont(font);
   return hwnd;
 }

@@ -29,6 +29,18 @@ inline constexpr char kChartClass[] = "VestrantChart";
 // A dialog of the description.
 inline constexpr char kDialogClass[] = "VestrantDialog";
 
+// The DPI the layout is scaled to: the description's pixels are 96 DPI ones.
+int CurrentDpi();
+void SetCurrentDpi(int dpi);
+int Scaled(int px);
+Rect Scaled(const Rect& r);
+// The DPI of the monitor the window is on: GetDpiForWindow where the system
+// has it (Windows 10 1607 on), else the system's DPI.
+int QueryDpi(HWND hwnd);
+// The DPI changed (WM_DPICHANGED): every control placed again from its
+// description and given the fonts of the new DPI.
+void ApplyDpi(Controls& controls, int dpi);
+
 // Handles what a child control reports to its parent (commands,
 // notifications, colours, cursor); true when handled, with the answer in *result.
 bool DispatchChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);

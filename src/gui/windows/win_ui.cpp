@@ -388,6 +388,10 @@ void WinUi::SetOpacity(int alpha) {
   ::SetLayeredWindowAttributes(main_, 0, static_cast<BYTE>(a), LWA_ALPHA);
 }
 
+// The core's flags are the system's own numbers: the box gets them as they are.
+static_assert(mb::kYesNo == MB_YESNO && mb::kOkCancel == MB_OKCANCEL && mb::kIconWarning == MB_ICONWARNING &&
+              mb::kIconQuestion == MB_ICONQUESTION && mb::kDefaultButton2 == MB_DEFBUTTON2);
+
 int WinUi::MessageBox(const std::string& text, const std::string& title, unsigned flags) {
   // A disabled owner (the fade-in) must stay disabled: the box would enable it on closing.
   HWND owner = main_ && ::IsWindowVisible(main_) && ::IsWindowEnabled(main_) ? main_ : nullptr;

@@ -49,6 +49,7 @@ struct Control {
   bool left_pressed = false;  // a list box press waiting for its release
   ChartSeries chart;          // what a chart draws
   std::string placeholder;    // an edit box's grey hint while it is empty
+  Rect place;                 // in the parent, as described (at 96 DPI)
 
   const ControlEvents& On() const;
   bool HandCursor() const { return spec && spec->hand_cursor; }
@@ -67,6 +68,7 @@ class Controls {
   int NextId() { return next_id_++; }
   void SetFill(Control& c, COLORREF colour);
   void SetTextColour(Control& c, COLORREF colour);
+  const std::vector<std::unique_ptr<Control>>& All() const { return owned_; }
 
  private:
   std::map<std::string, Control*, std::less<>> by_name_;

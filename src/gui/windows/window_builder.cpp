@@ -29,6 +29,14 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
       }
       return 0;
+    case WM_DPICHANGED: {
+      // Its children follow with the main window's; the frame takes the size offered.
+      if (ActiveControls()) ApplyDpi(*ActiveControls(), HIWORD(wp));
+      const auto* want = reinterpret_cast<const RECT*>(lp);
+      ::SetWindowPos(hwnd, nullptr, want->left, want->top, want->right - want->left, want->bottom - want->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_CLOSE: {
       Control* c = ActiveControls() ? ActiveControls()->FindHwnd(hwnd) : nullptr;
       if (c && c->On().close) {
@@ -57,7 +65,7 @@ void RegisterDialogClass() {
 
 // The window of a dialog: its rectangle is the inside, centred over the owner.
 HWND MakeDialogWindow(const ControlSpec& dialog, HWND owner) {
-  RECT frame{0, 0, dialog.rect.w, dialog.rect.h};
+  RECT frame{0, 0, Scaled(dialog.rect.w), Scaled(dialog.rect.h)};
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   ::AdjustWindowRectEx(&frame, style, FALSE, ex_style);
