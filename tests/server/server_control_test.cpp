@@ -362,8 +362,9 @@ TEST_F(ServerControlTest, PortInUseIsANoticeNotABoxAndBringsButtonsBack) {
   ASSERT_TRUE(PumpUntil([&] { return !ui.notices.empty(); }));
   EXPECT_EQ(ui.notices[0], kPortInUseMessage);
   EXPECT_TRUE(ui.boxes.empty()) << "the server's output opens no box";
+  // 关服 too while it runs, but this server may have ended by now, which
+  // turns 关服 off; 开服 is on either way.
   EXPECT_TRUE(ui.IsEnabled("开服"));
-  EXPECT_TRUE(ui.IsEnabled("关服"));
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();
   poster.Drain();
