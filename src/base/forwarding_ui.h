@@ -22,6 +22,7 @@ class ForwardingUi : public Ui {
   void SetCurrentIndex(ControlId c, int i) override { inner_.SetCurrentIndex(c, i); }
   int CurrentIndex(ControlId c) const override { return inner_.CurrentIndex(c); }
   void SetWidth(ControlId c, int w) override { inner_.SetWidth(c, w); }
+  void SetPlaceholder(ControlId c, const std::string& t) override { inner_.SetPlaceholder(c, t); }
   void SetFillColor(ControlId c, Rgb colour) override { inner_.SetFillColor(c, colour); }
   void SetItems(ControlId c, const std::vector<std::string>& items) override { inner_.SetItems(c, items); }
   std::vector<std::string> Items(ControlId c) const override { return inner_.Items(c); }

@@ -171,6 +171,28 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
   return out;
 }
 
+std::string RemoveKey(std::string_view text, std::string_view section, std::string_view key) {
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
+  std::string out;
+  out.reserve(text.size());
+  Lines lines(text);
+  bool in_section = false;
+  bool seen_section = false;
+  while (auto line = lines.Next()) {
+    const std::string_view content = text.substr(line->begin, line->end - line->begin);
+    if (auto name = SectionName(content)) {
+      // Only the first matching section is read (GetValue), so only it changes.
+      in_section = !seen_section && EqualsIgnoreCaseAscii(*name, section);
+      seen_section = seen_section || in_section;
+    } else if (in_section) {
+      if (auto kv = ParseKey(content); kv && EqualsIgnoreCaseAscii(kv->name, key)) continue;
+    }
+    out.append(text.substr(line->begin, line->next - line->begin));
+  }
+  return out;
+}
+
 namespace {
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
@@ -256,6 +278,19 @@ void Document::Set(std::string_view section, std::string_view key, std::string_v
   block.lines.push_back({std::move(entry), eol_});
   blocks_.push_back(std::move(block));
   first_block_.emplace(LowerAscii(section), blocks_.size() - 1);
+}
+
+void Document::Remove(std::string_view section, std::string_view key) {
+  key = TrimBlanks(key);
+  const Block* found = Find(section);
+  if (!found) return;
+  std::vector<Line>& lines = blocks_[static_cast<std::size_t>(found - blocks_.data())].lines;
+  // The header line stays; every line of the key under it goes.
+  std::erase_if(lines, [&](const Line& line) {
+    if (&line == &lines.front()) return false;
+    auto kv = ParseKey(line.content);
+    return kv && EqualsIgnoreCaseAscii(kv->name, key);
+  });
 }
 
 std::string Document::Text() const {

@@ -28,6 +28,10 @@ bool IsStorableValue(std::string_view value);
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value,
                      std::string_view new_line_end);
 
+// The text without `key` in `section` (every line of it there, so no
+// duplicate shows through); every other byte stays.
+std::string RemoveKey(std::string_view text, std::string_view section, std::string_view key);
+
 // An INI text parsed once for many reads and writes: Get and Set give what
 // GetValue and SetValue give on the text as it stands, and Text() is the text
 // SetValue would have made, without scanning the whole text at every call.
@@ -38,6 +42,8 @@ class Document {
   std::string Get(std::string_view section, std::string_view key, std::string_view def = {}) const;
   // Callers check the names and the value with the IsStorable functions first.
   void Set(std::string_view section, std::string_view key, std::string_view value);
+  // What RemoveKey gives on the text as it stands.
+  void Remove(std::string_view section, std::string_view key);
   std::string Text() const;
 
  private:

@@ -30,6 +30,7 @@ class RecordingUi : public Ui {
     Rgb fill{};
     bool has_fill = false;
     std::vector<std::string> items;
+    std::string placeholder;
   };
   struct ShownBox {
     std::string text;
@@ -66,6 +67,10 @@ class RecordingUi : public Ui {
     if (!out.empty()) out.pop_back();
     return out;
   }
+  void SetPlaceholder(ControlId c, const std::string& t) override {
+    Locked([&] { At(c).placeholder = t; });
+  }
+  std::string Placeholder(ControlId c) const { return Read(c, &Control::placeholder); }
   void SetEnabled(ControlId c, bool e) override {
     Locked([&] { At(c).enabled = e; });
   }

@@ -81,6 +81,8 @@ class Ui {
   // Adds the text at the end of an edit box and scrolls to it.
   virtual void AppendText(ControlId control, const std::string& text) = 0;
   virtual std::string Text(ControlId control) const = 0;
+  // The grey hint an edit box shows while it is empty; never its text.
+  virtual void SetPlaceholder(ControlId control, const std::string& text) = 0;
   virtual void SetEnabled(ControlId control, bool enabled) = 0;
   virtual bool IsEnabled(ControlId control) const = 0;
   virtual void SetVisible(ControlId control, bool visible) = 0;

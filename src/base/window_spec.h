@@ -106,7 +106,8 @@ struct ControlSpec {
   // at once; its close request (title bar, Esc) goes to on.close, which
   // closes it with CloseDialog.
   bool modeless = false;
-  std::string dim_text;  // an edit box shows grey while its text is this hint
+  std::string dim_text;     // an edit box shows grey while its text is this hint
+  std::string placeholder;  // an edit box shows this grey while it is empty (Ui::SetPlaceholder)
   ControlEvents on;
 };
 

@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/fs.h"
@@ -62,8 +63,22 @@ bool Settings::WriteCustomArgs(std::string_view text) const {
   return platform::WriteFileAtomic(custom_args_path_, text);
 }
 
+std::vector<std::string_view> LaunchFieldsReset() {
+  std::vector<std::string_view> fields;
+  for (const SettingKey* s : setting::kAll) {
+    if (!s->launch_field.empty() && std::find(fields.begin(), fields.end(), s->launch_field) == fields.end()) {
+      fields.push_back(s->launch_field);
+    }
+  }
+  return fields;
+}
+
 bool Settings::ResetSettings() {
-  if (!ini_.Remove()) return false;
+  std::vector<IniFile::Entry> keys;
+  for (const SettingKey* s : setting::kAll) {
+    if (!s->launch_field.empty()) keys.push_back(s->With({}));
+  }
+  if (!ini_.RemoveKeys(keys)) return false;
   launch_ = LaunchConfig{};
   return true;
 }

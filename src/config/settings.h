@@ -79,23 +79,27 @@ struct SettingKey {
   std::string_view section;
   std::string_view key;
   std::string_view fallback;
+  // The field of the launch group ("开服设置") that holds it, which
+  // "初始化" puts back to its default; empty for every other setting, kept.
+  std::string_view launch_field = {};
   IniFile::Entry With(std::string_view value) const { return {section, key, value}; }
 };
 
 // Every setting of the main file with its default, once: the store, the
 // pages, the window description and the start-up read them here.
 namespace setting {
-inline constexpr SettingKey kJava{cfg::kMain, cfg::kJava, ""};
-inline constexpr SettingKey kName{cfg::kMain, cfg::kName, ""};
-inline constexpr SettingKey kMaxMemory{cfg::kMain, cfg::kXmx1, "1024"};  // MB
-inline constexpr SettingKey kMinMemory{cfg::kMain, cfg::kXmx2, "512"};   // MB
-inline constexpr SettingKey kAutoStart{cfg::kMain, cfg::kAutoStart, cfg::kOff};
+inline constexpr SettingKey kJava{cfg::kMain, cfg::kJava, "", "java路径"};
+inline constexpr SettingKey kName{cfg::kMain, cfg::kName, "", "服务端文件名"};
+inline constexpr SettingKey kMaxMemory{cfg::kMain, cfg::kXmx1, "1024", "最大内存"};  // MB
+inline constexpr SettingKey kMinMemory{cfg::kMain, cfg::kXmx2, "512", "最小内存"};   // MB
+inline constexpr SettingKey kAutoStart{cfg::kMain, cfg::kAutoStart, cfg::kOff, "开启自启"};
 inline constexpr SettingKey kCrashRestart{cfg::kMain, cfg::kCrashRestart, cfg::kOff};
 inline constexpr SettingKey kPlayerList{cfg::kMain, cfg::kPlayerList, cfg::kPlayerListShown};
 inline constexpr SettingKey kLaunchLimit{cfg::kMain, cfg::kLaunchLimit, ""};
-inline constexpr SettingKey kOutEncoding{cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto};
-inline constexpr SettingKey kInEncoding{cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto};
-inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff};
+inline constexpr SettingKey kOutEncoding{cfg::kMain, cfg::kOutEncoding, cfg::kEncodingAuto, "控制台输出编码"};
+inline constexpr SettingKey kInEncoding{cfg::kMain, cfg::kInEncoding, cfg::kEncodingAuto, "指令输入编码"};
+// Goes with the java path it pins.
+inline constexpr SettingKey kJavaPinned{cfg::kMain, cfg::kJavaPinned, cfg::kOff, "java路径"};
 inline constexpr SettingKey kLastJava{cfg::kMain, cfg::kLastJava, ""};
 inline constexpr SettingKey kLastJavaJar{cfg::kMain, cfg::kLastJavaJar, ""};
 inline constexpr SettingKey kHangMinutes{cfg::kMain, cfg::kHangMinutes, "3"};
@@ -114,7 +118,17 @@ inline constexpr SettingKey kMailRecipient{cfg::kMail, "Recipient", ""};
 inline constexpr SettingKey kMailPasswordFile{cfg::kMail, "PasswordFile", ""};
 inline constexpr SettingKey kMailAllowPlainLogin{cfg::kMail, "AllowPlainLogin", cfg::kOff};
 inline constexpr SettingKey kMailEncryption{cfg::kMail, "Encryption", cfg::kMailTlsAuto};
+// The whole table, for what goes over every setting (the reset).
+inline constexpr const SettingKey* kAll[] = {
+    &kJava,           &kName,           &kMaxMemory,   &kMinMemory,     &kAutoStart,        &kCrashRestart,
+    &kPlayerList,     &kLaunchLimit,    &kOutEncoding, &kInEncoding,    &kJavaPinned,       &kHangMinutes,
+    &kAlarmOn,        &kAlarmThreshold, &kAlarmAction, &kIpPage,        &kPingHost,         &kMailHost,
+    &kMailPort,       &kMailAccount,    &kMailSender,  &kMailRecipient, &kMailPasswordFile, &kMailAllowPlainLogin,
+    &kMailEncryption, &kLastJava,       &kLastJavaJar, &kLogGzipLimit,  &kConsoleLines};
 }  // namespace setting
+
+// The fields "初始化" resets, each once, in the table's order.
+std::vector<std::string_view> LaunchFieldsReset();
 
 // The items of the feedback page's encryption box, in order: 自动, SSL/TLS,
 // STARTTLS. A value the box does not know is 自动.
@@ -180,9 +194,10 @@ class Settings {
   bool WriteCustomArgs(std::string_view text) const;
   const std::string& CustomArgsPath() const { return custom_args_path_; }
 
-  // The settings reset of the system-settings page: the file deleted and the
-  // launch record back to its defaults. False when the file is still there;
-  // the launch record then stays as the file has it.
+  // The settings reset of the system-settings page: the settings of the
+  // launch group (SettingKey::launch_field) taken out of the file, every
+  // other key kept, and the launch record back to its defaults. False when
+  // the file could not be changed; the launch record then stays as it is.
   bool ResetSettings();
   // The reset of the custom-argument page: the file deleted. False when it
   // is still there.

@@ -10,6 +10,8 @@ namespace vestrant::settings_ui {
 inline constexpr ControlId kDisplay{"显示"};
 inline constexpr ControlId kRunTile{"运行标签"};
 inline constexpr ControlId kAboutTile{"关于"};
+// The server's state (server/server_control.h, HomeStateText).
+inline constexpr ControlId kServerState{"首页服务器状态"};
 
 // Settings page, launch group.
 inline constexpr ControlId kJavaPath{"编辑j"};

@@ -15,14 +15,24 @@ constexpr std::string_view kSaved = "保存正常。数据已成功保存。";
 constexpr std::string_view kArgsSaved = "保存正常。";
 constexpr std::string_view kSaveFailed = "保存异常，数据未成功保存，请确认文件是否被占用。";
 constexpr std::string_view kWelcome = "       欢迎使用！Vestrant开服器！";
-constexpr std::string_view kSettingsReset = "OK！已将开服器配置删除了啦！";
+constexpr std::string_view kSettingsReset = "OK！已将开服设置恢复为默认值啦！";
 constexpr std::string_view kArgsReset = "初始化完毕。";
 constexpr std::string_view kSettingsResetFailed =
-    "初始化失败：无法删除开服器配置文件，请确认文件是否被占用。原有配置仍然有效。\r\n";
+    "初始化失败：无法修改开服器配置文件，请确认文件是否被占用。原有配置仍然有效。\r\n";
 constexpr std::string_view kArgsResetFailed =
     "初始化失败：无法删除自定义启动参数文件，请确认文件是否被占用。原有参数仍然有效。\r\n";
 
 }  // namespace
+
+std::string ResetSettingsQuestion() {
+  std::string fields;
+  for (std::string_view field : LaunchFieldsReset()) {
+    if (!fields.empty()) fields += "、";
+    fields += field;
+  }
+  return "初始化将把开服设置恢复为默认值：" + fields +
+         "。\r\n其余设置保持不变，包括守护机制和只能在 vestrant.cfg 中修改的设置。\r\n确定要初始化吗？";
+}
 
 std::string CustomArgsTemplate(const Settings& settings) {
   const std::string java = settings.Read(setting::kJava, settings.Launch().java.empty() ? "<Java路径>" : "");
@@ -118,6 +128,9 @@ void SettingsPage::RecommendMemory() {
 }
 
 void SettingsPage::ResetSettings() {
+  if (ui_.MessageBox(ResetSettingsQuestion(), "", mb::kYesNo | mb::kIconQuestion | mb::kDefaultButton2) != mb::kIdYes) {
+    return;
+  }
   if (!settings_.ResetSettings()) {
     ui_.MessageBox(std::string(kSettingsResetFailed) + settings_.FilePath(), "", mb::kOk | mb::kIconError);
     return;
@@ -138,7 +151,9 @@ void SettingsPage::ResetSettings() {
 void SettingsPage::ViewArguments() {
   pages_.Show(kCustomArgsPageIndex);
   ArgumentsShown shown{settings_.ReadCustomArgs(), {}};
-  ui_.SetText(settings_ui::kArguments, shown.file.empty() ? CustomArgsTemplate(settings_) : shown.file);
+  // The template only as the hint: a box that opened filled would be used as it stands.
+  ui_.SetPlaceholder(settings_ui::kArguments, CustomArgsTemplate(settings_));
+  ui_.SetText(settings_ui::kArguments, shown.file);
   shown.shown = ui_.Text(settings_ui::kArguments);
   arguments_ = std::move(shown);
 }
@@ -151,7 +166,9 @@ void SettingsPage::ConfirmArguments() {
   }
   const std::optional<std::string> edited = EditedCustomArgs(
       arguments_->file, arguments_->shown, ui_.Text(settings_ui::kArguments), platform::NativeLineEnd());
-  if (edited && !settings_.WriteCustomArgs(*edited)) {
+  // An empty box over no file is no custom line: no empty file either.
+  const bool nothing = edited && edited->empty() && arguments_->file.empty();
+  if (edited && !nothing && !settings_.WriteCustomArgs(*edited)) {
     ui_.MessageBox(std::string(kSaveFailed), "", mb::kOk | mb::kIconError);
     return;
   }

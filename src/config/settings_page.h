@@ -14,9 +14,12 @@ namespace vestrant {
 inline constexpr int kSettingsPageIndex = 3;
 inline constexpr int kCustomArgsPageIndex = 8;
 
-// The launch line shown on the custom-argument page when no arguments are
-// saved, built from the settings file.
+// The launch line the custom-argument page shows as its box's grey hint,
+// built from the settings file.
 std::string CustomArgsTemplate(const Settings& settings);
+
+// What "初始化" asks first: the fields it resets, and that the rest stays.
+std::string ResetSettingsQuestion();
 
 // The encoding boxes as the settings file has them (start-up, reset).
 void ShowEncodingSettings(const Settings& settings, Ui& ui);

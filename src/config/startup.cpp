@@ -175,9 +175,10 @@ class StartupSequence::AutoCheck {
   void ShowSummary(std::string_view ending) {
     OnGui([this, ending] {
       const LaunchConfig& lc = s_.settings_.Launch();
-      s_.ui_.SetText(settings_ui::kDisplay, "java路径：" + s_.ui_.Text(settings_ui::kJavaPath) + "\r\n服务端文件名：" +
-                                                lc.name + "\r\n内存：" + lc.xmx2 + " - " + lc.xmx1 +
-                                                std::string(ending));
+      summary_ = "java路径：" + s_.ui_.Text(settings_ui::kJavaPath) + "\r\n服务端文件名：" + lc.name + "\r\n内存：" +
+                 lc.xmx2 + " - " + lc.xmx1;
+      summary_shown_ = summary_ + std::string(ending);
+      s_.ui_.SetText(settings_ui::kDisplay, summary_shown_);
     });
   }
 
@@ -194,6 +195,11 @@ class StartupSequence::AutoCheck {
   void SwitchToConsole() {
     OnGui([this] {
       if (s_.hooks_.switch_to_console) s_.hooks_.switch_to_console();
+      // Done: the home page no longer says it is opening the console.
+      if (!summary_shown_.empty() && s_.ui_.Text(settings_ui::kDisplay) == summary_shown_) {
+        s_.ui_.SetText(settings_ui::kDisplay, summary_);
+      }
+      summary_shown_.clear();
     });
   }
 
@@ -215,6 +221,9 @@ class StartupSequence::AutoCheck {
   }
 
   StartupSequence& s_;
+  // The last summary, without and with the ending it was shown with (GUI thread).
+  std::string summary_;
+  std::string summary_shown_;
 };
 
 StartupSequence::StartupSequence(const RunDir& run_dir, Settings& settings, Ui& ui, Poster& poster, Clock& clock,

@@ -47,6 +47,9 @@ class ChildProcess {
   // output; whether it has exited.
   bool WaitExit(int timeout_ms);
   std::int64_t Pid() const;
+  // How the child ended, once it has (IsRunning false): its exit code, or
+  // 128 + the signal that ended it where there are signals; none before.
+  std::optional<int> ExitCode();
   // Ends the child at once, with every process of its group.
   bool Terminate();
   // The child's top-level window; 0 where the system has no such thing.

@@ -24,7 +24,8 @@ struct ChildProcess::Impl {
   int out_read = -1;  // our end of the child's standard output and error
   std::mutex state_mutex;
   bool exited = false;
-  bool in_nonblocking = false;  // used by the one writer thread only
+  std::optional<int> exit_code;  // once reaped by us
+  bool in_nonblocking = false;   // used by the one writer thread only
 
   ~Impl() {
     if (in_write >= 0) ::close(in_write);
@@ -193,6 +194,8 @@ bool ChildProcess::IsRunning() {
   pid_t r = ::waitpid(impl_->pid, &status, WNOHANG);
   if (r == impl_->pid || (r < 0 && errno == ECHILD)) {
     impl_->exited = true;
+    if (r == impl_->pid && WIFEXITED(status)) impl_->exit_code = WEXITSTATUS(status);
+    if (r == impl_->pid && WIFSIGNALED(status)) impl_->exit_code = 128 + WTERMSIG(status);
     return false;
   }
   return true;
@@ -209,6 +212,12 @@ bool ChildProcess::WaitExit(int timeout_ms) {
 }
 
 std::int64_t ChildProcess::Pid() const { return impl_->pid; }
+
+std::optional<int> ChildProcess::ExitCode() {
+  if (IsRunning()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(impl_->state_mutex);
+  return impl_->exit_code;
+}
 
 bool ChildProcess::Terminate() {
   if (!IsRunning()) return false;

@@ -179,6 +179,13 @@ bool ChildProcess::WaitExit(int timeout_ms) {
 
 std::int64_t ChildProcess::Pid() const { return impl_->pid; }
 
+std::optional<int> ChildProcess::ExitCode() {
+  DWORD code = 0;
+  if (impl_->pid == 0 || ::WaitForSingleObject(impl_->process, 0) == WAIT_TIMEOUT) return std::nullopt;
+  if (!::GetExitCodeProcess(impl_->process, &code)) return std::nullopt;
+  return static_cast<int>(code);
+}
+
 bool ChildProcess::Terminate() {
   if (::WaitForSingleObject(impl_->process, 0) != WAIT_TIMEOUT) return false;
   std::vector<DWORD> below = Descendants(impl_->pid, CreationTime(impl_->process));

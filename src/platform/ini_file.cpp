@@ -33,6 +33,17 @@ bool IniFile::WriteAll(const std::vector<Entry>& entries) const {
   return platform::WriteFileAtomic(path_, text);
 }
 
+bool IniFile::RemoveKeys(const std::vector<Entry>& keys) const {
+  std::string text;
+  platform::ReadFailure why = platform::ReadFailure::kNone;
+  if (!platform::ReadRunDirFile(path_, text, platform::kTextFileLimit, &why)) {
+    return why == platform::ReadFailure::kNotFound;
+  }
+  ini::Document document(text, platform::NativeLineEnd());
+  for (const Entry& e : keys) document.Remove(e.section, e.key);
+  return platform::WriteFileAtomic(path_, document.Text());
+}
+
 std::optional<ini::Document> IniFile::Load(std::string* text) const {
   std::string bytes;
   if (!platform::ReadRunDirFile(path_, bytes, platform::kTextFileLimit)) return std::nullopt;

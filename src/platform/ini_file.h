@@ -30,6 +30,9 @@ class IniFile {
   // the file holds every one of them or, on any failure or any entry that
   // cannot be stored, is as it was.
   bool WriteAll(const std::vector<Entry>& entries) const;
+  // The keys of the entries (their values unused) taken out in one atomic
+  // replace of the file, or nothing changed. A missing file stays missing.
+  bool RemoveKeys(const std::vector<Entry>& keys) const;
   bool Remove() const;
 
   // The file read once, for many reads and writes in memory; none when it

@@ -181,6 +181,7 @@ void PlayerList::ShowNames(const std::vector<std::string>& names, int count) {
   if (!panel_shown_) return;
   ui_.SetText(console_page::kPlayersCaption, "玩家列表 (在线:" + std::to_string(count) + ")");
   ui_.SetItems(console_page::kPlayers, names);
+  if (hooks_.count_shown) hooks_.count_shown(static_cast<int>(names.size()));
 }
 
 void PlayerList::OnServerStatus(const ServerStatus& status) {
@@ -209,6 +210,7 @@ void PlayerList::Apply(bool shown, bool write_key) {
   }
   if (write_key) settings_.Write(setting::kPlayerList, cfg::kOff);
   timer_.Stop();
+  if (hooks_.count_shown) hooks_.count_shown(-1);
 }
 
 void PlayerList::OnSwitchChanged(int index) { Apply(index == 0, true); }

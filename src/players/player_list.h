@@ -62,6 +62,8 @@ class PlayerList {
     // Runs a closure on a worker thread: the plugin's file is read there and
     // the result posted back. Without it the file is read where asked (tests).
     std::function<void(std::function<void()>)> run_off_gui = nullptr;
+    // The number online as the panel shows it; -1 once it shows none (hidden).
+    std::function<void(int)> count_shown = nullptr;
   };
 
   // `timer` is "玩家列表判断时钟".

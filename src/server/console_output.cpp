@@ -10,7 +10,7 @@ namespace vestrant {
 const std::array<TranslationRule, 47> kTranslationRules = {{
     {" Starting minecraft server version ", "启动Minecraft服务器版本："},
     {">", ">\r\n", true},
-    {" Default game type", "默认的游戏类型："},
+    {" Default game type: ", "默认的游戏类型："},
     {"Done", "【已正常启动】服务器已正常开启.控制台回显正常.开服："},
     {"INFO", "信息"},
     {"WARN", "警告"},

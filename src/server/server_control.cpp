@@ -37,6 +37,13 @@ bool IsPositiveDecimal(std::string_view text) {
   return ToInt(text) > 0;
 }
 
+// "stop" as a user types it: any case, blanks around it, a leading "/".
+bool IsStopCommand(std::string_view command) {
+  std::string_view word = TrimBlanks(command);
+  if (!word.empty() && word.front() == '/') word.remove_prefix(1);
+  return EqualsIgnoreCaseAscii(word, "stop");
+}
+
 }  // namespace
 
 std::string BuildLaunchCommandLine(const LaunchConfig& config) {
@@ -93,6 +100,34 @@ void ServerControl::JoinWorkers() { workers_.JoinAll(); }
 void ServerControl::SetStatus(std::string_view caption) {
   status_running_ = caption == kStatusRunning;
   ui_.SetText(console_page::kStatus, std::string(caption));
+  ShowHomeState();
+}
+
+std::string HomeStateText(std::string_view status, int players_online) {
+  if (status == kStatusRunning) {
+    std::string text = "服务器状态：运行中";
+    if (players_online >= 0) text += "（在线:" + std::to_string(players_online) + "）";
+    return text;
+  }
+  return status == kStatusStarting ? "服务器状态：启动中" : "服务器状态：关闭";
+}
+
+void ServerControl::ShowHomeState() {
+  ui_.SetText(settings_ui::kServerState, HomeStateText(ui_.Text(console_page::kStatus), players_online_));
+}
+
+void ServerControl::SetPlayersOnline(int count) {
+  if (count == players_online_) return;
+  players_online_ = count;
+  ShowHomeState();
+}
+
+std::string UnexpectedEndText(std::optional<int> exit_code, int relaunch_seconds) {
+  std::string text = "\r\n[开服器信息] 服务器意外退出（退出代码 ";
+  text += exit_code ? std::to_string(*exit_code) : std::string("未知");
+  text += "）";
+  if (relaunch_seconds >= 0) text += "，" + std::to_string(relaunch_seconds) + " 秒后自动重启";
+  return text + "。\r\n";
 }
 
 void ServerControl::DeployPlugin() {
@@ -116,7 +151,7 @@ void ServerControl::ApplyEncodingSettings() {
                                ParseConsoleEncodingMode(settings_.Read(setting::kInEncoding)));
 }
 
-void ServerControl::Launch(LaunchOrigin origin) {
+void ServerControl::Launch(LaunchOrigin origin, bool keep_console) {
   origin_ = origin;
   workers_.ReapFinished();
   // A second server in the same folder would fight the first over its worlds.
@@ -129,12 +164,14 @@ void ServerControl::Launch(LaunchOrigin origin) {
     text_.Append("\r\n[开服器信息] " + StillRunningText(r.pid) + "\r\n");
     return;
   }
+  end_asked_ = false;
+  players_online_ = -1;
   ShowStarting();
   DeployPlugin();
   timers_.player_list.Start();
   ApplyEncodingSettings();
   if (line_filter_.new_run) line_filter_.new_run();
-  const std::optional<std::string> command_line = ChooseCommandLine();
+  const std::optional<std::string> command_line = ChooseCommandLine(keep_console);
   if (!command_line) {
     EnableAfterRefusedLaunch();
     return;
@@ -157,14 +194,14 @@ void ServerControl::ShowStarting() {
   ui_.SetEnabled(console_page::kKill, true);
 }
 
-std::optional<std::string> ServerControl::ChooseCommandLine() {
+std::optional<std::string> ServerControl::ChooseCommandLine(bool keep_console) {
   std::string custom = settings_.ReadCustomArgs();
   custom_line_ = !custom.empty();
   if (!custom.empty()) {
     AnnounceCustomLine(custom);
     return custom;
   }
-  return AutomaticCommandLine();
+  return AutomaticCommandLine(keep_console);
 }
 
 void ServerControl::AnnounceCustomLine(const std::string& custom) {
@@ -175,20 +212,23 @@ void ServerControl::AnnounceCustomLine(const std::string& custom) {
   text_.Append("正在启动服务器,如果长期无响应请重新启动服务器或确认自定义参数......\r\n");
 }
 
-std::optional<std::string> ServerControl::AutomaticCommandLine() {
+std::optional<std::string> ServerControl::AutomaticCommandLine(bool keep_console) {
   settings_.LoadLaunchConfig();
   const LaunchConfig& cfg = settings_.Launch();
   const std::string jar_path = run_dir_.Path() + std::string(platform::PathSeparator()) + cfg.name;
   if (cfg.name.empty() || !platform::PathExists(jar_path)) {
-    ReportMissingJar(cfg, jar_path);
+    ReportMissingJar(cfg, jar_path, keep_console);
     return std::nullopt;
   }
   if (std::string problem = CheckMemorySizes(cfg); !problem.empty()) {
-    ReportBadMemory(problem);
+    ReportBadMemory(problem, keep_console);
     return std::nullopt;
   }
-  text_.Set("");
-  text_.Set("正在检测所需信息.....\r\n");
+  if (keep_console) {
+    text_.Append("\r\n正在检测所需信息.....\r\n");
+  } else {
+    text_.Set("正在检测所需信息.....\r\n");
+  }
   text_.Append(" - java文件路径：" + cfg.java + "\r\n");
   text_.Append(" - 服务端文件名：" + cfg.name + "\r\n");
   text_.Append(" - 最大内存：" + cfg.xmx1 + "\r\n");
@@ -200,24 +240,37 @@ std::optional<std::string> ServerControl::AutomaticCommandLine() {
   return command_line;
 }
 
-void ServerControl::ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path) {
+void ServerControl::ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path, bool keep_console) {
+  // The console first: whatever runs while the box is open (a launch held
+  // back) writes below it.
   if (cfg.name.empty()) {
-    text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
+    ShowReport(keep_console,
+               "用户设置的" + jar_path + std::string(kMissingAdviceHead) + std::string(kMissingAdviceTail));
     Report(
         "无法找到服务端文件！解决方法如下：\r\n - 如果您已有服务端，请去系统设置界面设置服务端名\r\n - "
         "如果您没有，请先去资源中心或网络上获取服务端。");
     return;
   }
-  text_.Set("用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
+  ShowReport(keep_console,
+             "用户设置的" + jar_path + std::string(kMissingAdviceHead) + " " + std::string(kMissingAdviceTail));
   Report("开启服务器失败！原因是：\r\n服务器目录下的\"" + cfg.name +
          "\"未找到，请确认您的服务端是否存在.详情看控制台！");
 }
 
-void ServerControl::ReportBadMemory(const std::string& problem) {
-  text_.Set("开启服务器失败：" + problem +
-            "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
-            "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
+void ServerControl::ReportBadMemory(const std::string& problem, bool keep_console) {
+  ShowReport(keep_console, "开启服务器失败：" + problem +
+                               "。\r\n最大内存和最小内存都必须是大于0的整数（单位MB），"
+                               "且最小内存不能大于最大内存。请去系统设置界面修改后再开启服务器。\r\n");
   Report("开启服务器失败！原因是：\r\n" + problem + "。\r\n请去系统设置界面修改内存设置。详情看控制台！");
+}
+
+void ServerControl::ShowReport(bool keep_console, const std::string& text) {
+  // Under what a crashed run printed, which is kept.
+  if (keep_console) {
+    text_.Append("\r\n" + text + "\r\n");
+  } else {
+    text_.Set(text);
+  }
 }
 
 void ServerControl::Report(const std::string& text) {
@@ -231,6 +284,8 @@ void ServerControl::Report(const std::string& text) {
 }
 
 void ServerControl::EnableAfterRefusedLaunch() {
+  // A launch made while the refusal's box was open has set the buttons for its server.
+  if (console_.IsRunning()) return;
   ui_.SetEnabled(console_page::kStart, true);
   ui_.SetEnabled(console_page::kStop, true);
 }
@@ -480,6 +535,7 @@ void ServerControl::HandleText(std::string text, unsigned launch, JavaTooOldWatc
   if (r.eula_refused) PostForLaunch(launch, [this] { NoteEulaRefusal(); });
   if (r.stopping) {
     PostForLaunch(launch, [this] {
+      if (launch_ended_) return;  // the end has set the buttons already
       ui_.SetEnabled(console_page::kStart, true);
       ui_.SetEnabled(console_page::kStop, true);
     });
@@ -487,13 +543,34 @@ void ServerControl::HandleText(std::string text, unsigned launch, JavaTooOldWatc
   if (r.show) text_.AppendServer(r.text);
 }
 
+void ServerControl::OnServerEnded(std::optional<int> exit_code) {
+  SetStatus(kStatusStopped);
+  ui_.SetEnabled(console_page::kStart, true);
+  ui_.SetEnabled(console_page::kStop, false);
+  ui_.SetEnabled(console_page::kKill, false);
+  ui_.SetItems(console_page::kPlayers, {});
+  ui_.SetText(console_page::kPlayersCaption, std::string(kNoPlayersCaption));
+  SetPlayersOnline(-1);
+  // The EULA's question says why that one ended.
+  if (eula_seen_) return;
+  if (end_asked_ || stop_pending_) {
+    text_.Append(std::string(kServerStoppedText));
+    return;
+  }
+  text_.Append(UnexpectedEndText(exit_code, unexpected_end_ ? unexpected_end_() : -1));
+}
+
+void ServerControl::DisarmCrashWatchdog() {
+  timers_.crash_watchdog.Stop();
+  ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
+}
+
 void ServerControl::NoteEulaRefusal() {
   if (eula_seen_) return;
   eula_seen_ = true;
   // The exit that follows is the server's answer, not a crash: nothing
   // brings it back (a relaunch wait already running finds the watchdog off).
-  timers_.crash_watchdog.Stop();
-  ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
+  DisarmCrashWatchdog();
   if (launch_ended_ && eula_refused_) eula_refused_();
 }
 
@@ -504,8 +581,10 @@ void ServerControl::NoteLaunchEnded() {
 }
 
 void ServerControl::ShowPortInUse() {
-  ui_.SetEnabled(console_page::kStart, true);
-  ui_.SetEnabled(console_page::kStop, true);
+  if (!launch_ended_) {
+    ui_.SetEnabled(console_page::kStart, true);
+    ui_.SetEnabled(console_page::kStop, true);
+  }
   // Said once a launch, however often the server says it; a notice, not a
   // box: the server's output never waits for a person, nor makes the
   // watchdogs wait.
@@ -548,11 +627,11 @@ void ServerControl::WatcherLoop(std::shared_ptr<platform::ChildProcess> child, u
     clock_.SleepMs(kWatcherPauseMs);
   }
   const std::int64_t pid = child ? child->Pid() : 0;
-  guarded_.Post([this, launch, pid] {
+  const std::optional<int> exit_code = child ? child->ExitCode() : std::nullopt;
+  guarded_.Post([this, launch, pid, exit_code] {
     if (pid > 0) ForgetServer(pid);
     if (launch != launch_no_) return;  // a later launch's state is not ours to change
-    SetStatus(kStatusStopped);
-    ui_.SetEnabled(console_page::kStart, true);
+    OnServerEnded(exit_code);
     NoteLaunchEnded();
   });
 }
@@ -582,7 +661,9 @@ void ServerControl::Stop() {
   ui_.SetItems(console_page::kPlayers, {});
   Send("stop");
   ui_.SetEnabled(console_page::kStart, true);
-  ApplyCrashWatchdogRule();
+  end_asked_ = true;
+  // What the user stopped stays stopped; a relaunch wait already running finds the watchdog off.
+  DisarmCrashWatchdog();
 }
 
 bool ServerControl::ForceKill() {
@@ -598,8 +679,8 @@ bool ServerControl::ForceKill() {
     return false;
   }
   // What the user has just ended is not brought back before the next launch.
-  timers_.crash_watchdog.Stop();
-  ui_.SetVisible(settings_ui::kCrashRestartRunning, false);
+  end_asked_ = true;
+  DisarmCrashWatchdog();
   ui_.MessageBox(std::string(kForceKilledText), "", mb::kIconInformation);
   return true;
 }
@@ -627,8 +708,19 @@ void ServerControl::SendFromCommandBox() {
     text_.Append(std::string(kMultiLineCommandText));
     return;
   }
+  // Kept too: it can be sent once a server runs.
+  if (!console_.IsRunning()) {
+    text_.Append(std::string(kNotRunningCommandText));
+    return;
+  }
   // Refused by a server that does not read: the text stays too, to be sent again.
   if (!Send(command)) return;
+  // Straight into the console, past the translation and the detections: it is not the server's.
+  text_.Append("> " + command + "\r\n");
+  if (IsStopCommand(command)) {
+    end_asked_ = true;
+    DisarmCrashWatchdog();
+  }
   history_.Add(command);
   ui_.SetText(console_page::kCommandBox, "");
 }

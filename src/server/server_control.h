@@ -37,11 +37,21 @@ inline constexpr std::string_view kPidFile = "vestrant.pid";
 inline constexpr std::string_view kNotReadingText = "\r\n[开服器信息] 服务器没有读取输入，指令未能发送：";
 inline constexpr std::string_view kNothingToKillText = "没有找到本程序启动且仍在运行的服务器，未关闭任何进程。";
 inline constexpr std::string_view kForceKilledText = "已强制关闭服务器！服务器可能会有所损失！";
+inline constexpr std::string_view kNotRunningCommandText = "\r\n[开服器信息] 服务器未运行，命令未发送。\r\n";
+inline constexpr std::string_view kServerStoppedText = "\r\n[开服器信息] 服务器已关闭。\r\n";
+// The player panel's caption once no server runs.
+inline constexpr std::string_view kNoPlayersCaption = "玩家列表 (在线:0)";
 // Beyond this a "vestrant.pid" is no record of ours.
 inline constexpr std::size_t kPidFileLimit = 4096;
 
 // "服务器仍在运行（进程 N），请先关闭它。"
 std::string StillRunningText(std::int64_t pid);
+// The console line of a server that ended without being asked to; a relaunch
+// `relaunch_seconds` later when that is 0 or more. The code may be unknown.
+std::string UnexpectedEndText(std::optional<int> exit_code, int relaunch_seconds);
+// The home page's line of the server's state: "服务器状态：关闭", "……启动中",
+// "……运行中", with the number online when it is known (not negative).
+std::string HomeStateText(std::string_view status, int players_online);
 // Why "强关" left the recorded process alone.
 std::string NotEndedText(std::int64_t pid, platform::ServerCheck check);
 
@@ -80,12 +90,14 @@ class ServerControl {
   ServerControl(const ServerControl&) = delete;
   ServerControl& operator=(const ServerControl&) = delete;
 
-  // "开服" and every other launch. GUI thread.
-  void Launch(LaunchOrigin origin = LaunchOrigin::kUser);
+  // "开服" and every other launch. GUI thread. A relaunch keeps what the
+  // console shows (`keep_console`): a crashed run's last lines are its evidence.
+  void Launch(LaunchOrigin origin = LaunchOrigin::kUser, bool keep_console = false);
   // The release of the Java at a path, where the runtimes found know it (0:
   // unknown); the path's own name is the fallback.
   void SetJavaReleaseOf(std::function<int(const std::string&)> release_of) { java_release_of_ = std::move(release_of); }
-  // "关服".
+  // "关服", the stop task: a stop the user asked for. Until the next launch the
+  // crash watchdog does not bring it back.
   void Stop();
   // "强关": our own server, or else the one "vestrant.pid" records if it
   // still runs; whether one was ended. Until the next launch the crash
@@ -144,9 +156,20 @@ class ServerControl {
   void OnEulaRefused(std::function<void()> handler) { eula_refused_ = std::move(handler); }
   // The player list's filter of the replies to its queries. Set before a launch.
   void FilterLines(ConsoleLineFilter filter) { line_filter_ = std::move(filter); }
+  // Asked (GUI thread) when a server ends that nobody asked to stop: the
+  // seconds until it is launched again, or -1 when it is not.
+  void OnUnexpectedEnd(std::function<int()> handler) { unexpected_end_ = std::move(handler); }
+  // The number online the player list shows; -1 when it is not known (GUI thread).
+  void SetPlayersOnline(int count);
 
  private:
   void SetStatus(std::string_view caption);
+  void ShowHomeState();
+  // Whatever ended the server: the buttons, the player panel and the home
+  // page as for no server, and the console says how it ended.
+  void OnServerEnded(std::optional<int> exit_code);
+  // The crash watchdog off until the next launch: the user ended the server.
+  void DisarmCrashWatchdog();
   // The launch, step by step.
   // The status "启动中" and the buttons of a running server.
   void ShowStarting();
@@ -154,15 +177,17 @@ class ServerControl {
   void DeployPlugin();
   // The custom line when one is saved, else the line built from the settings;
   // none when the settings cannot make one (the user has been told why).
-  std::optional<std::string> ChooseCommandLine();
+  std::optional<std::string> ChooseCommandLine(bool keep_console);
   // What the console shows before a custom line runs.
   void AnnounceCustomLine(const std::string& custom);
   // The settings checked and the line built from them, shown in the console.
-  std::optional<std::string> AutomaticCommandLine();
+  std::optional<std::string> AutomaticCommandLine(bool keep_console);
   // The box and console text of a jar that is not set or not there.
-  void ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path);
+  void ReportMissingJar(const LaunchConfig& cfg, const std::string& jar_path, bool keep_console);
   // The box and console text of memory sizes that make no sound line.
-  void ReportBadMemory(const std::string& problem);
+  void ReportBadMemory(const std::string& problem, bool keep_console);
+  // A report replaces the console, or with `keep_console` follows it.
+  void ShowReport(bool keep_console, const std::string& text);
   // Why a launch was refused: a box for the user's own launch, else the
   // notice and a console line.
   void Report(const std::string& text);
@@ -229,6 +254,10 @@ class ServerControl {
   // GUI thread.
   unsigned launch_no_ = 0;
   bool stop_pending_ = false;
+  // The user stopped or ended this launch's server (GUI thread).
+  bool end_asked_ = false;
+  int players_online_ = -1;
+  std::function<int()> unexpected_end_;
   bool port_said_ = false;                     // this launch's port-in-use notice
   LaunchOrigin origin_ = LaunchOrigin::kUser;  // of the launch being made
   std::atomic<long> reader_passes_{0};

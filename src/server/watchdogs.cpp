@@ -1,5 +1,6 @@
 #include "server/watchdogs.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/bytes.h"
@@ -77,6 +78,18 @@ void Watchdogs::ResetCrashGuard() {
   paused_ = false;
   ui_.SetText(settings_ui::kCrashRestartRunning, std::string(settings_ui::kCrashRestartRunningCaption));
   ui_.SetVisible(settings_ui::kCrashRestartRunning, settings_.Guard().crash_restart && crash_.Running());
+}
+
+int Watchdogs::OnUnexpectedEnd() {
+  if (paused_ || !crash_.Running()) return -1;
+  if (!relaunch_delay_.Running()) relaunch_delay_.Start();
+  const int limit = LaunchLimit();
+  const std::int64_t now = hooks_.now_ms ? hooks_.now_ms() : 0;
+  const auto recent =
+      std::count_if(launches_.begin(), launches_.end(), [now](std::int64_t at) { return now - at < kGuardWindowMs; });
+  // That relaunch pauses the guard instead, and says so then.
+  if (limit > 0 && recent >= limit) return -1;
+  return kRelaunchWaitMs / 1000;
 }
 
 void Watchdogs::CrashTick() {

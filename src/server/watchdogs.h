@@ -44,6 +44,10 @@ class Watchdogs {
   // a wait that leaves the window usable.
   void CrashTick();
   TickTimer& RelaunchDelay() { return relaunch_delay_; }
+  // A server ended that nobody asked to stop: while the watchdog is armed the
+  // wait before its relaunch begins now. The seconds until it, or -1 when
+  // none will come (the watchdog is off, or the guard will refuse it).
+  int OnUnexpectedEnd();
   // "重启机制" clicked: its new state.
   void OnCrashRestartToggled(bool on);
 

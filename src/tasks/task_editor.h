@@ -39,7 +39,7 @@ inline constexpr std::string_view kKindItems[] = {"一次性任务", "周期循�
 struct KindCaptions {
   std::string_view group, before, after;
 };
-inline constexpr KindCaptions kOneTimeCaptions = {"一次性任务时间设置", "本任务将于", "分钟  执行一次并只会执行一次。"};
+inline constexpr KindCaptions kOneTimeCaptions = {"一次性任务时间设置", "本任务将于", "分钟后执行一次并只会执行一次。"};
 inline constexpr KindCaptions kPeriodicCaptions = {"周期性任务时间设置", "任务将每隔",
                                                    "分钟  执行一次并周期性循环执行。"};
 inline constexpr KindCaptions kDailyCaptions = {"每天定时任务时间设置", "每天", "执行（24 小时制的时刻，如 04:00）。"};

@@ -1,5 +1,6 @@
 #include "tasks/task_store.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "base/bytes.h"
@@ -103,7 +104,12 @@ std::vector<std::string> TaskStore::TaskRows(const ini::Document& file, std::int
         kind_text += tasks::ClockTimeText(schedule->minute_of_day);
       }
     } else {
+      // The minutes left carry their unit, as the column also holds dates; a
+      // damaged value is shown as it is.
       left = file.Get(name, tasks::kTimeKey);
+      if (!left.empty() && std::all_of(left.begin(), left.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        left += " 分钟";
+      }
     }
     std::string row = Cell(name);
     row += '\t';

@@ -190,8 +190,9 @@ TEST_F(NightTest, ChatCarryingThePortLineHoldsNothingAndTheRealOneIsANotice) {
   ended();  // the crash
   EXPECT_TRUE(ui.notices.empty());
   UseCustomLine("text \"[12:00:00] [Server thread/WARN]: Perhaps a server is already running on that port?\\n\"");
-  driver.Advance(Watchdogs::kCrashPeriodMs + Watchdogs::kRelaunchWaitMs);
-  EXPECT_EQ(app.Server().Control().LaunchNumber(), 2u) << "relaunched by the watchdog's first tick and its wait";
+  // The wait begins at the crash, as its console line promises.
+  driver.Advance(Watchdogs::kRelaunchWaitMs);
+  EXPECT_EQ(app.Server().Control().LaunchNumber(), 2u) << "relaunched once the wait from the crash is over";
   ended();
   EXPECT_FALSE(box_opened);
   EXPECT_TRUE(ui.boxes.empty());
@@ -199,7 +200,7 @@ TEST_F(NightTest, ChatCarryingThePortLineHoldsNothingAndTheRealOneIsANotice) {
   EXPECT_EQ(ui.notices[0], kPortInUseMessage);
   EXPECT_NE(app.Server().Text().Snapshot().find(std::string(kPortInUseMessage)), std::string::npos);
   EXPECT_TRUE(app.Shared().crash_watchdog.Running());
-  driver.Advance(Watchdogs::kCrashPeriodMs + Watchdogs::kRelaunchWaitMs);
+  driver.Advance(Watchdogs::kRelaunchWaitMs);
   EXPECT_EQ(app.Server().Control().LaunchNumber(), 3u) << "and relaunches again";
   ended();
 }

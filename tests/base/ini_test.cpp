@@ -124,6 +124,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::string("\x01junk\n[S]\nz=\0\na=2\n", 19)},
                       WriteCase{"unclosed header is kept", "[S]\n[T\na=1\n", "S", "a", "2", "[S]\n[T\na=2\n"}));
 
+TEST(IniRemove, TakesOutEveryLineOfTheKeyInItsSectionOnly) {
+  struct Case {
+    const char* what;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"only its line", "[A]\r\nx=1\r\nk=2\r\ny=3\r\n", "[A]\r\nx=1\r\ny=3\r\n"},
+      {"names match without case, blanks ignored", "[ a ]\nK = 2\nkk=3\n", "[ a ]\nkk=3\n"},
+      {"a duplicate does not show through", "[A]\nk=1\nk=2\n", "[A]\n"},
+      {"other sections keep theirs", "[B]\nk=1\n[A]\nk=2\n", "[B]\nk=1\n[A]\n"},
+      {"a later section of the same name is not read, so stays", "[A]\nk=1\n[B]\n[A]\nk=2\n", "[A]\n[B]\n[A]\nk=2\n"},
+      {"a last line without its end", "[A]\nx=1\nk=2", "[A]\nx=1\n"},
+      {"nothing to remove", "[A]\nx=1\n", "[A]\nx=1\n"},
+      {"comments and values holding the key stay", "[A]\n;k=1\nx=k=2\n", "[A]\n;k=1\nx=k=2\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ini::RemoveKey(c.before, "A", "k"), c.after) << c.what;
+}
+
 TEST(IniStorable, RefusesWhatWouldBreakTheFile) {
   EXPECT_TRUE(ini::IsStorableValue("C:\\Program Files\\Java\\bin\\javaw.exe"));
   EXPECT_TRUE(ini::IsStorableValue(""));

@@ -218,7 +218,7 @@ TEST(SettingsPageTest, AResetThatCannotRemoveItsFileSaysSo) {
   };
   const Case cases[] = {
       {"vestrant.cfg", &SettingsPage::ResetSettings,
-       "初始化失败：无法删除开服器配置文件，请确认文件是否被占用。原有配置仍然有效。\r\n", 3},
+       "初始化失败：无法修改开服器配置文件，请确认文件是否被占用。原有配置仍然有效。\r\n", 3},
       {"VestrantRun.txt", &SettingsPage::ResetArguments,
        "初始化失败：无法删除自定义启动参数文件，请确认文件是否被占用。原有参数仍然有效。\r\n", 8},
   };
@@ -232,10 +232,12 @@ TEST(SettingsPageTest, AResetThatCannotRemoveItsFileSaysSo) {
     p.pages.Show(c.page_after);
     p.ui.SetText("编辑j", "/j");
     p.ui.SetText("参数", "custom");
+    const bool asks = c.reset == &SettingsPage::ResetSettings;
+    if (asks) p.ui.answers = {mb::kIdYes};
     (p.page.*c.reset)();
-    ASSERT_EQ(p.ui.boxes.size(), 1u);
-    EXPECT_EQ(p.ui.boxes[0].text, c.failure + p.run.File(c.file));
-    EXPECT_EQ(p.ui.boxes[0].flags, mb::kOk | mb::kIconError);
+    ASSERT_EQ(p.ui.boxes.size(), asks ? 2u : 1u);
+    EXPECT_EQ(p.ui.boxes.back().text, c.failure + p.run.File(c.file));
+    EXPECT_EQ(p.ui.boxes.back().flags, mb::kOk | mb::kIconError);
     EXPECT_TRUE(p.ui.notices.empty());
     EXPECT_EQ(p.ui.Text("编辑j"), "/j");
     EXPECT_EQ(p.ui.Text("参数"), "custom");
@@ -282,20 +284,21 @@ TEST(SettingsPageTest, ArgumentsPageKeepsTheFilesBytes) {
     EXPECT_EQ(p.ui.notices, std::vector<std::string>{"保存正常。"});
     EXPECT_EQ(ReadFile(p.settings.CustomArgsPath()), c.after);
   }
-  // With no file, the confirmed template is stored.
+  // With no file the box is empty: confirmed as it is, no custom line is stored.
   Page p;
   p.page.ViewArguments();
   p.page.ConfirmArguments();
-  EXPECT_EQ(ReadFile(p.settings.CustomArgsPath()), CustomArgsTemplate(p.settings));
+  EXPECT_FALSE(platform::PathExists(p.settings.CustomArgsPath()));
   EXPECT_EQ(p.ui.CurrentIndex("主要"), 3);
 }
 
-TEST(SettingsPageTest, ViewArgumentsShowsTheSavedTextOrTheTemplate) {
+TEST(SettingsPageTest, ViewArgumentsShowsTheSavedTextWithTheTemplateAsItsHint) {
   {
     Page p;
     p.page.ViewArguments();
     EXPECT_EQ(p.ui.CurrentIndex("主要"), 8);
-    EXPECT_EQ(p.ui.Text("参数"),
+    EXPECT_EQ(p.ui.Text("参数"), "");
+    EXPECT_EQ(p.ui.Placeholder(ControlId{"参数"}),
               "\"<Java路径>\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar <服务端名.jar>");
     EXPECT_FALSE(p.settings.FileExists());
     EXPECT_FALSE(platform::PathExists(p.settings.CustomArgsPath()));
@@ -307,7 +310,7 @@ TEST(SettingsPageTest, ViewArgumentsShowsTheSavedTextOrTheTemplate) {
     ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kXmx1, "4096"));
     ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kXmx2, "2048"));
     p.page.ViewArguments();
-    EXPECT_EQ(p.ui.Text("参数"),
+    EXPECT_EQ(p.ui.Placeholder(ControlId{"参数"}),
               "\"/j/bin/java\" -Xms2048M -Xmx4096M -Djline.terminal=jline.UnsupportedTerminal -jar paper.jar");
   }
   {
@@ -315,7 +318,7 @@ TEST(SettingsPageTest, ViewArgumentsShowsTheSavedTextOrTheTemplate) {
     Page p;
     p.settings.Launch().java = "/in/memory/java";
     p.page.ViewArguments();
-    EXPECT_EQ(p.ui.Text("参数"),
+    EXPECT_EQ(p.ui.Placeholder(ControlId{"参数"}),
               "\"\" -Xms512M -Xmx1024M -Djline.terminal=jline.UnsupportedTerminal -jar <服务端名.jar>");
   }
   {
@@ -359,25 +362,61 @@ TEST(SettingsPageTest, ConfirmThatFailsStaysOnThePage) {
   EXPECT_EQ(p.ui.CurrentIndex("主要"), 8);
 }
 
-TEST(SettingsPageTest, ResetSettingsDeletesTheFileAndFillsDefaults) {
+TEST(SettingsPageTest, ResetSettingsAsksThenResetsTheLaunchGroupAndKeepsTheRest) {
   Page p;
-  ASSERT_TRUE(p.settings.WriteSetting(cfg::kMain, cfg::kJava, "/j"));
+  // The launch group's keys, and keys of other pages and of none.
+  const std::vector<std::pair<SettingKey, const char*>> reset = {
+      {setting::kJava, "/j"},         {setting::kName, "s.jar"},   {setting::kMaxMemory, "4096"},
+      {setting::kMinMemory, "2048"},  {setting::kAutoStart, "T"},  {setting::kOutEncoding, "UTF-8"},
+      {setting::kInEncoding, "ANSI"}, {setting::kJavaPinned, "T"},
+  };
+  const std::vector<std::pair<SettingKey, const char*>> kept = {
+      {setting::kCrashRestart, "T"},
+      {setting::kPlayerList, "F"},
+      {setting::kLaunchLimit, "3"},
+      {setting::kAlarmOn, "T"},
+      {setting::kAlarmThreshold, "300"},
+      {setting::kAlarmAction, "NORes"},
+      {SettingKey{"VestrantTools", "IpPage", ""}, "http://127.0.0.1:1/ip"},
+      {SettingKey{"VestrantTools", "PingHost", ""}, "127.0.0.1"},
+      {SettingKey{"VestrantMail", "Host", ""}, "127.0.0.1"},
+      {SettingKey{"VestrantMail", "Port", ""}, "2525"},
+      {SettingKey{"VestrantMail", "Account", ""}, "me"},
+  };
+  for (const auto& [key, value] : reset) ASSERT_TRUE(p.settings.Write(key, value));
+  for (const auto& [key, value] : kept) ASSERT_TRUE(p.settings.Write(key, value));
   ASSERT_TRUE(p.settings.WriteCustomArgs("custom"));
   p.settings.LoadLaunchConfig();
   p.ui.SetText("编辑d", "s.jar");
   p.ui.SetText("编辑j", "/j");
   p.ui.SetChecked("重启机制", true);
   p.ui.SetCurrentIndex("输出编码组合框", 1);
+
+  const std::string question =
+      "初始化将把开服设置恢复为默认值：java路径、服务端文件名、最大内存、最小内存、开启自启、控制台输出编码、"
+      "指令输入编码。\r\n其余设置保持不变，包括守护机制和只能在 vestrant.cfg 中修改的设置。\r\n确定要初始化吗？";
+  p.ui.answers = {mb::kIdNo};
   p.page.ResetSettings();
-  EXPECT_FALSE(p.settings.FileExists());
+  ASSERT_EQ(p.ui.boxes.size(), 1u);
+  EXPECT_EQ(p.ui.boxes[0].text, question);
+  EXPECT_EQ(p.ui.boxes[0].flags, mb::kYesNo | mb::kIconQuestion | mb::kDefaultButton2) << "否 is the default";
+  EXPECT_EQ(p.settings.Read(setting::kJava), "/j") << "no: nothing changes";
+  EXPECT_EQ(p.ui.Text("编辑d"), "s.jar");
+  EXPECT_TRUE(p.ui.notices.empty());
+
+  p.ui.boxes.clear();
+  p.ui.answers = {mb::kIdYes};
+  p.page.ResetSettings();
+  for (const auto& [key, value] : reset) EXPECT_EQ(p.settings.Read(key), key.fallback) << key.key;
+  for (const auto& [key, value] : kept) EXPECT_EQ(p.settings.Read(key), value) << key.key;
   EXPECT_EQ(p.settings.Launch().java, "");
   EXPECT_EQ(p.ui.Text("编辑d"), "");
   EXPECT_EQ(p.ui.Text("编辑j"), "");
   EXPECT_EQ(p.ui.Text("最小内存"), "512");
   EXPECT_EQ(p.ui.Text("最大内存"), "1024");
   EXPECT_EQ(p.ui.Text("显示"), "       欢迎使用！Vestrant开服器！");
-  EXPECT_EQ(p.ui.notices, std::vector<std::string>{"OK！已将开服器配置删除了啦！"});
-  EXPECT_TRUE(p.ui.boxes.empty());
+  EXPECT_EQ(p.ui.notices, std::vector<std::string>{"OK！已将开服设置恢复为默认值啦！"});
+  EXPECT_EQ(p.ui.boxes.size(), 1u) << "the question only";
   EXPECT_EQ(p.ui.CurrentIndex("输出编码组合框"), 0);
   EXPECT_EQ(p.encodings_applied, 1);
   EXPECT_TRUE(p.ui.IsChecked("重启机制"));  // left as it is on screen

@@ -73,15 +73,18 @@ TEST(SettingsTest, ValueWithLineBreakIsRefused) {
   EXPECT_EQ(s.ReadSetting(cfg::kMain, cfg::kXmx1, "none"), "none");
 }
 
-TEST(SettingsTest, ResetsDeleteTheirFileOnly) {
+TEST(SettingsTest, ResetsTouchTheirOwnFileOnly) {
   TempDir dir;
   Settings s{RunDir(dir.Path())};
+  EXPECT_TRUE(s.ResetSettings()) << "no file: nothing to reset";
+  EXPECT_FALSE(s.FileExists());
   ASSERT_TRUE(s.WriteSetting(cfg::kMain, cfg::kJava, "/j"));
   ASSERT_TRUE(s.WriteSetting(cfg::kMain, cfg::kXmx1, "4096"));
   ASSERT_TRUE(s.WriteCustomArgs("custom"));
   s.LoadLaunchConfig();
   EXPECT_TRUE(s.ResetSettings());
-  EXPECT_FALSE(s.FileExists());
+  EXPECT_EQ(s.Read(setting::kJava), "");
+  EXPECT_EQ(s.Read(setting::kMaxMemory), "1024");
   EXPECT_EQ(s.Launch().java, "");
   EXPECT_EQ(s.Launch().xmx1, "1024");
   EXPECT_EQ(s.Launch().xmx2, "512");

@@ -387,9 +387,12 @@ TEST(StartupTest, AutoCheckWithoutSettingsFindsJavaAndJar) {
       {1000, " - java文件路径：/opt/jdk/bin/java\r\n"},
       {1000, "服务端目录里找到jar格式文件：server.jar"},
       {3000, "java路径：\r\n服务端文件名：server.jar\r\n内存：512 - 1024\r\n准备完毕！正在自动打开控制面板..."},
+      // Once the console is open, the summary stays without saying it opens.
+      {5000, "java路径：\r\n服务端文件名：server.jar\r\n内存：512 - 1024"},
       {5000,
        "java路径：/opt/jdk/bin/java\r\n服务端文件名：server.jar\r\n内存：512 - "
        "1024\r\n准备完毕！正在自动打开控制台！\r\n"},
+      {7000, "java路径：/opt/jdk/bin/java\r\n服务端文件名：server.jar\r\n内存：512 - 1024"},
   };
   EXPECT_EQ(env.ui.home, expected);
   EXPECT_EQ(env.console_switches, (std::vector<std::int64_t>{5000, 7000}));
@@ -412,7 +415,8 @@ TEST(StartupTest, AutoCheckWithCompleteSettingsOpensTheConsole) {
   EXPECT_EQ(
       env.ui.home,
       (std::vector<Shown>{
-          {0, "java路径：/j/java\r\n服务端文件名：s.jar\r\n内存：512 - 1024\r\n准备完毕！！正在自动打开控制面板！"}}));
+          {0, "java路径：/j/java\r\n服务端文件名：s.jar\r\n内存：512 - 1024\r\n准备完毕！！正在自动打开控制面板！"},
+          {2000, "java路径：/j/java\r\n服务端文件名：s.jar\r\n内存：512 - 1024"}}));
   EXPECT_EQ(env.console_switches, std::vector<std::int64_t>{2000});
   EXPECT_EQ(env.clock.Sleeps(), std::vector<int>{2000});
   EXPECT_EQ(env.ui.Text("编辑d"), "s.jar");
@@ -427,6 +431,7 @@ TEST(StartupTest, AutoCheckWithoutAJarNameEndsWithTheMissingNameText) {
   EXPECT_EQ(env.ui.home,
             (std::vector<Shown>{
                 {0, "java路径：/j/java\r\n服务端文件名：\r\n内存：512 - 1024\r\n准备完毕！！正在自动打开控制面板！"},
+                {2000, "java路径：/j/java\r\n服务端文件名：\r\n内存：512 - 1024"},
                 {2000, kSearching},
                 {3000, kJarNameNotSet}}));
   EXPECT_EQ(env.Get(cfg::kName), "");
@@ -443,6 +448,7 @@ TEST(StartupTest, AutoCheckWithNothingFoundAsksForJava) {
                 {0, kSearching},
                 {1000, kNoJava},
                 {2000, "java路径：\r\n服务端文件名：\r\n内存：512 - 1024\r\n准备完毕！正在自动打开控制台！\r\n"},
+                {4000, "java路径：\r\n服务端文件名：\r\n内存：512 - 1024"},
                 {4000, kNoJarName},
                 {4000, kNoJava}}));
   EXPECT_EQ(env.ui.notices, std::vector<std::string>{"没有找到您电脑上的java！"});

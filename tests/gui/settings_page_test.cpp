@@ -30,7 +30,7 @@ T* Find(QWidget& window, const char16_t* name) {
   return w;
 }
 
-TEST(SettingsPageGuiTest, EditSaveAndKeepTheArgumentTemplate) {
+TEST(SettingsPageGuiTest, EditSaveAndTheArgumentTemplateAsHint) {
   TempDir dir;
   WriteFile(dir.File("paper-1.20.jar"), "jar");
   MainWindow window(dir.Path());
@@ -84,10 +84,18 @@ TEST(SettingsPageGuiTest, EditSaveAndKeepTheArgumentTemplate) {
   ASSERT_NE(args, nullptr);
   const QString expected = QStringLiteral(
       "\"/opt/jdk/bin/java\" -Xms2048M -Xmx4096M -Djline.terminal=jline.UnsupportedTerminal -jar paper-1.20.jar");
-  EXPECT_EQ(args->toPlainText(), expected);
+  // The template is the empty box's grey hint: confirmed as it opens, no custom line is kept.
+  EXPECT_EQ(args->toPlainText(), QString());
+  EXPECT_EQ(args->placeholderText(), expected);
+  window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/custom_arguments.png"));
+  Find<QPushButton>(window, u"按钮15")->click();
+  EXPECT_FALSE(platform::PathExists(dir.File("VestrantRun.txt")));
+  EXPECT_EQ(pages->currentIndex(), 3);
+  // A line typed into it is.
+  Find<QPushButton>(window, u"按19")->click();
+  args->setPlainText(expected);
   Find<QPushButton>(window, u"按钮15")->click();
   EXPECT_EQ(ReadFile(dir.File("VestrantRun.txt")), expected.toStdString());
-  EXPECT_EQ(pages->currentIndex(), 3);
 
   Find<QPushButton>(window, u"按19")->click();
   Find<QPushButton>(window, u"按钮18")->click();

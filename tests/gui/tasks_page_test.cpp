@@ -128,7 +128,7 @@ TEST(TasksPageTest, ListViewColumnsTimerAndNavigationRefresh) {
 
   // A tick while the page shows brings the new countdown into view.
   window.App().Tasks().Tasks().Scheduler().Timer().Tick();
-  EXPECT_EQ(list->topLevelItem(0)->text(2), u"14"_qs);
+  EXPECT_EQ(list->topLevelItem(0)->text(2), u"14 分钟"_qs);
 }
 
 TEST(TasksPageTest, NewTaskIsSavedFromThePageAndListed) {
@@ -157,6 +157,9 @@ TEST(TasksPageTest, NewTaskIsSavedFromThePageAndListed) {
   auto* kind = Find<QComboBox>(window, u"任务属性");
   auto* group = Find<QGroupBox>(window, u"T1");
   EXPECT_EQ(group->title(), u"一次性任务时间设置"_qs);
+  EXPECT_EQ(kind->itemText(0), u"一次性任务"_qs);
+  EXPECT_EQ(Find<QLabel>(window, u"T1后标签")->text(), u"分钟后执行一次并只会执行一次。"_qs);
+  window.grab().save(QStringLiteral(VESTRANT_BINARY_DIR "/task_editor.png"));
   kind->setCurrentIndex(1);
   EXPECT_EQ(group->title(), u"周期性任务时间设置"_qs);
   EXPECT_EQ(Find<QLabel>(window, u"T1前标签")->text(), u"任务将每隔"_qs);

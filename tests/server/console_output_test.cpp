@@ -144,7 +144,7 @@ struct ExpectedRule {
 constexpr ExpectedRule kExpectedRules[] = {
     {1, " Starting minecraft server version ", "启动Minecraft服务器版本："},
     {2, ">", ">\r\n"},
-    {3, " Default game type", "默认的游戏类型："},
+    {3, " Default game type: ", "默认的游戏类型："},
     {4, "Done", "【已正常启动】服务器已正常开启.控制台回显正常.开服："},
     {5, "INFO", "信息"},
     {6, "WARN", "警告"},

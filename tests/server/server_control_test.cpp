@@ -173,7 +173,7 @@ TEST_F(ServerControlTest, CustomLineIsUsedWholeAndOutputShown) {
                             "正在启动服务器,如果长期无响应请重新启动服务器或确认自定义参数......\r\n",
                         0),
             0u);
-  EXPECT_TRUE(shown.ends_with("started ok\r\n")) << shown;
+  EXPECT_TRUE(shown.ends_with("started ok\r\n" + UnexpectedEndText(0, -1))) << shown;
   EXPECT_EQ(ui.Text("状态"), kStatusStopped);
 }
 
@@ -323,7 +323,7 @@ TEST_F(ServerControlTest, TheLineFilterSeesEachLineAndDropsWhatItRefuses) {
   EXPECT_EQ(text.Snapshot().find("[last]"), std::string::npos);
 }
 
-TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {
+TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndDisarmsTheWatchdog) {
   const std::string in = dir.File("stdin.txt");
   UseCustomLine("echo \"" + in + "\"");
   control.Launch();
@@ -334,7 +334,8 @@ TEST_F(ServerControlTest, StopSendsStopClearsPlayersAndFollowsWatchdogRule) {
   EXPECT_EQ(ui.Text("状态"), kStatusStopped);
   EXPECT_TRUE(ui.Items("列表框1").empty());
   EXPECT_TRUE(ui.IsEnabled("开服"));
-  EXPECT_EQ(crash.Interval(), 3000);
+  EXPECT_FALSE(crash.Running()) << "a stop the user asked for stays stopped";
+  EXPECT_FALSE(ui.IsVisible("自动崩溃启动"));
   ASSERT_TRUE(WaitStopped());
   EXPECT_EQ(ReadFile(in), "stop\r\n");
 }
@@ -395,9 +396,13 @@ TEST_F(ServerControlTest, PortInUseIsANoticeNotABoxAndBringsButtonsBack) {
   ASSERT_TRUE(PumpUntil([&] { return !ui.notices.empty(); }));
   EXPECT_EQ(ui.notices[0], kPortInUseMessage);
   EXPECT_TRUE(ui.boxes.empty()) << "the server's output opens no box";
-  EXPECT_TRUE(ui.IsEnabled("关服"));
+  // 关服 too while it runs, but this server may have ended by now, which
+  // turns 关服 off; 开服 is on either way.
+  EXPECT_TRUE(ui.IsEnabled("开服"));
   ASSERT_TRUE(WaitStopped());
   control.JoinWorkers();
+  poster.Drain();
+  EXPECT_FALSE(ui.IsEnabled("关服")) << "nothing is left to stop once it ended";
   EXPECT_NE(text.Snapshot().find("服务器端口或ip冲突"), std::string::npos);
   EXPECT_NE(text.Snapshot().find(std::string(kPortInUseMessage)), std::string::npos) << "said in 信息EX too";
 }

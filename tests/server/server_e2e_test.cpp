@@ -141,7 +141,7 @@ TEST_F(ServerEndToEnd, BusyPortGivesItsMessage) {
   EXPECT_EQ(ui.notices[0], kPortInUseMessage);
   EXPECT_TRUE(ui.boxes.empty());
   ASSERT_TRUE(Stopped());
-  EXPECT_TRUE(ui.IsEnabled("关服"));
+  EXPECT_FALSE(ui.IsEnabled("关服")) << "nothing is left to stop";
 }
 
 TEST_F(ServerEndToEnd, CustomLineIsUsedWhole) {

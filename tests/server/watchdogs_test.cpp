@@ -197,6 +197,26 @@ TEST_F(WatchdogsTest, GuardCountsOnlyTheLastTenMinutesAndAManualStartResetsIt) {
   EXPECT_TRUE(dogs.AutomaticLaunch());
 }
 
+TEST_F(WatchdogsTest, AnUnaskedEndStartsTheWaitOnlyWhileArmedAndPromisesOnlyWhatComes) {
+  running = false;
+  EXPECT_EQ(dogs.OnUnexpectedEnd(), -1) << "the watchdog is off";
+  EXPECT_FALSE(dogs.RelaunchDelay().Running());
+
+  crash.Start();
+  ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kLaunchLimit, "2"));
+  // Two relaunches are promised and come; the third would pause the guard instead.
+  for (int promised : {3, 3, -1}) {
+    EXPECT_EQ(dogs.OnUnexpectedEnd(), promised);
+    ASSERT_TRUE(dogs.RelaunchDelay().Running());
+    const int before = launches;
+    dogs.RelaunchDelay().Tick();
+    EXPECT_EQ(launches - before, promised < 0 ? 0 : 1);
+  }
+  EXPECT_TRUE(dogs.CrashGuardPaused());
+  EXPECT_EQ(dogs.OnUnexpectedEnd(), -1);
+  EXPECT_FALSE(dogs.RelaunchDelay().Running());
+}
+
 TEST_F(WatchdogsTest, LaunchesThatWaitForABackupAreNotCountedTillTheyHappen) {
   TimerRegistry own_timers;
   TickTimer own_crash{"重启机制时钟", Watchdogs::kCrashPeriodMs};

@@ -180,7 +180,7 @@ TEST(TaskEditorTest, SaveAppendsTheTaskAndItsKeysInOrder) {
   EXPECT_EQ(f.ui.notices, std::vector<std::string>{"保存完毕。"});
   EXPECT_EQ(f.ui.CurrentIndex("主要"), 7);
   ASSERT_EQ(f.ui.Items("超级列表框1").size(), 2u);
-  EXPECT_EQ(f.ui.Items("超级列表框1")[1], "9\t执行指令:say 你好\t30\t周期性任务\t每半小时");
+  EXPECT_EQ(f.ui.Items("超级列表框1")[1], "9\t执行指令:say 你好\t30 分钟\t周期性任务\t每半小时");
 
   f.editor.OpenNew();
   EXPECT_EQ(f.ui.Text("任务名字"), "10");
@@ -221,9 +221,9 @@ TEST(TaskEditorTest, KindSetsTheCaptionsOfTheTimeBox) {
     const char* after;
   };
   const Case cases[] = {
-      {0, "一次性任务时间设置", "本任务将于", "分钟  执行一次并只会执行一次。"},
+      {0, "一次性任务时间设置", "本任务将于", "分钟后执行一次并只会执行一次。"},
       {1, "周期性任务时间设置", "任务将每隔", "分钟  执行一次并周期性循环执行。"},
-      {0, "一次性任务时间设置", "本任务将于", "分钟  执行一次并只会执行一次。"},
+      {0, "一次性任务时间设置", "本任务将于", "分钟后执行一次并只会执行一次。"},
   };
   EditorFixture f;
   for (const Case& c : cases) {

@@ -56,7 +56,7 @@ TEST(TaskSchedulerTest, BackupStopAndRestartGoThroughTheirActions) {
   EXPECT_EQ(f.Key("1", "Time"), "60") << "a periodic backup starts its count again";
   EXPECT_EQ(f.List(), "1" + kSep) << "the one-time tasks have run";
   f.list.RefreshTaskList();
-  EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"1\t备份世界（打包存档到备份目录）\t60\t周期性任务\t"});
+  EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"1\t备份世界（打包存档到备份目录）\t60 分钟\t周期性任务\t"});
 }
 
 TEST(TaskSchedulerTest, PeriodicTaskCountsDownRunsAndStartsAgain) {
@@ -176,7 +176,7 @@ TEST(TaskSchedulerTest, ListIsRefreshedOnlyWhileTheTaskPageShows) {
     f.scheduler.Tick();
     EXPECT_EQ(f.store.TaskNames(), std::vector<std::string>{"1"});
     if (page == 7) {
-      EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"1\t执行指令:list\t4\t周期性任务\t"});
+      EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"1\t执行指令:list\t4 分钟\t周期性任务\t"});
     } else {
       EXPECT_EQ(f.ui.Items("超级列表框1"), std::vector<std::string>{"stale"});
     }

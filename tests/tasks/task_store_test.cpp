@@ -57,12 +57,12 @@ TEST(TaskListTest, RowsShowEveryTaskInListOrder) {
   f.list.RefreshTaskList();
   EXPECT_EQ(f.ui.Items("超级列表框1"),
             (std::vector<std::string>{
-                "3\t执行指令:say hi\t5\t一次性任务\t早上好",
-                "4\t开启服务器（自定义参数或自动参数,必须先确认服务器被关闭）\t60\t周期性任务\t",
-                "5\t关闭服务器（将向控制台发送stop）\t1\t一次性任务\t",
-                "6\t重启服务器(自动关服再重启,切勿开启自动重启机制)\t0\t周期性任务\t备注",
-                "7\t执行指令:空\t2\t一次性任务\t",  // missing keys
-                "8\t执行指令:list\tx\t\t",          // GN not a number: a send task
+                "3\t执行指令:say hi\t5 分钟\t一次性任务\t早上好",
+                "4\t开启服务器（自定义参数或自动参数,必须先确认服务器被关闭）\t60 分钟\t周期性任务\t",
+                "5\t关闭服务器（将向控制台发送stop）\t1 分钟\t一次性任务\t",
+                "6\t重启服务器(自动关服再重启,切勿开启自动重启机制)\t0 分钟\t周期性任务\t备注",
+                "7\t执行指令:空\t2 分钟\t一次性任务\t",  // missing keys
+                "8\t执行指令:list\tx\t\t",               // GN not a number: a send task
             }));
 }
 

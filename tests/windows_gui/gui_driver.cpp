@@ -997,9 +997,28 @@ void TestMissingJarWithCrashRestart() {
   Check(WaitFor([] { return Enabled("关服") && Contains(TextOf("信息EX"), "服务器已正常开启"); }, kLongWaitMs,
                 "the server's start-up"),
         "the server runs with the crash watchdog armed");
-  // The jar goes while it runs; every launch reads the settings again.
-  ::WritePrivateProfileStringA("Vestrant", "name", "missing.jar", cfg.c_str());
+  // A stop the user asks for stays, past the watchdog's period and its wait.
   Click(Find("关服"));
+  Check(WaitFor([] { return Enabled("开服") && !Enabled("关服") && !Enabled("强关"); }, kLongWaitMs,
+                "the server to stop"),
+        "关服 with 重启机制 on stops it; 关服 and 强关 disabled again");
+  ::Sleep(8000);
+  Check(Enabled("开服") && !Enabled("关服") && Contains(TextOf("信息EX"), "服务器已关闭。"),
+        "8 s later it is still stopped, and 信息EX says so");
+  Click(Find("开服"));
+  Check(WaitFor([] { return Enabled("关服") && Contains(TextOf("信息EX"), "服务器已正常开启"); }, kLongWaitMs,
+                "the server's start-up"),
+        "开服 starts it again");
+  // The jar goes while it runs; every launch reads the settings again. A
+  // server the user stops stays stopped: this one dies unasked.
+  ::WritePrivateProfileStringA("Vestrant", "name", "missing.jar", cfg.c_str());
+  HWND command = Find("命令框");
+  ::PostMessageA(command, WM_SETFOCUS, 0, 0);
+  SetText(command, "test-crash");
+  ::PostMessageA(command, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  Check(WaitFor([] { return Contains(TextOf("信息EX"), "服务器意外退出（退出代码 3），3 秒后自动重启。"); },
+                kLongWaitMs, "the crash's line"),
+        "the crash is said in 信息EX with its exit code and the relaunch's wait");
   HWND notice = nullptr;
   Check(WaitFor(
             [&] {

@@ -1,7 +1,7 @@
 // A Windows stand-in for the Java test server, for the front-end tests under
 // Wine: prints the start-up lines of a 1.7.10 server, answers "say X" and
 // "list", and on "stop" (or the end of its input) prints the stopping lines
-// and exits. Every line it reads is appended to standin.log in its working
+// and exits ("test-crash": exits with code 3 at once). Every line it reads is appended to standin.log in its working
 // directory, so a test can see what reached the server. While the test has
 // left standin-players.txt there, it answers "vestrantplayerlist" as the
 // companion plugin does: silently, with that text in the plugin's file.
@@ -104,6 +104,8 @@ int main() {
         StopLines(true);
         return 0;
       }
+      // Dies at once, unasked: what the crash watchdog is for.
+      if (line == "test-crash") return 3;
       if (line.rfind("say ", 0) == 0) {
         Info("[Server] " + line.substr(4));
       } else if (line == "list") {

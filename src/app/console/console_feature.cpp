@@ -72,10 +72,10 @@ ConsoleFeature::ConsoleFeature(AppServices& app) : app_(app), text_(app.GetUi(),
 
 bool ConsoleFeature::BackupRunning() const { return backup_ && backup_->IsRunning(); }
 
-void ConsoleFeature::Launch(LaunchOrigin origin) {
+void ConsoleFeature::Launch(LaunchOrigin origin, bool keep_console) {
   if (exiting_) return;
-  if (LaunchWaits([this, origin] { Launch(origin); })) return;
-  control_->Launch(origin);
+  if (LaunchWaits([this, origin, keep_console] { Launch(origin, keep_console); })) return;
+  control_->Launch(origin, keep_console);
   for (const auto& fn : on_launched_) fn();
 }
 

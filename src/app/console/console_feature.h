@@ -34,7 +34,8 @@ class ConsoleFeature {
   // The launch routine: refused once the exit has begun; while a backup
   // archives the world of a stopped server it waits for the backup. Unless
   // the user asked for it, a refusal is said in the notice, never in a box.
-  void Launch(LaunchOrigin origin = LaunchOrigin::kAutomatic);
+  // `keep_console`: as ServerControl::Launch.
+  void Launch(LaunchOrigin origin = LaunchOrigin::kAutomatic, bool keep_console = false);
   // Whether a launch has to wait for a running backup; if so `then` runs
   // once it has ended (the console says both). One launch waits at a time:
   // while it does, a further request joins it and its `then` is dropped.

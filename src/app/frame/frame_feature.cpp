@@ -75,8 +75,11 @@ void FrameFeature::Describe(DescriptionBuilder& b, FrameFeature* self) {
   b.Add(K::kWindow, kAboutWindow, kMainWindow, {0, 0, 420, 220}, "关于程序");
   b.Caption(kAboutWindow, {24, 20, 372, 32}, "Vestrant 开服器 5.4").role = R::kDisplay;
   ControlSpec& text = b.Caption(kAboutWindow, {24, 60, 372, 90},
-                                "Minecraft（Java 版）服务器管理工具：启动与停止服务器、控制台、"
-                                "计划任务、自动重启、内存警报、server.properties 编辑与在线玩家管理。",
+                                // Broken where the list allows: wrapped by the box, a word would split.
+                                "Minecraft（Java 版）服务器管理工具：\r\n"
+                                "启动与停止服务器、控制台、计划任务、\r\n"
+                                "自动重启、内存警报、server.properties 编辑\r\n"
+                                "与在线玩家管理。",
                                 Align::kTopLeft);
   text.word_wrap = true;
   b.Add(K::kButton, kAboutOk, kAboutWindow, {296, 168, 100, 32}, "确定").on.click = [self] {

@@ -18,7 +18,8 @@ PlayersFeature::PlayersFeature(AppServices& app, ToolsFeature& tools)
                     [&app] { return app.Server().Control().StatusRunning() && !app.Server().Control().StopPending(); },
                 .send_query = [&app](std::string_view t) { app.Server().Control().SendQuery(t); },
                 .post = [&app](std::function<void()> task) { app.GetPoster().Post(std::move(task)); },
-                .run_off_gui = [this](std::function<void()> task) { readers_.Spawn(std::move(task)); }}) {
+                .run_off_gui = [this](std::function<void()> task) { readers_.Spawn(std::move(task)); },
+                .count_shown = [&app](int count) { app.Server().Control().SetPlayersOnline(count); }}) {
   app.Server().Control().FilterLines(list_.LineFilter());
 }
 

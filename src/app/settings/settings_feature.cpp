@@ -8,6 +8,8 @@
 #include "app/players/players_feature.h"
 #include "app/tasks/tasks_feature.h"
 #include "config/settings_controls.h"
+#include "server/console_output.h"
+#include "server/server_control.h"
 
 namespace vestrant {
 
@@ -50,6 +52,11 @@ void SettingsFeature::Describe(DescriptionBuilder& b, SettingsFeature* self) {
   display.role = R::kDisplay;
   display.align = Align::kTopLeft;
   display.word_wrap = true;
+
+  ControlSpec& state =
+      b.Add(K::kLabel, s::kServerState, kHomePage, {200, 350, 400, 56}, HomeStateText(kStatusStopped, -1));
+  state.role = R::kDisplay;
+  state.align = Align::kCenter;
 
   ControlSpec& run = b.Add(K::kLabel, s::kRunTile, kHomePage, {24, 350, 160, 56}, "运行");
   run.role = R::kTile;

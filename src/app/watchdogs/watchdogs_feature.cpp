@@ -19,7 +19,8 @@ WatchdogsFeature::WatchdogsFeature(AppServices& app)
           app.Shared().restart_once,
           Watchdogs::Hooks{
               .is_running = [&app] { return app.Server().Running(); },
-              .launch = [&app] { app.Server().Launch(); },
+              // A relaunch keeps the console: the last run's lines are the evidence.
+              .launch = [&app] { app.Server().Launch(LaunchOrigin::kAutomatic, true); },
               .send = [&app](std::string_view t) { app.Server().Send(t); },
               .free_memory_mb = [] { return platform::FreePhysicalMemoryMb(); },
               .stop_pending = [&app] { return app.Server().Control().StopPending() || app.Server().StopWaiting(); },
@@ -38,6 +39,7 @@ WatchdogsFeature::WatchdogsFeature(AppServices& app)
   });
   // A launch the user asked for starts the crash-loop count again.
   app.Server().OnLaunchAsked([this] { watchdogs_.ResetCrashGuard(); });
+  app.Server().Control().OnUnexpectedEnd([this] { return watchdogs_.OnUnexpectedEnd(); });
 }
 
 void WatchdogsFeature::Describe(DescriptionBuilder& b, WatchdogsFeature* self) {

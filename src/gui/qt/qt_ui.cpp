@@ -183,6 +183,12 @@ void QtUi::SetWidth(ControlId control, int width) {
   if (QWidget* w = Find(control)) w->resize(width, w->height());
 }
 
+void QtUi::SetPlaceholder(ControlId control, const std::string& text) {
+  QWidget* w = Find(control);
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlaceholderText(FromBytes(text));
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setPlaceholderText(FromBytes(text));
+}
+
 void QtUi::SetFillColor(ControlId control, Rgb colour) {
   QWidget* w = Find(control);
   if (!w) return;

@@ -34,6 +34,7 @@ class QtUi final : public Ui {
   int CurrentIndex(ControlId control) const override;
   void SetWidth(ControlId control, int width) override;
   void SetFillColor(ControlId control, Rgb colour) override;
+  void SetPlaceholder(ControlId control, const std::string& text) override;
   void SetItems(ControlId control, const std::vector<std::string>& items) override;
   std::vector<std::string> Items(ControlId control) const override;
   void SetSeries(ControlId chart, const ChartSeries& series) override;

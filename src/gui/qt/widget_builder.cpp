@@ -193,10 +193,14 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
     }
     case ControlKind::kButton:
       return new QPushButton(caption, parent);
-    case ControlKind::kEdit:
-      return new QLineEdit(caption, parent);
+    case ControlKind::kEdit: {
+      auto* e = new QLineEdit(caption, parent);
+      e->setPlaceholderText(FromBytes(c.placeholder));
+      return e;
+    }
     case ControlKind::kTextBox: {
       auto* e = new QPlainTextEdit(caption, parent);
+      e->setPlaceholderText(FromBytes(c.placeholder));
       e->setReadOnly(c.read_only);
       if (c.read_only) e->setUndoRedoEnabled(false);
       if (c.unwrapped) e->setLineWrapMode(QPlainTextEdit::NoWrap);

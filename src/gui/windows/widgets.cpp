@@ -291,6 +291,23 @@ int KeyOf(WPARAM vk) {
   }
 }
 
+// The grey hint over an empty edit box, where its text would start. Drawn
+// here for both kinds: the system's cue banner knows no multi-line box.
+void PaintPlaceholder(HWND hwnd, const Control& c) {
+  if (c.placeholder.empty() || ::GetWindowTextLengthA(hwnd) > 0) return;
+  HDC dc = ::GetDC(hwnd);
+  RECT r{};
+  ::SendMessageA(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageA(hwnd, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kGrey);
+  const UINT format = c.kind == ControlKind::kTextBox ? DT_WORDBREAK | DT_NOPREFIX : DT_SINGLELINE | DT_NOPREFIX;
+  ::DrawTextA(dc, c.placeholder.c_str(), -1, &r, format);
+  if (old) ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+}
+
 // A single-line edit draws its line at the top of its client area: the area
 // is cut down to one line in the middle, so the text sits centred as in the
 // Qt window, and the bands above and below are painted as the box.
@@ -345,6 +362,13 @@ void PaintEditBands(HWND hwnd) {
 // edit would only beep at Enter.
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
   Control* c = Lookup(hwnd);
+  if (c && !c->placeholder.empty()) {
+    if (msg == WM_PAINT) {
+      const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
+      PaintPlaceholder(hwnd, *c);
+      return r;
+    }
+  }
   if (c && (msg == WM_KEYDOWN || msg == WM_CHAR)) {
     const ControlEvents& on = c->On();
     const bool takes_enter = on.enter || c->kind == ControlKind::kEdit;
@@ -365,7 +389,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
     PaintEditBands(hwnd);
     return r;
   }
-  return ::DefSubclassProc(hwnd, msg, wp, lp);
+  const bool edits = msg == WM_CHAR || msg == WM_KEYDOWN || msg == WM_SETTEXT || msg == WM_PASTE || msg == WM_CUT ||
+                     msg == WM_CLEAR || msg == WM_UNDO || msg == EM_REPLACESEL || msg == EM_UNDO;
+  if (!c || c->placeholder.empty() || !edits) return ::DefSubclassProc(hwnd, msg, wp, lp);
+  // The first character in, or the last one out, repaints the whole box.
+  const bool was_empty = ::GetWindowTextLengthA(hwnd) == 0;
+  const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
+  if (was_empty != (::GetWindowTextLengthA(hwnd) == 0)) ::InvalidateRect(hwnd, nullptr, TRUE);
+  return r;
 }
 
 // The row of a list box at a point of its client area; -1 off every row.
@@ -603,12 +634,14 @@ void Furnish(Controls& controls, Control& c) {
   HWND h = c.hwnd;
   switch (s.kind) {
     case ControlKind::kEdit:
+      c.placeholder = s.placeholder;
       ::SetWindowSubclass(h, EditProc, 1, 0);
       // Its client area again, now that the subclass centres it.
       ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       break;
     case ControlKind::kTextBox: {
+      c.placeholder = s.placeholder;
       ::SetWindowSubclass(h, EditProc, 1, 0);
       ::SendMessageA(h, EM_SETLIMITTEXT, 0, 0);  // the core keeps its own limit
       const std::string shown = ToEditLineBreaks(s.caption);

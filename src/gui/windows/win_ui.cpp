@@ -314,6 +314,13 @@ void WinUi::SetWidth(ControlId control, int width) {
   ::SetWindowPos(c->hwnd, nullptr, 0, 0, Scaled(width), r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void WinUi::SetPlaceholder(ControlId control, const std::string& text) {
+  Control* c = Find(control);
+  if (!c) return;
+  c->placeholder = text;
+  ::InvalidateRect(c->hwnd, nullptr, TRUE);
+}
+
 void WinUi::SetFillColor(ControlId control, Rgb colour) {
   if (Control* c = Find(control)) controls_.SetFill(*c, ToColorRef(colour));
 }

@@ -48,6 +48,7 @@ struct Control {
   int core_writes = 0;
   bool left_pressed = false;  // a list box press waiting for its release
   ChartSeries chart;          // what a chart draws
+  std::string placeholder;    // an edit box's grey hint while it is empty
   Rect place;                 // in the parent, as described (at 96 DPI)
 
   const ControlEvents& On() const;
@@ -113,6 +114,7 @@ class WinUi final : public Ui {
   int CurrentIndex(ControlId control) const override;
   void SetWidth(ControlId control, int width) override;
   void SetFillColor(ControlId control, Rgb colour) override;
+  void SetPlaceholder(ControlId control, const std::string& text) override;
   void SetItems(ControlId control, const std::vector<std::string>& items) override;
   std::vector<std::string> Items(ControlId control) const override;
   void SetSeries(ControlId chart, const ChartSeries& series) override;
