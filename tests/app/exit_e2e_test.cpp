@@ -27,10 +27,7 @@ class ExitEndToEnd : public ::testing::Test {
     PrepareServerDir(dir.Path(), "server.jar");
     app = std::make_unique<Application>(RunDir(dir.Path()), ui, poster, clock);
     Settings& settings = app->GetSettings();
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
+    ASSERT_TRUE(UseTestServer(settings));
     ui.SetEnabled("开服", true);
   }
 

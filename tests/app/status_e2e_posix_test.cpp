@@ -34,10 +34,7 @@ class StatusEndToEnd : public ::testing::Test {
     app = std::make_unique<Application>(RunDir(dir.Path()), ui, poster, clock);
     ui.Describe(app.get());
     Settings& settings = app->GetSettings();
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
+    ASSERT_TRUE(UseTestServer(settings));
     ui.SetEnabled("开服", true);
   }
   void TearDown() override {

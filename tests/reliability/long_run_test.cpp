@@ -111,10 +111,7 @@ class LongRun : public ::testing::Test {
     PrepareServerDir(dir.Path(), "server.jar");
     app = std::make_unique<Application>(RunDir(dir.Path()), ui, poster, SystemClock());
     Settings& settings = app->GetSettings();
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
+    ASSERT_TRUE(UseTestServer(settings));
     ui.SetEnabled("开服", true);
     // A started or stopped timer counts its period afresh, as a QTimer does.
     for (TickTimer* t : app->Timers().All()) {

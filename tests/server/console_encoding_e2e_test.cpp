@@ -62,10 +62,7 @@ class ConsoleEncodingEndToEnd : public ::testing::Test {
   void UseServer(const std::string& options, const std::string& jar = "server.jar") {
     PrepareServerDir(dir.Path(), jar);
     WriteFile(dir.File("testserver.options"), options + "\n");
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, jar));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
+    ASSERT_TRUE(UseTestServer(settings, jar));
   }
 
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30000) {

@@ -47,10 +47,7 @@ class EulaEndToEnd : public ::testing::Test {
   void SetUp() override {
     if (TestServerJar().empty()) GTEST_SKIP() << "the Java test server was not built (no JDK)";
     PrepareServerDir(dir.Path(), "server.jar", 0);
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
+    ASSERT_TRUE(UseTestServer(settings));
     // One automatic launch would already pause the guard if it were counted.
     ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kLaunchLimit, "1"));
     settings.LoadLaunchConfig();

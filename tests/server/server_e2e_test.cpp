@@ -64,10 +64,7 @@ class ServerEndToEnd : public ::testing::Test {
 
   void UseServer(int port = 0) {
     PrepareServerDir(dir.Path(), "server.jar", port);
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kName, "server.jar"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256"));
-    ASSERT_TRUE(settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32"));
+    ASSERT_TRUE(UseTestServer(settings));
   }
 
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 60000) {

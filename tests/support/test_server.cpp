@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "config/settings.h"
 #include "support/temp_dir.h"
 
 #ifndef VESTRANT_TESTSERVER_JAR
@@ -25,6 +26,12 @@ namespace vestrant::testing {
 
 std::string TestServerJar() { return VESTRANT_TESTSERVER_JAR; }
 std::string JavaExecutable() { return VESTRANT_JAVA_EXECUTABLE; }
+
+bool UseTestServer(Settings& settings, const std::string& jar_name) {
+  return settings.WriteSetting(cfg::kMain, cfg::kJava, JavaExecutable()) &&
+         settings.WriteSetting(cfg::kMain, cfg::kName, jar_name) &&
+         settings.WriteSetting(cfg::kMain, cfg::kXmx1, "256") && settings.WriteSetting(cfg::kMain, cfg::kXmx2, "32");
+}
 
 void PrepareServerDir(const std::string& run_dir, const std::string& jar_name, int port) {
   std::filesystem::copy_file(TestServerJar(), run_dir + "/" + jar_name,
