@@ -480,10 +480,18 @@ TEST_F(ServerControlTest, ServerThatDoesNotReadGetsCommandsRefusedNeverWaitedOn)
   ASSERT_TRUE(refused);
   EXPECT_GT(taken, 60);
   EXPECT_NE(text.Snapshot().find("服务器没有读取输入，指令未能发送：say aaa"), std::string::npos);
-  // A refused command stays in the box to be sent again.
-  ui.SetText("命令框", "list");
-  control.SendFromCommandBox();
-  EXPECT_EQ(ui.Text("命令框"), "list");
+  // A refused command stays in the box to be sent again. The queue is filled
+  // up again first: Wine's pipe takes a little more now and then, and a
+  // command it took leaves the box, as a sent one does.
+  bool kept = false;
+  for (int round = 0; round < 20 && !kept; ++round) {
+    for (int i = 0; i < 1000 && control.Send("say " + line); ++i) {
+    }
+    ui.SetText("命令框", "say " + line);
+    control.SendFromCommandBox();
+    kept = ui.Text("命令框") == "say " + line;
+  }
+  EXPECT_TRUE(kept);
   // A query that still waits is not queued again; it counts as sent.
   EXPECT_TRUE(control.SendQuery("say " + line)) << "the same line waits already";
   ui.answers = {mb::kIdYes};
