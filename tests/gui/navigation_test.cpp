@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -79,8 +80,14 @@ class NavigationTest : public ::testing::Test {
 TEST_F(NavigationTest, EveryLabelShowsItsPageAndIsTheOnlyCurrentOne) {
   ASSERT_NE(pages_, nullptr);
   EXPECT_EQ(TextOf(*window_, u"网络延迟"), QStringLiteral(u"正在读取中...."));
-  EXPECT_EQ(TextOf(*window_, u"剩余内存"), QStringLiteral(u"正在计算中...."));
-  EXPECT_EQ(TextOf(*window_, u"虚拟内存"), QStringLiteral(u"正在计算中...."));
+  // The memory figures follow the sampler, which runs from the start: by
+  // now they may show its first sample.
+  for (const char16_t* figure : {u"剩余内存", u"虚拟内存"}) {
+    const QString text = TextOf(*window_, figure);
+    EXPECT_TRUE(text == QStringLiteral(u"正在计算中....") ||
+                QRegularExpression(QStringLiteral(u"^剩余(内存|虚存)：(\\d+MB|不适用)$")).match(text).hasMatch())
+        << text.toStdString();
+  }
 
   const int pages[] = {0, 1, 6, 2, 3, 4, 7, 5};
   for (int round = 0; round < 2; ++round) {  // the second press of each shows the same page again
