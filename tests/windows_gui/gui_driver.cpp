@@ -1210,7 +1210,7 @@ void TestBackupWindow() {
   for (bool yes : {false, true}) {
     Click(Find("恢复"));
     HWND box = nullptr;
-    Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the restore question"),
+    Check(WaitFor([&] { return (box = FindMessageBox()) != nullptr; }, kWaitMs, "the restore question's message box"),
           "恢复 asks first");
     if (!box) return;
     Check(Contains(BoxText(box), "恢复世界 world"), "the question names the world: " + BoxText(box));
@@ -1228,14 +1228,15 @@ void TestBackupWindow() {
       Check(Contains(defaults, "否") && !Contains(defaults, "是"), "否 is the default button: " + defaults);
       ::PostMessageA(box, WM_COMMAND, IDNO, 0);
     }
-    Check(WaitFor([&] { return FindMessageBox() == nullptr; }, kWaitMs, "the question to close"), "the box closes");
+    Check(WaitFor([&] { return FindMessageBox() == nullptr; }, kWaitMs, "the question's message box to close"),
+          "the box closes");
     if (!yes) {
       ::Sleep(500);
       Check(ReadFileText(world + "\\level.dat") == "played on", "Enter (否) keeps the world as it is");
     }
   }
   HWND start = nullptr;
-  Check(WaitFor([&] { return (start = FindMessageBox()) != nullptr; }, kLongWaitMs, "the start question"),
+  Check(WaitFor([&] { return (start = FindMessageBox()) != nullptr; }, kLongWaitMs, "the start question's message box"),
         "after the restore it offers to start the server");
   if (start) {
     Check(Contains(BoxText(start), "是否现在启动服务器"), "the start question: " + BoxText(start));
