@@ -172,7 +172,13 @@ tasks::ListWrite TaskStore::WriteTaskNames(ini::Document& file, const std::strin
     result.failed = !file_.Remove();
     return result;
   }
-  file.Set(tasks::kListSection, tasks::kListKey, *tasks::JoinTaskNames(kept));
+  const std::string joined = *tasks::JoinTaskNames(kept);
+  // A name with a NUL byte cannot be stored: the file stays as it is.
+  if (!ini::IsStorableValue(joined)) {
+    result.failed = true;
+    return result;
+  }
+  file.Set(tasks::kListSection, tasks::kListKey, joined);
   return result;
 }
 
