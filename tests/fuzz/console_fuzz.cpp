@@ -86,10 +86,15 @@ ChunkResult CheckChunk(std::string_view chunk) {
       if (expected.find(line_end) == std::string::npos) expected += "\r\n";
       FUZZ_CHECK(r.text.size() <= GrowthBound(chunk.size()));
       FUZZ_CHECK(r.text == expected);
-      FUZZ_CHECK(r.port_in_use ==
-                 (chunk.find("Perhaps a server is already running on that port?") != std::string_view::npos));
-      FUZZ_CHECK(r.stopping == (chunk.find("Stopping the server") != std::string_view::npos ||
-                                chunk.find("Stopping server") != std::string_view::npos));
+      // Only the server's own log lines count (never chat), so a detection
+      // needs its text somewhere in the chunk, not the other way round.
+      if (r.port_in_use) {
+        FUZZ_CHECK(chunk.find("Perhaps a server is already running on that port?") != std::string_view::npos);
+      }
+      if (r.stopping) {
+        FUZZ_CHECK(chunk.find("Stopping the server") != std::string_view::npos ||
+                   chunk.find("Stopping server") != std::string_view::npos);
+      }
     }
     posix = std::move(r);
   }
