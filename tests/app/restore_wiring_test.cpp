@@ -43,16 +43,28 @@ void MakeTwoBackups(Application& app, TempDir& dir) {
   WriteFile(dir.File("world/level.dat"), "played on");
 }
 
-TEST(RestoreWiringTest, WindowListsNewestFirstAndRestoresTheChosenOneAfterAskingWithNoAsDefault) {
+// A stopped server's run directory with two archives of its world.
+class RestoreWiringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(world_made);
+    ui.Describe(&app);
+    MakeTwoBackups(app, dir);
+  }
+  static bool WorldFolder(TempDir& d) {
+    WriteFile(d.File("server.properties"), "level-name=world\n");
+    return platform::MakeDirectory(d.File("world"));
+  }
+
   TempDir dir;
-  WriteFile(dir.File("server.properties"), "level-name=world\n");
-  platform::MakeDirectory(dir.File("world"));
+  bool world_made = WorldFolder(dir);
   FakeUi ui;
   QueuePoster poster;
   FakeClock clock;
-  Application app(RunDir(dir.Path()), ui, poster, clock);
-  ui.Describe(&app);
-  MakeTwoBackups(app, dir);
+  Application app{RunDir(dir.Path()), ui, poster, clock};
+};
+
+TEST_F(RestoreWiringTest, WindowListsNewestFirstAndRestoresTheChosenOneAfterAskingWithNoAsDefault) {
   // Another server's world in the same folder is not listed.
   WriteFile(dir.File("backups/other-20260101-000000.zip"), "not ours");
 
@@ -96,16 +108,7 @@ TEST(RestoreWiringTest, WindowListsNewestFirstAndRestoresTheChosenOneAfterAsking
   EXPECT_FALSE(app.Server().Process().IsRunning()) << "否 starts nothing";
 }
 
-TEST(RestoreWiringTest, DeleteAsksThenRemovesTheArchive) {
-  TempDir dir;
-  WriteFile(dir.File("server.properties"), "level-name=world\n");
-  platform::MakeDirectory(dir.File("world"));
-  FakeUi ui;
-  QueuePoster poster;
-  FakeClock clock;
-  Application app(RunDir(dir.Path()), ui, poster, clock);
-  ui.Describe(&app);
-  MakeTwoBackups(app, dir);
+TEST_F(RestoreWiringTest, DeleteAsksThenRemovesTheArchive) {
   ui.Click(std::string(bw::kOpenButton.name));
   ui.SetCurrentIndex(bw::kList.name, 0);
   ui.answers = {mb::kIdNo, mb::kIdYes};
