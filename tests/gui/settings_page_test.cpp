@@ -30,17 +30,21 @@ T* Find(QWidget& window, const char16_t* name) {
   return w;
 }
 
+// Shows the window; buttons take clicks once it has faded in and is enabled.
+bool ShownAndEnabled(MainWindow& window) {
+  window.GetUi().SetEndProcessHook([](int) {});
+  window.show();
+  QElapsedTimer t;
+  t.start();
+  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
+  return window.isEnabled();
+}
+
 TEST(SettingsPageGuiTest, EditSaveAndTheArgumentTemplateAsHint) {
   TempDir dir;
   WriteFile(dir.File("paper-1.20.jar"), "jar");
   MainWindow window(dir.Path());
-  window.GetUi().SetEndProcessHook([](int) {});
-  window.show();
-  // Buttons take clicks once the window has faded in and is enabled.
-  QElapsedTimer t;
-  t.start();
-  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
-  ASSERT_TRUE(window.isEnabled());
+  ASSERT_TRUE(ShownAndEnabled(window));
   QTabWidget* pages = Find<QTabWidget>(window, u"主要");
   ASSERT_NE(pages, nullptr);
 
@@ -107,12 +111,7 @@ TEST(SettingsPageGuiTest, HangMinutesBoxShowsStoresAndRefusesNonNumbers) {
   TempDir dir;
   WriteFile(dir.File("vestrant.cfg"), "[Vestrant]\nHangMinutes=7\n");
   MainWindow window(dir.Path());
-  window.GetUi().SetEndProcessHook([](int) {});
-  window.show();
-  QElapsedTimer t;
-  t.start();
-  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
-  ASSERT_TRUE(window.isEnabled());
+  ASSERT_TRUE(ShownAndEnabled(window));
   window.App().GetShell().OnNavClick(ControlId{"系统设置"});
   auto* box = Find<QLineEdit>(window, u"卡死判定分钟");
   auto* hint = Find<QLabel>(window, u"卡死判定说明");
@@ -136,12 +135,7 @@ TEST(SettingsPageGuiTest, NetworkAndMailBoxesShowAndSaveTheFile) {
   WriteFile(dir.File("vestrant.cfg"),
             "[VestrantTools]\nPingHost=127.0.0.1\n[VestrantMail]\nHost=127.0.0.1\nPort=2525\nEncryption=SSL\n");
   MainWindow window(dir.Path());
-  window.GetUi().SetEndProcessHook([](int) {});
-  window.show();
-  QElapsedTimer t;
-  t.start();
-  while (!window.isEnabled() && t.elapsed() < 30000) QTest::qWait(20);
-  ASSERT_TRUE(window.isEnabled());
+  ASSERT_TRUE(ShownAndEnabled(window));
 
   auto* ip_page = Find<QLineEdit>(window, u"公网IP查询页");
   auto* ping_host = Find<QLineEdit>(window, u"Ping主机");
