@@ -40,13 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const platform::CodePage* cp : {&Gbk(), &Utf8()}) {
     for (ConsoleEncodingMode mode :
          {ConsoleEncodingMode::kAuto, ConsoleEncodingMode::kUtf8, ConsoleEncodingMode::kAnsi}) {
-      ConsoleEncoding encoding(*cp);
-      encoding.SetModes(mode, ConsoleEncodingMode::kAuto);
-      ConsoleDecoder whole(encoding);
+      // Each decoder is its own run: what one learns of the encoding must
+      // not decide the other's lines.
+      ConsoleEncoding whole_run(*cp);
+      whole_run.SetModes(mode, ConsoleEncodingMode::kAuto);
+      ConsoleDecoder whole(whole_run);
       const std::string at_once = whole.Feed(all);
       const std::string expected = at_once + whole.Finish();
 
-      ConsoleDecoder decoder(encoding);
+      ConsoleEncoding pieces_run(*cp);
+      pieces_run.SetModes(mode, ConsoleEncodingMode::kAuto);
+      ConsoleDecoder decoder(pieces_run);
       std::string shown;
       std::size_t pos = 0;
       for (std::size_t i = 0; pos < all.size(); ++i) {
