@@ -105,6 +105,24 @@ void EscapeStripper::Strip(std::string_view text, const platform::CodePage& code
   std::size_t i = 0;
   std::size_t copied = 0;  // text[copied, i) is still to go out
   auto flush = [&] { out.append(text.substr(copied, i - copied)); };
+  // Taking a sequence out must not join the bytes on either side of it into
+  // a character neither had (a cut lead byte and what follows, which could
+  // be an invisible one): the cut character becomes "?".
+  bool single_lead = false;  // double-byte: the last byte out is a lead without its trail
+  auto mend_cut = [&] {
+    if (utf8) {
+      std::size_t k = out.size();
+      while (k > 0 && out.size() - k < 3 && (static_cast<unsigned char>(out[k - 1]) & 0xC0) == 0x80) --k;
+      if (k == 0) return;
+      const unsigned char lead = static_cast<unsigned char>(out[k - 1]);
+      if (lead < 0xC0) return;
+      const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      if (out.size() - (k - 1) < need) out.replace(k - 1, std::string::npos, "?");
+    } else if (single_lead && !out.empty()) {
+      out.back() = '?';
+    }
+    single_lead = false;
+  };
   while (i < text.size()) {
     const char c = text[i];
     if (c == kEsc) {
@@ -114,6 +132,7 @@ void EscapeStripper::Strip(std::string_view text, const platform::CodePage& code
       if (scan == Scan::kCut && text.size() - i > kMaxSequence) scan = Scan::kNone;
       if (scan == Scan::kCut) break;
       flush();
+      mend_cut();
       if (scan == Scan::kNone) {
         copied = ++i;
         continue;
@@ -127,6 +146,7 @@ void EscapeStripper::Strip(std::string_view text, const platform::CodePage& code
       if (i + section_.size() == text.size()) break;  // its code is still to come
       if (IsFormattingCode(text[i + section_.size()])) {
         flush();
+        mend_cut();
         i += section_.size() + 1;
         copied = i;
         continue;
@@ -134,12 +154,15 @@ void EscapeStripper::Strip(std::string_view text, const platform::CodePage& code
     }
     if (c == '\n') {
       ++i;
+      single_lead = false;
       flush();
       copied = i;
       line_start = out.size();
       continue;
     }
-    i += utf8 ? 1 : DoubleByteLength(text, i);
+    const std::size_t step = utf8 ? 1 : DoubleByteLength(text, i);
+    single_lead = step == 1 && !utf8 && static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) != 0xFF;
+    i += step;
   }
   if (i > text.size()) i = text.size();
   flush();

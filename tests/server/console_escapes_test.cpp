@@ -111,6 +111,18 @@ TEST(EscapeStripping, GbkCodeIsMatchedOnlyAtCharacterStarts) {
   EXPECT_EQ(StripAll({"\xB0\xA1" + kSectionGbk + "a!\n"}, Gbk()), "\xB0\xA1!\n");
 }
 
+TEST(EscapeStripping, BytesAroundASequenceDoNotJoinIntoACharacter) {
+  // C2 ESC 96: taken out, the ESC would leave C2 96, an invisible control
+  // character; in GBK, B0 ESC[0m A1 would join into another character.
+  EXPECT_EQ(StripAll({"a\xC2\x1b\x96!\n"}, Utf8()), "a?\x96!\n");
+  EXPECT_EQ(StripAll({"a\xE4\xBD\x1b[0m\xA0!\n"}, Utf8()), "a?\xA0!\n");
+  EXPECT_EQ(StripAll({"a\xC2" + kSectionUtf8 + "c\x96!\n"}, Utf8()), "a?\x96!\n");
+  EXPECT_EQ(StripAll({"a\xB0\x1b[0m\xA1!\n"}, Gbk()), "a?\xA1!\n");
+  // A whole character before a sequence stays as it is.
+  EXPECT_EQ(StripAll({kNiHaoUtf8 + "\x1b[0m!\n"}, Utf8()), kNiHaoUtf8 + "!\n");
+  EXPECT_EQ(StripAll({kNiHaoGbk + "\x1b[0m!\n"}, Gbk()), kNiHaoGbk + "!\n");
+}
+
 // The decoder strips once, for the console and the log viewer alike, and
 // keeps a sequence that a let-out prompt cuts.
 TEST(EscapeStripping, AGbkLeadByteBeforeALineEndEndsWithIt) {
