@@ -1,6 +1,7 @@
 #include "config/startup.h"
 
 #include <condition_variable>
+#include <utility>
 
 #include "platform/fs.h"
 #include "config/java_version.h"
@@ -250,17 +251,42 @@ std::vector<JavaRuntimeInfo> StartupSequence::DetectAll() const {
 }
 
 void StartupSequence::OnMainWindowCreated() {
-  AdoptDetectedJava();
   ShowLaunchSettings();
+  StartJavaSearch();
   RestoreMemoryAlarm();
   RestorePlayerPanel();
   RestoreCrashRestart();
   AutoStartOrFadeIn();
 }
 
-void StartupSequence::AdoptDetectedJava() {
-  installed_ = DetectAll();
+void StartupSequence::StartJavaSearch() {
+  java_search_running_ = true;
+  workers_.Spawn([this] {
+    std::vector<JavaRuntimeInfo> found = DetectAll();
+    guarded_.Post([this, found = std::move(found)]() mutable { AdoptDetectedJava(std::move(found)); });
+  });
+}
+
+void StartupSequence::AdoptDetectedJava(std::vector<JavaRuntimeInfo> found) {
+  installed_ = std::move(found);
+  java_search_running_ = false;
+  LaunchConfig& lc = settings_.Launch();
+  const std::string before = lc.java;
   ApplyJavaChoice();
+  // The boxes were filled before the search ended; a path the user has not
+  // touched since follows the choice.
+  const std::string chosen = settings_.Read(setting::kJava);
+  if (chosen != before) {
+    if (ui_.Text(settings_ui::kJavaPath) == before) ui_.SetText(settings_ui::kJavaPath, chosen);
+    lc.java = chosen;
+  }
+  if (std::function<void()> then = std::exchange(after_java_search_, nullptr)) then();
+}
+
+bool StartupSequence::WaitsForJavaSearch(std::function<void()> then) {
+  if (!java_search_running_) return false;
+  if (!after_java_search_) after_java_search_ = std::move(then);
+  return true;
 }
 
 JavaChoice StartupSequence::ApplyJavaChoice(bool after_save) {

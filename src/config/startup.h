@@ -95,14 +95,23 @@ class StartupSequence {
   // 0 when none is. GUI thread.
   int JavaReleaseOf(const std::string& path) const;
 
+  // The start-up's search for installed runtimes runs on a worker (each
+  // runtime is asked its version, which takes a JVM start), so the window
+  // shows first. Whether it still runs: if so `then` runs on the GUI thread
+  // once its choice is applied. One waits at a time; a further request
+  // joins it and its `then` is dropped. GUI thread.
+  bool WaitsForJavaSearch(std::function<void()> then);
+
  private:
   class AutoCheck;
 
   std::vector<JavaRuntimeInfo> DetectAll() const;
 
   // The steps of the "created" event, in their order.
-  // A runtime found by the search is saved as the java path.
-  void AdoptDetectedJava();
+  // The search for runtimes started; what it finds is chosen among and the
+  // choice saved as the java path (and shown) when it ends.
+  void StartJavaSearch();
+  void AdoptDetectedJava(std::vector<JavaRuntimeInfo> found);
   // The launch settings and the custom line into their boxes; the task file made.
   void ShowLaunchSettings();
   // The memory alarm's state, shown and its timer run or stopped.
@@ -123,6 +132,8 @@ class StartupSequence {
   JavaRuntimeInfo detected_;
   std::vector<JavaRuntimeInfo> installed_;
   Hooks hooks_;
+  bool java_search_running_ = false;
+  std::function<void()> after_java_search_;
 
   WorkerSet workers_;
   // Revoked when the object goes: workers stop and posted work is dropped.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <future>
 #include <thread>
 
 #include "platform/fs.h"
@@ -75,6 +77,8 @@ struct Env {
   JavaRuntimeInfo java{"17.0.9", "/opt/jdk/bin/"};
   // When set, every installed runtime (instead of `java` alone).
   std::optional<std::vector<JavaRuntimeInfo>> runtimes;
+  // When set, the search waits for it (on its worker).
+  std::function<void()> search_gate;
   std::vector<bool> panel_shown;
   int shown_at_once = 0;
   int fade_ins = 0;
@@ -90,6 +94,7 @@ struct Env {
                       {.detect_java = [this] { return java; },
                        .detect_runtimes =
                            [this] {
+                             if (search_gate) search_gate();
                              if (runtimes) return *runtimes;
                              return java.binDir.empty() ? std::vector<JavaRuntimeInfo>{} : std::vector{java};
                            },
@@ -104,6 +109,17 @@ struct Env {
     ASSERT_TRUE(settings.WriteSetting(section, key, value));
   }
   std::string Get(std::string_view key) { return settings.ReadSetting(cfg::kMain, key); }
+  // The "created" event, and what its search for Java posts run as the GUI
+  // thread would, until the search has ended.
+  void Created() {
+    seq.OnMainWindowCreated();
+    bool searched = false;
+    if (!seq.WaitsForJavaSearch([&searched] { searched = true; })) searched = true;
+    while (!searched) {
+      poster.Drain();
+      std::this_thread::yield();
+    }
+  }
   // Runs what the workers post, as the GUI thread would, until they end.
   void RunWorkers() {
     while (!seq.WorkersDone()) {
@@ -117,7 +133,7 @@ struct Env {
 
 TEST(StartupTest, FirstStartWithJavaFound) {
   Env env;
-  env.seq.OnMainWindowCreated();
+  env.Created();
 
   const std::string nl(platform::NativeLineEnd());
   EXPECT_EQ(ReadFile(env.settings.FilePath()), "[Vestrant]" + nl + "java=/opt/jdk/bin/java" + nl);
@@ -157,7 +173,7 @@ TEST(StartupTest, SavedSettingsFillThePage) {
   env.ui.SetItems("列表框1", {"Steve"});
   env.players.Start();
 
-  env.seq.OnMainWindowCreated();
+  env.Created();
 
   EXPECT_EQ(env.Get(cfg::kJava), "/saved/java");
   EXPECT_EQ(env.ui.Text("编辑j"), "/saved/java");
@@ -174,9 +190,35 @@ TEST(StartupTest, SavedSettingsFillThePage) {
 TEST(StartupTest, DetectedJavaReplacesTheSavedPath) {
   Env env;
   env.Set(cfg::kMain, cfg::kJava, "C:/old/javaw.exe");
-  env.seq.OnMainWindowCreated();
+  env.Created();
   EXPECT_EQ(env.Get(cfg::kJava), "/opt/jdk/bin/java");
   EXPECT_EQ(env.ui.Text("编辑j"), "/opt/jdk/bin/java");
+}
+
+TEST(StartupTest, TheWindowDoesNotWaitForTheJavaSearch) {
+  for (bool typed_meanwhile : {false, true}) {
+    SCOPED_TRACE(typed_meanwhile ? "a path typed meanwhile" : "the saved path");
+    Env env;
+    env.Set(cfg::kMain, cfg::kJava, "C:/old/javaw.exe");
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    env.search_gate = [go] { go.wait(); };
+    env.seq.OnMainWindowCreated();
+    EXPECT_EQ(env.ui.Text("编辑j"), "C:/old/javaw.exe");
+    int ran = 0;
+    EXPECT_TRUE(env.seq.WaitsForJavaSearch([&ran] { ++ran; }));
+    EXPECT_TRUE(env.seq.WaitsForJavaSearch([&ran] { ran += 10; }));  // joins the first
+    if (typed_meanwhile) env.ui.SetText("编辑j", "/typed/java");
+    release.set_value();
+    env.RunWorkers();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(env.Get(cfg::kJava), "/opt/jdk/bin/java");
+    EXPECT_EQ(env.settings.Launch().java, "/opt/jdk/bin/java");
+    // What the user typed and has not saved stays in the box.
+    EXPECT_EQ(env.ui.Text("编辑j"), typed_meanwhile ? "/typed/java" : "/opt/jdk/bin/java");
+    EXPECT_FALSE(env.seq.WaitsForJavaSearch([&ran] { ran += 100; }));
+    EXPECT_EQ(ran, 1);
+  }
 }
 
 TEST(StartupTest, AChosenJavaPathIsKeptWhileItIsThere) {
@@ -197,7 +239,7 @@ TEST(StartupTest, AChosenJavaPathIsKeptWhileItIsThere) {
     if (c.exists) WriteFile(chosen, "");
     env.Set(cfg::kMain, cfg::kJava, chosen);
     if (c.pinned) env.Set(cfg::kMain, cfg::kJavaPinned, c.pinned);
-    env.seq.OnMainWindowCreated();
+    env.Created();
     const std::string expected = std::string(c.java_after) == "<chosen>" ? chosen : c.java_after;
     EXPECT_EQ(env.Get(cfg::kJava), expected);
     EXPECT_EQ(env.ui.Text("编辑j"), expected);
@@ -252,7 +294,7 @@ TEST(StartupTest, TheServerJarDecidesWhichJavaRunsIt) {
     if (*c.last_java) env.Set(cfg::kMain, cfg::kLastJava, launcher(c.last_java));
     if (*c.last_jar) env.Set(cfg::kMain, cfg::kLastJavaJar, c.last_jar);
 
-    env.seq.OnMainWindowCreated();
+    env.Created();
 
     EXPECT_EQ(env.Get(cfg::kJava), launcher(c.expected));
     EXPECT_EQ(env.ui.Text("编辑j"), launcher(c.expected));
@@ -263,7 +305,7 @@ TEST(StartupTest, TheServerJarDecidesWhichJavaRunsIt) {
 
 TEST(StartupTest, APathJustSavedStaysThoughNoFileIsThereYet) {
   Env env;
-  env.seq.OnMainWindowCreated();
+  env.Created();
   env.Set(cfg::kMain, cfg::kJava, "/typed/java");
   env.Set(cfg::kMain, cfg::kJavaPinned, "T");
   env.seq.ApplyJavaChoice(true);
@@ -279,7 +321,7 @@ TEST(StartupTest, EncodingBoxesShowTheSavedEncodings) {
   Env env;
   env.Set(cfg::kMain, cfg::kOutEncoding, "UTF-8");
   env.Set(cfg::kMain, cfg::kInEncoding, "ANSI");
-  env.seq.OnMainWindowCreated();
+  env.Created();
   EXPECT_EQ(env.ui.CurrentIndex("输出编码组合框"), 1);
   EXPECT_EQ(env.ui.CurrentIndex("输入编码组合框"), 2);
 }
@@ -313,7 +355,7 @@ TEST(StartupTest, MemoryAlarmAndCrashRestartFollowTheirKeys) {
     }
     env.crash.Start();
 
-    env.seq.OnMainWindowCreated();
+    env.Created();
 
     EXPECT_EQ(env.ui.IsChecked("内存警报"), c.alarm_on);
     EXPECT_EQ(env.alarm.Interval(), c.alarm_on ? 1000 : 0);
@@ -340,7 +382,7 @@ TEST(StartupTest, AutoStartShowsTheConsoleAndLaunchesFromAWorker) {
 
   Env lower;
   lower.Set(cfg::kMain, cfg::kAutoStart, "t");
-  lower.seq.OnMainWindowCreated();
+  lower.Created();
   lower.RunWorkers();
   EXPECT_FALSE(lower.ui.IsChecked("自动启动"));
   EXPECT_EQ(lower.fade_ins, 1);

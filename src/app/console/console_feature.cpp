@@ -26,6 +26,7 @@ std::size_t ConsoleLinesSetting(const std::string& value) {
 constexpr std::string_view kLaunchWaitsForBackupText = "\r\n[Vestrant] 正在备份世界，备份完成后再开启服务器。\r\n";
 constexpr std::string_view kLaunchAfterBackupText = "\r\n[Vestrant] 世界备份已结束，现在开启服务器。\r\n";
 constexpr std::string_view kLaunchDroppedText = "\r\n[Vestrant] 已取消等待中的开启服务器。\r\n";
+constexpr std::string_view kLaunchWaitsForJavaText = "\r\n[Vestrant] 正在查找电脑上的 Java，找到后再开启服务器。\r\n";
 constexpr std::string_view kStopWaitsForBackupText = "\r\n[Vestrant] 正在备份世界，备份完成后再关闭服务器。\r\n";
 constexpr std::string_view kStopAfterBackupText = "\r\n[Vestrant] 世界备份已结束，现在关闭服务器。\r\n";
 
@@ -75,6 +76,7 @@ bool ConsoleFeature::BackupRunning() const { return backup_ && backup_->IsRunnin
 void ConsoleFeature::Launch(LaunchOrigin origin, bool keep_console) {
   if (exiting_) return;
   if (LaunchWaits([this, origin, keep_console] { Launch(origin, keep_console); })) return;
+  if (GateWaits(origin, keep_console)) return;
   control_->Launch(origin, keep_console);
   for (const auto& fn : on_launched_) fn();
 }
@@ -91,6 +93,19 @@ bool ConsoleFeature::LaunchWaits(std::function<void()> then) {
     launch();
   });
   return true;
+}
+
+bool ConsoleFeature::GateWaits(LaunchOrigin origin, bool keep_console) {
+  if (!launch_gate_ || process_.IsRunning()) return false;
+  const bool waits = launch_gate_([this, origin, keep_console] {
+    gate_waiting_ = false;
+    Launch(origin, keep_console);
+  });
+  if (waits && !gate_waiting_) {
+    gate_waiting_ = true;
+    text_.Append(std::string(kLaunchWaitsForJavaText));
+  }
+  return waits;
 }
 
 void ConsoleFeature::LaunchAsked() {

@@ -40,6 +40,9 @@ class ConsoleFeature {
   // once it has ended (the console says both). One launch waits at a time:
   // while it does, a further request joins it and its `then` is dropped.
   bool LaunchWaits(std::function<void()> then);
+  // Something else a launch waits for (the start-up's search for Java):
+  // `waits(then)` says whether it has to, and if so runs `then` once it may.
+  void SetLaunchGate(std::function<bool(std::function<void()>)> waits) { launch_gate_ = std::move(waits); }
   // "开服": a launch the user asked for; what watches the launches hears of it first.
   void LaunchAsked();
   void OnLaunchAsked(std::function<void()> fn) { on_launch_asked_.push_back(std::move(fn)); }
@@ -92,6 +95,9 @@ class ConsoleFeature {
   bool exiting_ = false;
   // The launch that waits for the backup; a 关服 meanwhile drops it.
   std::function<void()> waiting_launch_;
+  std::function<bool(std::function<void()>)> launch_gate_;
+  bool gate_waiting_ = false;
+  bool GateWaits(LaunchOrigin origin, bool keep_console);
   StopWait stop_waiting_ = StopWait::kNone;
 };
 

@@ -38,6 +38,8 @@ SettingsFeature::SettingsFeature(AppServices& app, PlayersFeature& players, Task
                              .ensure_task_file = [&tasks] { tasks.Tasks().Store().EnsureTaskFile(); }});
   // The launch knows its Java's release, for the console's encoding.
   app.Server().Control().SetJavaReleaseOf([this](const std::string& path) { return startup_->JavaReleaseOf(path); });
+  // A launch asked before the search for Java has ended runs on its choice.
+  app.Server().SetLaunchGate([this](std::function<void()> then) { return startup_->WaitsForJavaSearch(std::move(then)); });
 }
 
 void SettingsFeature::Describe(DescriptionBuilder& b, SettingsFeature* self) {
