@@ -17,6 +17,7 @@
 #include "gui/qt/line_view.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
+#include "gui/named_widget.h"
 
 namespace vestrant::qt {
 namespace {
@@ -25,7 +26,7 @@ using namespace vestrant::testing;
 
 template <typename W>
 W* Child(QWidget& parent, const char16_t* name) {
-  return parent.findChild<W*>(QString::fromUtf16(name));
+  return vestrant::qt::testing::NamedWidget<W>(parent, name);
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 60000) {

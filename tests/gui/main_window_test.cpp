@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include "gui/qt/line_view.h"
 #include "gui/qt/translations.h"
 #include "support/temp_dir.h"
+#include "gui/named_widget.h"
 
 namespace vestrant::qt {
 namespace {
@@ -41,7 +44,7 @@ using namespace Qt::StringLiterals;
 using vestrant::testing::TempDir;
 
 QColor FillOf(QWidget& window, const char16_t* name) {
-  QWidget* w = window.findChild<QWidget*>(QString::fromUtf16(name));
+  QWidget* w = vestrant::qt::testing::NamedWidget<QWidget>(window, name);
   return w ? w->property("fillColour").value<QColor>() : QColor();
 }
 
@@ -134,7 +137,7 @@ auto Named(const char16_t* name) {
 
 template <typename T>
 T* Child(QWidget* in, const char16_t* name) {
-  T* w = in->findChild<T*>(QString::fromUtf16(name));
+  T* w = vestrant::qt::testing::NamedWidget<T>(*in, name);
   EXPECT_NE(w, nullptr) << QString::fromUtf16(name).toStdString();
   return w;
 }
@@ -357,6 +360,55 @@ TEST(MainWindowTest, EnterAnswersWithTheDefaultButtonTheFlagsName) {
     EXPECT_EQ(window.GetUi().MessageBox("text", "title", c.flags), c.answer) << c.flags;
     EXPECT_TRUE(pressed) << c.flags;
   }
+}
+
+// Only the page on show is made at start; the rest are made when first
+// shown, with what the core set on their controls meanwhile.
+TEST(MainWindowTest, PagesAreMadeWhenFirstShownWithWhatWasSetMeanwhile) {
+  TempDir dir;
+  vestrant::testing::WriteFile(dir.File("vestrant.cfg"), "[VestrantTools]\nPingHost=127.0.0.1\nIpPage=http://127.0.0.1:9/\n");
+  MainWindow window(dir.Path());
+  window.show();
+  QtUi& ui = window.GetUi();
+  const vestrant::ControlId java{"编辑j"}, auto_start{"自动启动"}, encoding{"输出编码组合框"}, browse{"按钮4"},
+      hang{"卡死判定分钟"};
+  ASSERT_EQ(window.findChild<QWidget*>(QStringLiteral(u"编辑j")), nullptr) << "the settings page is made already";
+
+  ui.SetText(java, "/x/java");
+  ui.SetChecked(auto_start, true);
+  ui.SetItems(encoding, {"a", "b", "c"});
+  ui.SetCurrentIndex(encoding, 2);
+  ui.SetEnabled(browse, false);
+  ui.SetVisible(hang, false);
+  // Read back as a made page would answer.
+  EXPECT_EQ(ui.Text(java), "/x/java");
+  EXPECT_TRUE(ui.IsChecked(auto_start));
+  EXPECT_EQ(ui.CurrentIndex(encoding), 2);
+  EXPECT_EQ(ui.Text(encoding), "c");
+  EXPECT_EQ(ui.Items(encoding), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_FALSE(ui.IsEnabled(browse));
+  EXPECT_FALSE(ui.IsVisible(hang));
+  EXPECT_EQ(ui.Text(vestrant::ControlId("最大内存")), "1024");  // the start-up's, kept as well
+  EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral(u"编辑j")), nullptr);
+
+  window.App().Pages().Show(3);
+  auto* edit = window.findChild<QLineEdit*>(QStringLiteral(u"编辑j"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), QStringLiteral("/x/java"));
+  EXPECT_TRUE(edit->isVisible());
+  auto* check = window.findChild<QCheckBox*>(QStringLiteral(u"自动启动"));
+  ASSERT_NE(check, nullptr);
+  EXPECT_TRUE(check->isChecked());
+  auto* combo = window.findChild<QComboBox*>(QStringLiteral(u"输出编码组合框"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->currentIndex(), 2);
+  EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral(u"按钮4"))->isEnabled());
+  EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral(u"卡死判定分钟"))->isHidden());
+  EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral(u"最大内存"))->text(), QStringLiteral("1024"));
+  // Set once made, it goes to the control itself.
+  ui.SetText(java, "/y/java");
+  EXPECT_EQ(edit->text(), QStringLiteral("/y/java"));
 }
 
 }  // namespace

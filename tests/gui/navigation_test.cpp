@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include "gui/qt/main_window.h"
 #include "support/temp_dir.h"
+#include "gui/named_widget.h"
 
 namespace vestrant::qt {
 namespace {
@@ -35,7 +36,7 @@ void Press(QWidget* w) {
 }
 
 QString TextOf(QWidget& window, const char16_t* name) {
-  auto* label = window.findChild<QLabel*>(QString::fromUtf16(name));
+  auto* label = vestrant::qt::testing::NamedWidget<QLabel>(window, name);
   return label ? label->text() : QStringLiteral("<missing>");
 }
 
@@ -65,7 +66,7 @@ class NavigationTest : public ::testing::Test {
     // Clicks reach the labels once the fade-in has enabled the window.
     ASSERT_TRUE(WaitFor([this] { return window_->isEnabled(); }));
   }
-  QWidget* Find(const char16_t* name) { return window_->findChild<QWidget*>(QString::fromUtf16(name)); }
+  QWidget* Find(const char16_t* name) { return vestrant::qt::testing::NamedWidget<QWidget>(*window_, name); }
   int LabelsMarkedCurrent() {
     int n = 0;
     for (const char16_t* name : kLabels) n += Find(name)->property("fillColour").value<QColor>() == QColor(2, 158, 229);
@@ -112,7 +113,7 @@ TEST_F(NavigationTest, EveryLabelShowsItsPageAndIsTheOnlyCurrentOne) {
 }
 
 TEST_F(NavigationTest, RefreshButtonMeasuresAgain) {
-  auto* button = window_->findChild<QAbstractButton*>(QStringLiteral(u"按钮1"));
+  auto* button = vestrant::qt::testing::NamedWidget<QAbstractButton>(*window_, u"按钮1");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), QStringLiteral(u"立刻刷新"));
   button->click();
@@ -122,9 +123,9 @@ TEST_F(NavigationTest, RefreshButtonMeasuresAgain) {
 }
 
 TEST_F(NavigationTest, FeedbackFormStartsWithItsHintsWhichCountAsEmpty) {
-  auto* message = window_->findChild<QPlainTextEdit*>(QStringLiteral(u"邮件框"));
-  auto* contact = window_->findChild<QLineEdit*>(QStringLiteral(u"联系方式"));
-  auto* send = window_->findChild<QAbstractButton*>(QStringLiteral(u"发送邮件按钮"));
+  auto* message = vestrant::qt::testing::NamedWidget<QPlainTextEdit>(*window_, u"邮件框");
+  auto* contact = vestrant::qt::testing::NamedWidget<QLineEdit>(*window_, u"联系方式");
+  auto* send = vestrant::qt::testing::NamedWidget<QAbstractButton>(*window_, u"发送邮件按钮");
   ASSERT_TRUE(message && contact && send);
   EXPECT_EQ(message->toPlainText(), QStringLiteral(u"<尽量多写一些，这样可以方便表达。>"));
   EXPECT_EQ(contact->text(), QStringLiteral(u"<用此联系方式方便联系您>"));
@@ -137,7 +138,7 @@ TEST_F(NavigationTest, FeedbackFormStartsWithItsHintsWhichCountAsEmpty) {
 }
 
 TEST_F(NavigationTest, ResourcePageListsTheDefaultLinks) {
-  auto* links = window_->findChild<QListWidget*>(QStringLiteral(u"资源列表"));
+  auto* links = vestrant::qt::testing::NamedWidget<QListWidget>(*window_, u"资源列表");
   ASSERT_NE(links, nullptr);
   ASSERT_EQ(links->count(), 2);
   EXPECT_TRUE(links->item(0)->text().contains(QStringLiteral("https://")));

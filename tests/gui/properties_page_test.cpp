@@ -13,6 +13,7 @@
 #include "gui/qt/main_window.h"
 #include "properties/properties_page.h"
 #include "support/temp_dir.h"
+#include "gui/named_widget.h"
 
 namespace vestrant::qt {
 namespace {
@@ -52,7 +53,7 @@ void OpenPage(MainWindow& window) {
 
 template <typename T>
 T* Named(MainWindow& window, const char16_t* name) {
-  T* w = window.findChild<T*>(QString::fromUtf16(name));
+  T* w = vestrant::qt::testing::NamedWidget<T>(window, name);
   EXPECT_NE(w, nullptr) << QString::fromUtf16(name).toStdString();
   return w;
 }
@@ -66,7 +67,7 @@ TEST(PropertiesPageGuiTest, EveryControlIsOnThePageWithItsItems) {
   QWidget* page = window.Pages()->widget(2);
   const QRect inside(0, 0, 798, 456);
   for (const PropertyField& field : PropertyFields()) {
-    QWidget* w = window.findChild<QWidget*>(FromBytes(field.control.name));
+    QWidget* w = vestrant::qt::testing::NamedWidget<QWidget>(window, FromBytes(field.control.name));
     ASSERT_NE(w, nullptr) << field.control.name;
     EXPECT_TRUE(inside.contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size()))) << field.control.name;
     if (auto* combo = qobject_cast<QComboBox*>(w)) {

@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "platform/ini_file.h"
 #include "support/temp_dir.h"
+#include "gui/named_widget.h"
 
 namespace vestrant::qt {
 namespace {
@@ -25,7 +26,7 @@ using vestrant::testing::WriteFile;
 
 template <typename T>
 T* Find(QWidget& window, const char16_t* name) {
-  T* w = window.findChild<T*>(QString::fromUtf16(name));
+  T* w = vestrant::qt::testing::NamedWidget<T>(window, name);
   EXPECT_NE(w, nullptr) << QString::fromUtf16(name).toStdString();
   return w;
 }

@@ -24,6 +24,7 @@
 #include "base/ini.h"
 #include "gui/qt/main_window.h"
 #include "support/temp_dir.h"
+#include "gui/named_widget.h"
 
 namespace vestrant::qt {
 namespace {
@@ -36,7 +37,7 @@ const std::string kSep = "\\\\\\///";
 
 template <typename W>
 W* Find(QWidget& window, const char16_t* name) {
-  W* w = window.findChild<W*>(QString::fromUtf16(name));
+  W* w = vestrant::qt::testing::NamedWidget<W>(window, name);
   EXPECT_NE(w, nullptr) << QString::fromUtf16(name).toStdString();
   return w;
 }

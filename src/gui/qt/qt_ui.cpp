@@ -57,12 +57,78 @@ QtUi::~QtUi() { delete notice_; }
 void QtUi::SetDescription(const WindowSpec* spec, std::function<void(ControlId, QWidget*)> build_children) {
   spec_ = spec;
   build_children_ = std::move(build_children);
+  page_of_.clear();
+  if (!spec_) return;
+  // Parents come before their children.
+  std::set<std::string_view> pages;
+  for (const ControlSpec& c : spec_->controls) {
+    if (c.id.name.empty()) continue;
+    if (c.kind == ControlKind::kPage) {
+      pages.insert(c.id.name);
+    } else if (pages.count(c.parent.name)) {
+      page_of_[std::string(c.id.name)] = std::string(c.parent.name);
+    } else if (auto up = page_of_.find(c.parent.name); up != page_of_.end()) {
+      page_of_[std::string(c.id.name)] = std::string(up->second);
+    }
+  }
 }
 
 void QtUi::Register(ControlId control, QWidget* widget) { widgets_[std::string(control.name)] = widget; }
 
+void QtUi::DeferPage(ControlId page) { deferred_.insert(std::string(page.name)); }
+
+void QtUi::BuildPage(std::string_view page) {
+  auto it = deferred_.find(page);
+  if (it == deferred_.end()) return;
+  const std::string name = *it;
+  deferred_.erase(it);
+  auto w = widgets_.find(name);
+  if (w == widgets_.end() || !w->second || !build_children_) return;
+  build_children_(ControlId(name), w->second);
+  for (auto p = pending_.begin(); p != pending_.end();) {
+    auto on = page_of_.find(p->first);
+    if (on == page_of_.end() || on->second != name) {
+      ++p;
+      continue;
+    }
+    ApplyPending(ControlId(p->first), p->second);
+    p = pending_.erase(p);
+  }
+}
+
+QtUi::Pending* QtUi::PendingFor(ControlId control) const {
+  if (deferred_.empty()) return nullptr;
+  auto on = page_of_.find(control.name);
+  if (on == page_of_.end() || !deferred_.count(on->second)) return nullptr;
+  auto it = pending_.find(control.name);
+  if (it == pending_.end()) it = pending_.emplace(std::string(control.name), Pending{}).first;
+  return &it->second;
+}
+
+void QtUi::ApplyPending(ControlId control, const Pending& p) {
+  // In the order the core could have set them: the items before the row.
+  if (p.items) SetItems(control, *p.items);
+  if (p.text) SetText(control, *p.text);
+  if (p.index) SetCurrentIndex(control, *p.index);
+  if (p.checked) SetChecked(control, *p.checked);
+  if (p.enabled) SetEnabled(control, *p.enabled);
+  if (p.visible) SetVisible(control, *p.visible);
+  if (p.placeholder) SetPlaceholder(control, *p.placeholder);
+  if (p.fill) SetFillColor(control, *p.fill);
+  if (p.width) SetWidth(control, *p.width);
+  if (p.series) SetSeries(control, *p.series);
+  if (p.source) SetLineSource(control, *p.source);
+  if (p.lines_changed) LinesChanged(control, *p.lines_changed);
+}
+
 QWidget* QtUi::Find(ControlId control) const {
   if (control == kMainWindow) return window_;
+  if (!deferred_.empty()) {
+    // A page not yet made is made for the control that is asked for.
+    if (auto on = page_of_.find(control.name); on != page_of_.end() && deferred_.count(on->second)) {
+      const_cast<QtUi*>(this)->BuildPage(on->second);
+    }
+  }
   auto it = widgets_.find(control.name);
   if (it != widgets_.end()) return it->second;  // null while its dialog is closed
   if (spec_ && !spec_->Find(control) && reported_.insert(std::string(control.name)).second) {
@@ -73,6 +139,10 @@ QWidget* QtUi::Find(ControlId control) const {
 }
 
 void QtUi::SetText(ControlId control, const std::string& text) {
+  if (Pending* p = PendingFor(control)) {
+    p->text = text;
+    return;
+  }
   QWidget* w = Find(control);
   const QString t = FromBytes(text);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
@@ -95,6 +165,10 @@ void QtUi::SetText(ControlId control, const std::string& text) {
 }
 
 void QtUi::AppendText(ControlId control, const std::string& text) {
+  if (Pending* p = PendingFor(control)) {
+    p->text = Text(control) + text;
+    return;
+  }
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     QTextCursor cursor = e->textCursor();
@@ -108,6 +182,27 @@ void QtUi::AppendText(ControlId control, const std::string& text) {
 }
 
 std::string QtUi::Text(ControlId control) const {
+  if (const Pending* p = PendingFor(control)) {
+    const ControlSpec* c = spec_->Find(control);
+    switch (c ? c->kind : ControlKind::kLineView) {
+      case ControlKind::kLabel:
+      case ControlKind::kButton:
+      case ControlKind::kEdit:
+      case ControlKind::kCheckBox:
+      case ControlKind::kGroup:
+        return p->text ? *p->text : c->caption;
+      case ControlKind::kTextBox:
+        if (p->text) return ToBytes(ForDisplay(*p->text));
+        break;
+      case ControlKind::kComboBox: {
+        const std::vector<std::string>& items = p->items ? *p->items : c->items;
+        const int i = p->index ? *p->index : (items.empty() ? -1 : 0);
+        return i >= 0 && i < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(i)] : std::string();
+      }
+      default:
+        break;  // read from the made control
+    }
+  }
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ToBytes(e->toPlainText());
   if (auto* v = qobject_cast<LineView*>(w)) return ToBytes(v->AllText());
@@ -121,25 +216,45 @@ std::string QtUi::Text(ControlId control) const {
 }
 
 void QtUi::SetEnabled(ControlId control, bool enabled) {
+  if (Pending* p = PendingFor(control)) {
+    p->enabled = enabled;
+    return;
+  }
   if (QWidget* w = Find(control)) w->setEnabled(enabled);
 }
 
 bool QtUi::IsEnabled(ControlId control) const {
+  if (const Pending* p = PendingFor(control)) {
+    const ControlSpec* c = spec_->Find(control);
+    return p->enabled ? *p->enabled : c && c->enabled;
+  }
   QWidget* w = Find(control);
   return w && w->isEnabled();
 }
 
 void QtUi::SetVisible(ControlId control, bool visible) {
+  if (Pending* p = PendingFor(control)) {
+    p->visible = visible;
+    return;
+  }
   if (QWidget* w = Find(control)) w->setVisible(visible);
 }
 
 bool QtUi::IsVisible(ControlId control) const {
+  if (const Pending* p = PendingFor(control)) {
+    const ControlSpec* c = spec_->Find(control);
+    return p->visible ? *p->visible : c && c->visible;
+  }
   QWidget* w = Find(control);
   // A control counts as shown when it is not hidden itself, whatever page holds it.
   return w && !w->isHidden();
 }
 
 void QtUi::SetChecked(ControlId control, bool checked) {
+  if (Pending* p = PendingFor(control)) {
+    p->checked = checked;
+    return;
+  }
   if (auto* b = qobject_cast<QAbstractButton*>(Find(control))) {
     QSignalBlocker block(b);  // the core sets state; it does not click
     b->setChecked(checked);
@@ -147,11 +262,16 @@ void QtUi::SetChecked(ControlId control, bool checked) {
 }
 
 bool QtUi::IsChecked(ControlId control) const {
+  if (const Pending* p = PendingFor(control)) return p->checked.value_or(false);
   auto* b = qobject_cast<QAbstractButton*>(Find(control));
   return b && b->isChecked();
 }
 
 void QtUi::SetCurrentIndex(ControlId control, int index) {
+  if (Pending* p = PendingFor(control)) {
+    p->index = index;
+    return;
+  }
   QWidget* w = Find(control);
   if (auto* t = qobject_cast<QTabWidget*>(w)) {
     t->setCurrentIndex(index);
@@ -166,6 +286,16 @@ void QtUi::SetCurrentIndex(ControlId control, int index) {
 }
 
 int QtUi::CurrentIndex(ControlId control) const {
+  if (const Pending* p = PendingFor(control)) {
+    const ControlSpec* c = spec_->Find(control);
+    if (c && c->kind == ControlKind::kComboBox) {
+      const int count = static_cast<int>(p->items ? p->items->size() : c->items.size());
+      const int i = p->index.value_or(count > 0 ? 0 : -1);
+      return i < count ? i : -1;
+    }
+    // A list's row counts while it is selected; a list not made has none selected.
+    return -1;
+  }
   QWidget* w = Find(control);
   if (auto* t = qobject_cast<QTabWidget*>(w)) return t->currentIndex();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
@@ -180,16 +310,28 @@ int QtUi::CurrentIndex(ControlId control) const {
 }
 
 void QtUi::SetWidth(ControlId control, int width) {
+  if (Pending* p = PendingFor(control)) {
+    p->width = width;
+    return;
+  }
   if (QWidget* w = Find(control)) w->resize(width, w->height());
 }
 
 void QtUi::SetPlaceholder(ControlId control, const std::string& text) {
+  if (Pending* p = PendingFor(control)) {
+    p->placeholder = text;
+    return;
+  }
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlaceholderText(FromBytes(text));
   if (auto* e = qobject_cast<QLineEdit*>(w)) e->setPlaceholderText(FromBytes(text));
 }
 
 void QtUi::SetFillColor(ControlId control, Rgb colour) {
+  if (Pending* p = PendingFor(control)) {
+    p->fill = colour;
+    return;
+  }
   QWidget* w = Find(control);
   if (!w) return;
   const QColor c(colour.r, colour.g, colour.b);
@@ -198,6 +340,12 @@ void QtUi::SetFillColor(ControlId control, Rgb colour) {
 }
 
 void QtUi::SetItems(ControlId control, const std::vector<std::string>& items) {
+  if (Pending* p = PendingFor(control)) {
+    // New items leave no row chosen in a list and the first in a combo box.
+    p->items = items;
+    p->index.reset();
+    return;
+  }
   QWidget* w = Find(control);
   if (auto* l = qobject_cast<QListWidget*>(w)) {
     l->clear();
@@ -215,6 +363,11 @@ void QtUi::SetItems(ControlId control, const std::vector<std::string>& items) {
 }
 
 std::vector<std::string> QtUi::Items(ControlId control) const {
+  if (const Pending* p = PendingFor(control)) {
+    if (p->items) return *p->items;
+    const ControlSpec* c = spec_->Find(control);
+    return c && c->kind != ControlKind::kListView ? c->items : std::vector<std::string>{};
+  }
   std::vector<std::string> out;
   QWidget* w = Find(control);
   if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -233,14 +386,26 @@ std::vector<std::string> QtUi::Items(ControlId control) const {
 }
 
 void QtUi::SetSeries(ControlId chart, const ChartSeries& series) {
+  if (Pending* p = PendingFor(chart)) {
+    p->series = series;
+    return;
+  }
   if (auto* c = qobject_cast<ChartWidget*>(Find(chart))) c->SetSeries(series);
 }
 
 void QtUi::SetLineSource(ControlId control, const LineSource* source) {
+  if (Pending* p = PendingFor(control)) {
+    p->source = source;
+    return;
+  }
   if (auto* v = qobject_cast<LineView*>(Find(control))) v->SetSource(source);
 }
 
 void QtUi::LinesChanged(ControlId control, bool follow_end) {
+  if (Pending* p = PendingFor(control)) {
+    p->lines_changed = p->lines_changed.value_or(false) || follow_end;
+    return;
+  }
   if (auto* v = qobject_cast<LineView*>(Find(control))) v->LinesChanged(follow_end);
 }
 

@@ -6,8 +6,11 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/ui.h"
 #include "base/window_spec.h"
@@ -52,17 +55,47 @@ class QtUi final : public Ui {
   std::string ChooseFile(const std::string& title, const std::string& filter) override;
   void EndProcess(int code) override;
 
-  // The description the widgets were built from, and the builder of a dialog's widgets.
+  // The description the widgets were built from, and the builder of a
+  // dialog's or a page's widgets.
   void SetDescription(const WindowSpec* spec, std::function<void(ControlId, QWidget*)> build_children);
   void Register(ControlId control, QWidget* widget);
+  // A control asked for by name is made first if its page is not yet.
   QWidget* Find(ControlId control) const;
+
+  // A page of the page control whose controls are made when it is first
+  // shown (or a control of it is asked for). Until then what the core sets
+  // on them is kept and given to them once they are made.
+  void DeferPage(ControlId page);
+  // The controls of a deferred page made now; nothing when they are.
+  void BuildPage(std::string_view page);
   NoticeWindow* Notice() const { return notice_; }
   // Tests replace the end of the process.
   void SetEndProcessHook(std::function<void(int)> hook) { end_process_hook_ = std::move(hook); }
 
  private:
+  // What the core set on a control of a page not yet made.
+  struct Pending {
+    std::optional<std::string> text;
+    std::optional<bool> enabled, visible, checked;
+    std::optional<int> index;
+    std::optional<std::vector<std::string>> items;
+    std::optional<std::string> placeholder;
+    std::optional<Rgb> fill;
+    std::optional<int> width;
+    std::optional<const LineSource*> source;
+    std::optional<ChartSeries> series;
+    std::optional<bool> lines_changed;  // with follow_end
+  };
+  // The pending state of a control whose page is not made yet; null otherwise.
+  Pending* PendingFor(ControlId control) const;
+  void ApplyPending(ControlId control, const Pending& p);
+
   QWidget* window_;
   const WindowSpec* spec_ = nullptr;
+  // The page each control of a page lies on, and the pages not made yet.
+  std::map<std::string, std::string, std::less<>> page_of_;
+  std::set<std::string, std::less<>> deferred_;
+  mutable std::map<std::string, Pending, std::less<>> pending_;
   std::function<void(ControlId, QWidget*)> build_children_;
   std::map<std::string, QPointer<QWidget>, std::less<>> widgets_;
   mutable std::set<std::string, std::less<>> reported_;

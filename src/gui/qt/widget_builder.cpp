@@ -161,7 +161,19 @@ void WidgetBuilder::BuildChildren(ControlId parent_id, QWidget* parent) {
     Style(c, w);
     Connect(c, w);
     if (!c.enabled) w->setEnabled(false);
-    if (!c.visible) w->hide();
+    if (!c.visible) {
+      w->hide();
+    } else if (parent->isVisible() && c.kind != ControlKind::kPage) {
+      w->show();  // a page made when first shown: its parent shows already
+    }
+    if (c.kind == ControlKind::kPage) {
+      // Only the page on show at start is made before the first paint.
+      auto* pages = qobject_cast<QTabWidget*>(parent);
+      if (pages && pages->count() > 1) {
+        ui_.DeferPage(c.id);
+        continue;
+      }
+    }
     if (c.kind == ControlKind::kPageControl || c.kind == ControlKind::kPage || c.kind == ControlKind::kGroup) {
       BuildChildren(c.id, w);
     }
@@ -175,6 +187,10 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
       auto* pages = new QTabWidget(parent);
       pages->tabBar()->hide();
       pages->setDocumentMode(true);
+      QtUi& ui = ui_;
+      QObject::connect(pages, &QTabWidget::currentChanged, pages, [&ui, pages](int index) {
+        if (QWidget* page = pages->widget(index)) ui.BuildPage(ToBytes(page->objectName()));
+      });
       return pages;
     }
     case ControlKind::kPage: {

@@ -18,7 +18,8 @@ class WidgetBuilder {
 
   // Builds every descendant of `parent_id` under `parent`, in the order of the
   // description. Dialogs (windows below the main window) are left out: they
-  // are built when shown.
+  // are built when shown; so are the controls of every page but the first of
+  // the page control (QtUi::DeferPage).
   void BuildChildren(ControlId parent_id, QWidget* parent);
 
  private:
