@@ -1,8 +1,51 @@
+// OpenSSL's libcrypto, opened with the first hash rather than at start: a
+// download's check is the only user, and loading it costs every start its
+// relocations.
+#include <dlfcn.h>
 #include <openssl/evp.h>
+
+#include <mutex>
 
 #include "platform/hash.h"
 
 namespace vestrant::platform {
+
+namespace {
+
+struct Crypto {
+  decltype(&::EVP_MD_CTX_new) ctx_new = nullptr;
+  decltype(&::EVP_MD_CTX_free) ctx_free = nullptr;
+  decltype(&::EVP_sha1) sha1 = nullptr;
+  decltype(&::EVP_sha256) sha256 = nullptr;
+  decltype(&::EVP_DigestInit_ex) init = nullptr;
+  decltype(&::EVP_DigestUpdate) update = nullptr;
+  decltype(&::EVP_DigestFinal_ex) final = nullptr;
+  bool ok = false;
+};
+
+template <typename F>
+bool Bind(void* lib, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(::dlsym(lib, name));
+  return fn != nullptr;
+}
+
+const Crypto& Library() {
+  static Crypto crypto;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* lib = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;
+    Crypto c;
+    c.ok = Bind(lib, "EVP_MD_CTX_new", c.ctx_new) && Bind(lib, "EVP_MD_CTX_free", c.ctx_free) &&
+           Bind(lib, "EVP_sha1", c.sha1) && Bind(lib, "EVP_sha256", c.sha256) &&
+           Bind(lib, "EVP_DigestInit_ex", c.init) && Bind(lib, "EVP_DigestUpdate", c.update) &&
+           Bind(lib, "EVP_DigestFinal_ex", c.final);
+    if (c.ok) crypto = c;
+  });
+  return crypto;
+}
+
+}  // namespace
 
 struct Hasher::State {
   EVP_MD_CTX* ctx = nullptr;
@@ -10,26 +53,28 @@ struct Hasher::State {
 };
 
 Hasher::Hasher(HashKind kind) : state_(std::make_unique<State>()) {
-  state_->ctx = EVP_MD_CTX_new();
-  const EVP_MD* md = kind == HashKind::kSha1 ? EVP_sha1() : EVP_sha256();
-  state_->ok = state_->ctx != nullptr && EVP_DigestInit_ex(state_->ctx, md, nullptr) == 1;
+  const Crypto& c = Library();
+  if (!c.ok) return;
+  state_->ctx = c.ctx_new();
+  const EVP_MD* md = kind == HashKind::kSha1 ? c.sha1() : c.sha256();
+  state_->ok = state_->ctx != nullptr && c.init(state_->ctx, md, nullptr) == 1;
 }
 
 Hasher::~Hasher() {
-  if (state_->ctx) EVP_MD_CTX_free(state_->ctx);
+  if (state_->ctx) Library().ctx_free(state_->ctx);
 }
 
 bool Hasher::Ok() const { return state_->ok; }
 
 void Hasher::Update(const void* data, std::size_t size) {
-  if (state_->ok && size > 0) state_->ok = EVP_DigestUpdate(state_->ctx, data, size) == 1;
+  if (state_->ok && size > 0) state_->ok = Library().update(state_->ctx, data, size) == 1;
 }
 
 std::string Hasher::HexDigest() {
   if (!state_->ok) return {};
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  state_->ok = EVP_DigestFinal_ex(state_->ctx, digest, &length) == 1;
+  state_->ok = Library().final(state_->ctx, digest, &length) == 1;
   if (!state_->ok) return {};
   state_->ok = false;  // finished
   static constexpr char kHex[] = "0123456789abcdef";
