@@ -3,9 +3,13 @@
 window's first paint, and resident memory once idle; beside them, in the
 same run, those of a minimal Qt window of the same size from the same Qt.
 
-usage: startup.py PATH/TO/vestrant [runs] [PATH/TO/minimal_window]
+usage: startup.py [--wine] PATH/TO/vestrant [runs] [PATH/TO/minimal_window]
 The window runs on Qt's offscreen platform unless QT_QPA_PLATFORM is set.
-Runs alternate between the two programs, so a busy moment costs both.
+With --wine both are Windows programs (vestrant.exe beside
+bench/minimal_window_win32.cpp built for Windows), run by `wine` on the
+display DISPLAY names, with a wineserver already running
+(bench/startup_wine.sh sets this up). Runs alternate between the two
+programs, so a busy moment costs both.
 """
 import os
 import select
@@ -16,12 +20,17 @@ import tempfile
 import time
 
 
+WINE = False
+
+
 def one_run(exe, minimal=False):
     with tempfile.TemporaryDirectory() as run_dir:
         env = dict(os.environ, VESTRANT_REPORT_FIRST_PAINT="1")
         env.setdefault("QT_QPA_PLATFORM", "offscreen")
         start = time.monotonic()
-        args = [exe] if minimal else [exe, "--run-dir", run_dir]
+        args = [exe] if minimal else [exe, "--run-dir", ("Z:" + run_dir) if WINE else run_dir]
+        if WINE:
+            args = ["wine"] + args
         proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
         try:
             deadline = start + 20
@@ -56,9 +65,14 @@ def summary(name, results):
 
 
 def main():
-    exe = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    minimal = sys.argv[3] if len(sys.argv) > 3 else None
+    global WINE
+    argv = sys.argv[1:]
+    if argv and argv[0] == "--wine":
+        WINE = True
+        argv = argv[1:]
+    exe = argv[0]
+    runs = int(argv[1]) if len(argv) > 1 else 5
+    minimal = argv[2] if len(argv) > 2 else None
     results, floor = [], []
     for _ in range(runs):
         results.append(one_run(exe))
@@ -66,9 +80,10 @@ def main():
             floor.append(one_run(minimal, minimal=True))
     paint, rss = summary(f"manager over {runs} runs", results)
     if minimal:
-        min_paint, min_rss = summary("minimal Qt window", floor)
-        print(f"first paint {paint / min_paint:.2f} x the minimal window's (goal <= 1.5); "
-              f"idle memory {rss - min_rss:+.1f} MB beside it (goal <= +5)")
+        min_paint, min_rss = summary("minimal Win32 window" if WINE else "minimal Qt window", floor)
+        goals = ("", "") if WINE else (" (goal <= 1.5)", " (goal <= +5)")
+        print(f"first paint {paint / min_paint:.2f} x the minimal window's{goals[0]}; "
+              f"idle memory {rss - min_rss:+.1f} MB beside it{goals[1]}")
 
 
 if __name__ == "__main__":
