@@ -57,77 +57,28 @@ QtUi::~QtUi() { delete notice_; }
 void QtUi::SetDescription(const WindowSpec* spec, std::function<void(ControlId, QWidget*)> build_children) {
   spec_ = spec;
   build_children_ = std::move(build_children);
-  page_of_.clear();
-  if (!spec_) return;
-  // Parents come before their children.
-  std::set<std::string_view> pages;
-  for (const ControlSpec& c : spec_->controls) {
-    if (c.id.name.empty()) continue;
-    if (c.kind == ControlKind::kPage) {
-      pages.insert(c.id.name);
-    } else if (pages.count(c.parent.name)) {
-      page_of_[std::string(c.id.name)] = std::string(c.parent.name);
-    } else if (auto up = page_of_.find(c.parent.name); up != page_of_.end()) {
-      page_of_[std::string(c.id.name)] = std::string(up->second);
-    }
-  }
+  if (spec_) deferred_.Describe(*spec_);
 }
 
 void QtUi::Register(ControlId control, QWidget* widget) { widgets_[std::string(control.name)] = widget; }
 
-void QtUi::DeferPage(ControlId page) { deferred_.insert(std::string(page.name)); }
+void QtUi::DeferPage(ControlId page) { deferred_.Defer(page); }
 
 void QtUi::BuildPage(std::string_view page) {
-  auto it = deferred_.find(page);
-  if (it == deferred_.end()) return;
-  const std::string name = *it;
-  deferred_.erase(it);
+  const std::string name(page);
   auto w = widgets_.find(name);
   if (w == widgets_.end() || !w->second || !build_children_) return;
+  if (!deferred_.IsDeferred(name)) return;
+  const auto kept = deferred_.TakePage(name);
   build_children_(ControlId(name), w->second);
-  for (auto p = pending_.begin(); p != pending_.end();) {
-    auto on = page_of_.find(p->first);
-    if (on == page_of_.end() || on->second != name) {
-      ++p;
-      continue;
-    }
-    ApplyPending(ControlId(p->first), p->second);
-    p = pending_.erase(p);
-  }
-}
-
-QtUi::Pending* QtUi::PendingFor(ControlId control) const {
-  if (deferred_.empty()) return nullptr;
-  auto on = page_of_.find(control.name);
-  if (on == page_of_.end() || !deferred_.count(on->second)) return nullptr;
-  auto it = pending_.find(control.name);
-  if (it == pending_.end()) it = pending_.emplace(std::string(control.name), Pending{}).first;
-  return &it->second;
-}
-
-void QtUi::ApplyPending(ControlId control, const Pending& p) {
-  // In the order the core could have set them: the items before the row.
-  if (p.items) SetItems(control, *p.items);
-  if (p.text) SetText(control, *p.text);
-  if (p.index) SetCurrentIndex(control, *p.index);
-  if (p.checked) SetChecked(control, *p.checked);
-  if (p.enabled) SetEnabled(control, *p.enabled);
-  if (p.visible) SetVisible(control, *p.visible);
-  if (p.placeholder) SetPlaceholder(control, *p.placeholder);
-  if (p.fill) SetFillColor(control, *p.fill);
-  if (p.width) SetWidth(control, *p.width);
-  if (p.series) SetSeries(control, *p.series);
-  if (p.source) SetLineSource(control, *p.source);
-  if (p.lines_changed) LinesChanged(control, *p.lines_changed);
+  for (const auto& [control, state] : kept) DeferredPages::Apply(*this, ControlId(control), state);
 }
 
 QWidget* QtUi::Find(ControlId control) const {
   if (control == kMainWindow) return window_;
-  if (!deferred_.empty()) {
-    // A page not yet made is made for the control that is asked for.
-    if (auto on = page_of_.find(control.name); on != page_of_.end() && deferred_.count(on->second)) {
-      const_cast<QtUi*>(this)->BuildPage(on->second);
-    }
+  // A page not yet made is made for the control that is asked for.
+  if (const std::string page = deferred_.DeferredPageOf(control); !page.empty()) {
+    const_cast<QtUi*>(this)->BuildPage(page);
   }
   auto it = widgets_.find(control.name);
   if (it != widgets_.end()) return it->second;  // null while its dialog is closed
@@ -139,7 +90,7 @@ QWidget* QtUi::Find(ControlId control) const {
 }
 
 void QtUi::SetText(ControlId control, const std::string& text) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->text = text;
     return;
   }
@@ -165,7 +116,7 @@ void QtUi::SetText(ControlId control, const std::string& text) {
 }
 
 void QtUi::AppendText(ControlId control, const std::string& text) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->text = Text(control) + text;
     return;
   }
@@ -182,27 +133,7 @@ void QtUi::AppendText(ControlId control, const std::string& text) {
 }
 
 std::string QtUi::Text(ControlId control) const {
-  if (const Pending* p = PendingFor(control)) {
-    const ControlSpec* c = spec_->Find(control);
-    switch (c ? c->kind : ControlKind::kLineView) {
-      case ControlKind::kLabel:
-      case ControlKind::kButton:
-      case ControlKind::kEdit:
-      case ControlKind::kCheckBox:
-      case ControlKind::kGroup:
-        return p->text ? *p->text : c->caption;
-      case ControlKind::kTextBox:
-        if (p->text) return ToBytes(ForDisplay(*p->text));
-        break;
-      case ControlKind::kComboBox: {
-        const std::vector<std::string>& items = p->items ? *p->items : c->items;
-        const int i = p->index ? *p->index : (items.empty() ? -1 : 0);
-        return i >= 0 && i < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(i)] : std::string();
-      }
-      default:
-        break;  // read from the made control
-    }
-  }
+  if (std::optional<std::string> kept = deferred_.Text(control)) return *kept;
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ToBytes(e->toPlainText());
   if (auto* v = qobject_cast<LineView*>(w)) return ToBytes(v->AllText());
@@ -216,7 +147,7 @@ std::string QtUi::Text(ControlId control) const {
 }
 
 void QtUi::SetEnabled(ControlId control, bool enabled) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->enabled = enabled;
     return;
   }
@@ -224,16 +155,13 @@ void QtUi::SetEnabled(ControlId control, bool enabled) {
 }
 
 bool QtUi::IsEnabled(ControlId control) const {
-  if (const Pending* p = PendingFor(control)) {
-    const ControlSpec* c = spec_->Find(control);
-    return p->enabled ? *p->enabled : c && c->enabled;
-  }
+  if (std::optional<bool> kept = deferred_.IsEnabled(control)) return *kept;
   QWidget* w = Find(control);
   return w && w->isEnabled();
 }
 
 void QtUi::SetVisible(ControlId control, bool visible) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->visible = visible;
     return;
   }
@@ -241,17 +169,14 @@ void QtUi::SetVisible(ControlId control, bool visible) {
 }
 
 bool QtUi::IsVisible(ControlId control) const {
-  if (const Pending* p = PendingFor(control)) {
-    const ControlSpec* c = spec_->Find(control);
-    return p->visible ? *p->visible : c && c->visible;
-  }
+  if (std::optional<bool> kept = deferred_.IsVisible(control)) return *kept;
   QWidget* w = Find(control);
   // A control counts as shown when it is not hidden itself, whatever page holds it.
   return w && !w->isHidden();
 }
 
 void QtUi::SetChecked(ControlId control, bool checked) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->checked = checked;
     return;
   }
@@ -262,13 +187,13 @@ void QtUi::SetChecked(ControlId control, bool checked) {
 }
 
 bool QtUi::IsChecked(ControlId control) const {
-  if (const Pending* p = PendingFor(control)) return p->checked.value_or(false);
+  if (std::optional<bool> kept = deferred_.IsChecked(control)) return *kept;
   auto* b = qobject_cast<QAbstractButton*>(Find(control));
   return b && b->isChecked();
 }
 
 void QtUi::SetCurrentIndex(ControlId control, int index) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->index = index;
     return;
   }
@@ -286,16 +211,7 @@ void QtUi::SetCurrentIndex(ControlId control, int index) {
 }
 
 int QtUi::CurrentIndex(ControlId control) const {
-  if (const Pending* p = PendingFor(control)) {
-    const ControlSpec* c = spec_->Find(control);
-    if (c && c->kind == ControlKind::kComboBox) {
-      const int count = static_cast<int>(p->items ? p->items->size() : c->items.size());
-      const int i = p->index.value_or(count > 0 ? 0 : -1);
-      return i < count ? i : -1;
-    }
-    // A list's row counts while it is selected; a list not made has none selected.
-    return -1;
-  }
+  if (std::optional<int> kept = deferred_.CurrentIndex(control)) return *kept;
   QWidget* w = Find(control);
   if (auto* t = qobject_cast<QTabWidget*>(w)) return t->currentIndex();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
@@ -310,7 +226,7 @@ int QtUi::CurrentIndex(ControlId control) const {
 }
 
 void QtUi::SetWidth(ControlId control, int width) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->width = width;
     return;
   }
@@ -318,7 +234,7 @@ void QtUi::SetWidth(ControlId control, int width) {
 }
 
 void QtUi::SetPlaceholder(ControlId control, const std::string& text) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->placeholder = text;
     return;
   }
@@ -328,7 +244,7 @@ void QtUi::SetPlaceholder(ControlId control, const std::string& text) {
 }
 
 void QtUi::SetFillColor(ControlId control, Rgb colour) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->fill = colour;
     return;
   }
@@ -340,10 +256,8 @@ void QtUi::SetFillColor(ControlId control, Rgb colour) {
 }
 
 void QtUi::SetItems(ControlId control, const std::vector<std::string>& items) {
-  if (Pending* p = PendingFor(control)) {
-    // New items leave no row chosen in a list and the first in a combo box.
-    p->items = items;
-    p->index.reset();
+  if (PendingControl* p = deferred_.PendingFor(control)) {
+    p->SetItems(items);
     return;
   }
   QWidget* w = Find(control);
@@ -363,11 +277,7 @@ void QtUi::SetItems(ControlId control, const std::vector<std::string>& items) {
 }
 
 std::vector<std::string> QtUi::Items(ControlId control) const {
-  if (const Pending* p = PendingFor(control)) {
-    if (p->items) return *p->items;
-    const ControlSpec* c = spec_->Find(control);
-    return c && c->kind != ControlKind::kListView ? c->items : std::vector<std::string>{};
-  }
+  if (std::optional<std::vector<std::string>> kept = deferred_.Items(control)) return *kept;
   std::vector<std::string> out;
   QWidget* w = Find(control);
   if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -386,7 +296,7 @@ std::vector<std::string> QtUi::Items(ControlId control) const {
 }
 
 void QtUi::SetSeries(ControlId chart, const ChartSeries& series) {
-  if (Pending* p = PendingFor(chart)) {
+  if (PendingControl* p = deferred_.PendingFor(chart)) {
     p->series = series;
     return;
   }
@@ -394,7 +304,7 @@ void QtUi::SetSeries(ControlId chart, const ChartSeries& series) {
 }
 
 void QtUi::SetLineSource(ControlId control, const LineSource* source) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->source = source;
     return;
   }
@@ -402,7 +312,7 @@ void QtUi::SetLineSource(ControlId control, const LineSource* source) {
 }
 
 void QtUi::LinesChanged(ControlId control, bool follow_end) {
-  if (Pending* p = PendingFor(control)) {
+  if (PendingControl* p = deferred_.PendingFor(control)) {
     p->lines_changed = p->lines_changed.value_or(false) || follow_end;
     return;
   }

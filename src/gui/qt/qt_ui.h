@@ -6,12 +6,12 @@
 #include <QWidget>
 #include <functional>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/deferred_pages.h"
 #include "base/ui.h"
 #include "base/window_spec.h"
 
@@ -73,29 +73,9 @@ class QtUi final : public Ui {
   void SetEndProcessHook(std::function<void(int)> hook) { end_process_hook_ = std::move(hook); }
 
  private:
-  // What the core set on a control of a page not yet made.
-  struct Pending {
-    std::optional<std::string> text;
-    std::optional<bool> enabled, visible, checked;
-    std::optional<int> index;
-    std::optional<std::vector<std::string>> items;
-    std::optional<std::string> placeholder;
-    std::optional<Rgb> fill;
-    std::optional<int> width;
-    std::optional<const LineSource*> source;
-    std::optional<ChartSeries> series;
-    std::optional<bool> lines_changed;  // with follow_end
-  };
-  // The pending state of a control whose page is not made yet; null otherwise.
-  Pending* PendingFor(ControlId control) const;
-  void ApplyPending(ControlId control, const Pending& p);
-
   QWidget* window_;
   const WindowSpec* spec_ = nullptr;
-  // The page each control of a page lies on, and the pages not made yet.
-  std::map<std::string, std::string, std::less<>> page_of_;
-  std::set<std::string, std::less<>> deferred_;
-  mutable std::map<std::string, Pending, std::less<>> pending_;
+  DeferredPages deferred_;
   std::function<void(ControlId, QWidget*)> build_children_;
   std::map<std::string, QPointer<QWidget>, std::less<>> widgets_;
   mutable std::set<std::string, std::less<>> reported_;

@@ -81,7 +81,17 @@ void MainWindow::BuildFromDescription() {
   // Where it is stays; how big it is follows the DPI.
   ::SetWindowPos(hwnd_, nullptr, window->rect.x, window->rect.y, Scaled(window->rect.w), Scaled(window->rect.h),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-  BuildChildren(spec_, controls_, window->id, hwnd_);
+  // Only the page on show at start is made before the first paint.
+  BuildChildren(spec_, controls_, window->id, hwnd_, &ui_->Deferred());
+}
+
+void MainWindow::BuildNextPage() {
+  // The rest, one page a message, once the window has shown: the window
+  // answers between them, and every control exists soon after the start.
+  const std::string page = ui_->Deferred().FirstDeferred();
+  if (page.empty()) return;
+  ui_->BuildPage(page);
+  poster_.Post([this] { BuildNextPage(); });
 }
 
 void MainWindow::BindTimers() {
@@ -141,6 +151,10 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       PAINTSTRUCT ps{};
       ::BeginPaint(hwnd_, &ps);
       ::EndPaint(hwnd_, &ps);
+      if (!rest_posted_) {
+        rest_posted_ = true;
+        poster_.Post([this] { BuildNextPage(); });
+      }
       if (first_paint_hook_) {
         auto hook = std::move(first_paint_hook_);
         first_paint_hook_ = nullptr;

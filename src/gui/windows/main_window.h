@@ -30,6 +30,7 @@ class MainWindow {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   // The description's top-level window without a parent takes this window.
   void BuildFromDescription();
+  void BuildNextPage();
   void BindTimers();
 
   Controls controls_;
@@ -40,6 +41,7 @@ class MainWindow {
   WindowSpec spec_;
   const Control* self_ = nullptr;  // this window's entry, once described
   std::function<void()> first_paint_hook_;
+  bool rest_posted_ = false;
 };
 
 }  // namespace vestrant::win

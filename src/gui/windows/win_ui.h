@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/deferred_pages.h"
 #include "base/poster.h"
 #include "base/ui.h"
 #include "base/window_spec.h"
@@ -100,6 +101,12 @@ class WinUi final : public Ui {
   // The description the controls were made from and the main window; until
   // then every control is unknown.
   void Attach(const WindowSpec* spec, HWND main_window);
+  // The pages whose controls are made when first needed, and what the core
+  // set on those controls meanwhile (the builder defers them).
+  DeferredPages& Deferred() { return deferred_; }
+  // Makes a deferred page's controls and gives them what was kept; nothing
+  // when they are made already. True when it made them.
+  bool BuildPage(std::string_view page);
 
   void SetText(ControlId control, const std::string& text) override;
   void AppendText(ControlId control, const std::string& text) override;
@@ -143,6 +150,7 @@ class WinUi final : public Ui {
 
   Controls& controls_;
   const WindowSpec* spec_ = nullptr;
+  DeferredPages deferred_;
   HWND main_ = nullptr;
   std::unique_ptr<NoticeWindow> notice_;
   mutable std::set<std::string, std::less<>> reported_;

@@ -93,9 +93,16 @@ void RunModalLoop(HWND dialog) {
   }
 }
 
+// A page after the first of its page control: not on show at start.
+bool IsLaterPage(const Controls& controls, HWND page) {
+  const Control* pages = controls.FindHwnd(::GetParent(page));
+  return pages && pages->kind == ControlKind::kPageControl && !pages->pages.empty() && pages->pages.front() != page;
+}
+
 }  // namespace
 
-std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, ControlId root, HWND root_window) {
+std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, ControlId root, HWND root_window,
+                                    DeferredPages* deferred) {
   std::vector<Place> places{{root, root_window, 0, 0}};
   std::vector<Control*> made;
   auto place_of = [&places](ControlId id) -> const Place* {
@@ -120,6 +127,8 @@ std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, 
     if (s.id.name.empty()) continue;
     if (s.kind == ControlKind::kGroup) {
       places.push_back({s.id, parent_window, at.x, at.y});
+    } else if (s.kind == ControlKind::kPage && deferred && IsLaterPage(controls, hwnd)) {
+      deferred->Defer(s.id);  // its controls are made when it is first needed
     } else if (s.kind == ControlKind::kPageControl || s.kind == ControlKind::kPage) {
       places.push_back({s.id, hwnd, 0, 0});
     }

@@ -3,6 +3,8 @@
 // controls under a window, and runs the description's dialogs.
 #include <vector>
 
+#include "base/deferred_pages.h"
+
 #include "gui/windows/win_ui.h"
 
 namespace vestrant::win {
@@ -12,8 +14,11 @@ namespace vestrant::win {
 // a group box are children of the box's own parent, placed over the box at
 // the box's place plus their own: a box made their parent would clip them and
 // would take their notifications. Menus and dialogs are made when they open.
+// With `deferred`, the controls of every page but the first of the page
+// control are left for later (DeferredPages; made by WinUi::BuildPage).
 // Returns the controls made.
-std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, ControlId root, HWND root_window);
+std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, ControlId root, HWND root_window,
+                                    DeferredPages* deferred = nullptr);
 
 // Shows a dialog of the description (a window whose parent is the main
 // window) modally over `owner` and returns once it is closed; a modeless one
