@@ -47,6 +47,9 @@ class ForwardingUi : public Ui {
   void CopyToClipboard(const std::string& text) override { inner_.CopyToClipboard(text); }
   void EndProcess(int code) override { inner_.EndProcess(code); }
 
+ protected:
+  Ui& Inner() const { return inner_; }
+
  private:
   Ui& inner_;
 };

@@ -6,10 +6,11 @@
 // as libcurl itself fails (no handle, CURLE_FAILED_INIT).
 #define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
 #include <mutex>
+
+#include "platform/system_library_posix.h"
 
 #undef curl_easy_setopt
 #undef curl_easy_getinfo
@@ -33,26 +34,24 @@ struct Curl {
   bool ok = false;
 };
 
-template <typename F>
-bool Bind(void* lib, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(::dlsym(lib, name));
-  return fn != nullptr;
-}
+using vestrant::platform::BindFunction;
 
 const Curl& Library() {
   static Curl curl;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) lib = ::dlopen("libcurl.so", RTLD_NOW | RTLD_LOCAL);
+    void* lib = vestrant::platform::OpenSystemLibrary({"libcurl.so.4", "libcurl.so"});
     if (!lib) return;
     Curl c;
-    c.ok = Bind(lib, "curl_global_init", c.global_init) && Bind(lib, "curl_easy_init", c.easy_init) &&
-           Bind(lib, "curl_easy_cleanup", c.easy_cleanup) && Bind(lib, "curl_easy_perform", c.easy_perform) &&
-           Bind(lib, "curl_easy_strerror", c.easy_strerror) && Bind(lib, "curl_slist_append", c.slist_append) &&
-           Bind(lib, "curl_slist_free_all", c.slist_free_all) && Bind(lib, "curl_easy_setopt", c.setopt_long) &&
-           Bind(lib, "curl_easy_setopt", c.setopt_pointer) && Bind(lib, "curl_easy_setopt", c.setopt_off) &&
-           Bind(lib, "curl_easy_getinfo", c.getinfo);
+    c.ok = BindFunction(lib, "curl_global_init", c.global_init) && BindFunction(lib, "curl_easy_init", c.easy_init) &&
+           BindFunction(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+           BindFunction(lib, "curl_easy_perform", c.easy_perform) &&
+           BindFunction(lib, "curl_easy_strerror", c.easy_strerror) &&
+           BindFunction(lib, "curl_slist_append", c.slist_append) &&
+           BindFunction(lib, "curl_slist_free_all", c.slist_free_all) &&
+           BindFunction(lib, "curl_easy_setopt", c.setopt_long) &&
+           BindFunction(lib, "curl_easy_setopt", c.setopt_pointer) &&
+           BindFunction(lib, "curl_easy_setopt", c.setopt_off) && BindFunction(lib, "curl_easy_getinfo", c.getinfo);
     if (c.ok) curl = c;
   });
   return curl;

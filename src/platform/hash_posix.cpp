@@ -1,12 +1,12 @@
 // OpenSSL's libcrypto, opened with the first hash rather than at start: a
 // download's check is the only user, and loading it costs every start its
 // relocations.
-#include <dlfcn.h>
 #include <openssl/evp.h>
 
 #include <mutex>
 
 #include "platform/hash.h"
+#include "platform/system_library_posix.h"
 
 namespace vestrant::platform {
 
@@ -23,23 +23,17 @@ struct Crypto {
   bool ok = false;
 };
 
-template <typename F>
-bool Bind(void* lib, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(::dlsym(lib, name));
-  return fn != nullptr;
-}
-
 const Crypto& Library() {
   static Crypto crypto;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* lib = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+    void* lib = OpenSystemLibrary({"libcrypto.so.3"});
     if (!lib) return;
     Crypto c;
-    c.ok = Bind(lib, "EVP_MD_CTX_new", c.ctx_new) && Bind(lib, "EVP_MD_CTX_free", c.ctx_free) &&
-           Bind(lib, "EVP_sha1", c.sha1) && Bind(lib, "EVP_sha256", c.sha256) &&
-           Bind(lib, "EVP_DigestInit_ex", c.init) && Bind(lib, "EVP_DigestUpdate", c.update) &&
-           Bind(lib, "EVP_DigestFinal_ex", c.final);
+    c.ok = BindFunction(lib, "EVP_MD_CTX_new", c.ctx_new) && BindFunction(lib, "EVP_MD_CTX_free", c.ctx_free) &&
+           BindFunction(lib, "EVP_sha1", c.sha1) && BindFunction(lib, "EVP_sha256", c.sha256) &&
+           BindFunction(lib, "EVP_DigestInit_ex", c.init) && BindFunction(lib, "EVP_DigestUpdate", c.update) &&
+           BindFunction(lib, "EVP_DigestFinal_ex", c.final);
     if (c.ok) crypto = c;
   });
   return crypto;

@@ -9,8 +9,8 @@
 namespace vestrant {
 namespace {
 
-constexpr ControlId kFirst{"first"}, kSecond{"second"}, kBox{"box"}, kLabel{"label"}, kEdit{"edit"},
-    kCombo{"combo"}, kList{"list"}, kCheck{"check"}, kText{"text"}, kOnFirst{"on first"};
+constexpr ControlId kFirst{"first"}, kSecond{"second"}, kBox{"box"}, kLabel{"label"}, kEdit{"edit"}, kCombo{"combo"},
+    kList{"list"}, kCheck{"check"}, kText{"text"}, kOnFirst{"on first"};
 
 WindowSpec Spec() {
   WindowSpec spec;
@@ -40,60 +40,73 @@ WindowSpec Spec() {
   return spec;
 }
 
-TEST(DeferredPagesTest, ReadsBackTheDescriptionThenWhatWasSet) {
+// The core's Ui over a recording one; the pages after the first wait.
+struct DeferredPagesTest : ::testing::Test {
+  DeferredPagesTest() { pages.Describe(spec); }
   const WindowSpec spec = Spec();
-  DeferredPages pages;
-  pages.Describe(spec);
-  pages.Defer(kSecond);
+  RecordingUi inner;
+  std::vector<std::string> made;  // the pages the front end was asked to make
+  DeferredPages pages{inner, [this](ControlId page) { made.emplace_back(page.name); }};
+};
+
+TEST_F(DeferredPagesTest, ReadsBackTheDescriptionThenWhatWasSet) {
   EXPECT_EQ(pages.DeferredPageOf(kEdit), "second");  // inside a group of the page
   EXPECT_EQ(pages.DeferredPageOf(kOnFirst), "");
-  EXPECT_EQ(pages.PendingFor(kOnFirst), nullptr);
-  EXPECT_EQ(pages.Text(kOnFirst), std::nullopt);
+  pages.SetText(kOnFirst, "two");  // a made page's control: straight through
+  EXPECT_EQ(inner.controls["on first"].text, "two");
 
   // As described.
   EXPECT_EQ(pages.Text(kLabel), "caption");
-  EXPECT_EQ(pages.IsVisible(kLabel), false);
-  EXPECT_EQ(pages.IsEnabled(kEdit), false);
+  EXPECT_FALSE(pages.IsVisible(kLabel));
+  EXPECT_FALSE(pages.IsEnabled(kEdit));
   EXPECT_EQ(pages.Text(kCombo), "a");
   EXPECT_EQ(pages.CurrentIndex(kCombo), 0);
   EXPECT_EQ(pages.CurrentIndex(kList), -1);
   EXPECT_EQ(pages.Items(kList), (std::vector<std::string>{"x", "y"}));
-  EXPECT_EQ(pages.IsChecked(kCheck), false);
-  // Only the made control can say.
-  EXPECT_EQ(pages.Text(kText), std::nullopt);
+  EXPECT_FALSE(pages.IsChecked(kCheck));
 
   // As set.
-  pages.PendingFor(kLabel)->text = "new";
-  pages.PendingFor(kEdit)->enabled = true;
-  pages.PendingFor(kCombo)->index = 1;
+  pages.SetText(kLabel, "new");
+  pages.SetEnabled(kEdit, true);
+  pages.SetCurrentIndex(kCombo, 1);
   EXPECT_EQ(pages.Text(kCombo), "b");
-  pages.PendingFor(kCombo)->SetItems({"c"});  // new rows: the first is chosen again
+  pages.SetItems(kCombo, {"c"});  // new rows: the first is chosen again
   EXPECT_EQ(pages.Text(kCombo), "c");
   EXPECT_EQ(pages.CurrentIndex(kCombo), 0);
-  pages.PendingFor(kList)->index = 1;
+  pages.SetCurrentIndex(kList, 1);
   EXPECT_EQ(pages.CurrentIndex(kList), 1);
-  pages.PendingFor(kList)->index = 5;  // no such row
+  pages.SetCurrentIndex(kList, 5);  // no such row
   EXPECT_EQ(pages.CurrentIndex(kList), -1);
-  pages.PendingFor(kCheck)->checked = true;
+  pages.SetChecked(kCheck, true);
   EXPECT_EQ(pages.Text(kLabel), "new");
-  EXPECT_EQ(pages.IsEnabled(kEdit), true);
-  EXPECT_EQ(pages.IsChecked(kCheck), true);
+  EXPECT_TRUE(pages.IsEnabled(kEdit));
+  EXPECT_TRUE(pages.IsChecked(kCheck));
   EXPECT_EQ(pages.FirstDeferred(), "second");
-  pages.PendingFor(kEdit)->enabled = false;  // the last setting counts
+  pages.SetEnabled(kEdit, false);  // the last setting counts
+  EXPECT_EQ(inner.controls.count("label"), 0u) << "kept, not passed on";
+  EXPECT_TRUE(made.empty());
 
-  // Made: what was set goes to it, through the Ui, the rows before the row.
-  const auto kept = pages.TakePage("second");
-  EXPECT_FALSE(pages.AnyDeferred());
-  EXPECT_EQ(pages.PendingFor(kLabel), nullptr);
+  // Shown: made first, then what was set goes to it, the rows before the row.
+  pages.SetCurrentIndex(kPages, 1);
+  EXPECT_EQ(made, (std::vector<std::string>{"second"}));
+  EXPECT_EQ(inner.controls["主要"].index, 1);
   EXPECT_EQ(pages.FirstDeferred(), "");
-  RecordingUi ui;
-  for (const auto& [control, state] : kept) DeferredPages::Apply(ui, ControlId(control), state);
-  EXPECT_EQ(ui.controls["label"].text, "new");
-  EXPECT_FALSE(ui.controls["edit"].enabled);
-  EXPECT_EQ(ui.controls["combo"].items, (std::vector<std::string>{"c"}));
-  EXPECT_EQ(ui.controls["list"].index, 5);
-  EXPECT_TRUE(ui.controls["check"].checked);
-  EXPECT_TRUE(pages.TakePage("second").empty());
+  EXPECT_EQ(inner.controls["label"].text, "new");
+  EXPECT_FALSE(inner.controls["edit"].enabled);
+  EXPECT_EQ(inner.controls["combo"].items, (std::vector<std::string>{"c"}));
+  EXPECT_EQ(inner.controls["list"].index, 5);
+  EXPECT_TRUE(inner.controls["check"].checked);
+  EXPECT_FALSE(pages.MakePage("second"));
+  pages.SetText(kLabel, "later");  // now straight through
+  EXPECT_EQ(inner.controls["label"].text, "later");
+}
+
+TEST_F(DeferredPagesTest, WhatOnlyAMadeControlCanSayMakesItsPage) {
+  pages.SetText(kText, "kept");
+  EXPECT_TRUE(made.empty());
+  // A text box is read from the made box, which got what was kept.
+  EXPECT_EQ(pages.Text(kText), "kept");
+  EXPECT_EQ(made, (std::vector<std::string>{"second"}));
 }
 
 }  // namespace

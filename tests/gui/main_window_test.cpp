@@ -369,7 +369,7 @@ TEST(MainWindowTest, PagesAreMadeWhenFirstShownWithWhatWasSetMeanwhile) {
   vestrant::testing::WriteFile(dir.File("vestrant.cfg"), "[VestrantTools]\nPingHost=127.0.0.1\nIpPage=http://127.0.0.1:9/\n");
   MainWindow window(dir.Path());
   window.show();
-  QtUi& ui = window.GetUi();
+  vestrant::Ui& ui = window.Deferred();  // the Ui the core talks to
   const vestrant::ControlId java{"编辑j"}, auto_start{"自动启动"}, encoding{"输出编码组合框"}, browse{"按钮4"},
       hang{"卡死判定分钟"};
   ASSERT_EQ(window.findChild<QWidget*>(QStringLiteral(u"编辑j")), nullptr) << "the settings page is made already";

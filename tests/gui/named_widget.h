@@ -1,7 +1,7 @@
 #pragma once
 // Widgets of the main window by name, for the GUI tests. The pages are made
-// when first shown; a control asked for by name is made first, as the core's
-// own look-ups make it.
+// when first needed; the page of a control asked for by name is made first,
+// as a call of the core for it would make it.
 #include <QString>
 #include <QWidget>
 #include <string>
@@ -14,7 +14,7 @@ template <typename W>
 W* NamedWidget(QWidget& root, const QString& name) {
   if (auto* main = dynamic_cast<MainWindow*>(&root)) {
     const std::string bytes = ToBytes(name);
-    main->GetUi().Find(ControlId(bytes));
+    main->Deferred().MakePage(main->Deferred().DeferredPageOf(ControlId(bytes)));
   }
   return root.findChild<W*>(name);
 }

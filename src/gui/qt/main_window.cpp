@@ -18,8 +18,14 @@ void QtPoster::Post(std::function<void()> task) {
 MainWindow::MainWindow(const std::string& run_dir, QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
   ui_ = std::make_unique<QtUi>(this);
   poster_ = std::make_unique<QtPoster>(this);
-  app_ = std::make_unique<Application>(RunDir(run_dir), *ui_, *poster_, SystemClock());
+  // The core's calls go through the deferred pages: a page is made when it
+  // is first shown, or when a control only a made page can answer for is asked.
+  deferred_ = std::make_unique<DeferredPages>(*ui_, [this](ControlId page) {
+    if (QWidget* w = ui_->Find(page)) builder_->BuildChildren(page, w);
+  });
+  app_ = std::make_unique<Application>(RunDir(run_dir), *deferred_, *poster_, SystemClock());
   spec_ = DescribeWindow(app_.get());
+  deferred_->Describe(spec_);
 
   const ControlSpec& self = *spec_.Find(kMainWindow);
   setObjectName(FromBytes(kMainWindow.name));
@@ -28,9 +34,11 @@ MainWindow::MainWindow(const std::string& run_dir, QWidget* parent) : QWidget(pa
   setFixedSize(self.rect.w, self.rect.h);
   setMouseTracking(true);
 
-  auto builder = std::make_shared<WidgetBuilder>(spec_, *ui_, [this] { StartDrag(); });
-  ui_->SetDescription(&spec_, [builder](ControlId id, QWidget* widget) { builder->BuildChildren(id, widget); });
-  builder->BuildChildren(kMainWindow, this);
+  builder_ = std::make_shared<WidgetBuilder>(
+      spec_, *ui_, [this] { StartDrag(); }, deferred_.get());
+  ui_->SetDescription(&spec_,
+                      [builder = builder_](ControlId id, QWidget* widget) { builder->BuildChildren(id, widget); });
+  builder_->BuildChildren(kMainWindow, this);
   BindTimers();
   // A quit asked of the application (by the session, or any other part of
   // Qt) would skip the exit and leave the server unsaved.

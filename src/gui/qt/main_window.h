@@ -7,10 +7,13 @@
 #include <memory>
 
 #include "app/application.h"
+#include "base/deferred_pages.h"
 #include "base/window_spec.h"
 #include "gui/qt/qt_ui.h"
 
 namespace vestrant::qt {
+
+class WidgetBuilder;
 
 // Runs posted closures on the GUI thread, in order; dropped once the window is gone.
 class QtPoster final : public Poster {
@@ -30,6 +33,8 @@ class MainWindow : public QWidget {
 
   Application& App() { return *app_; }
   QtUi& GetUi() { return *ui_; }
+  // The pages made when first needed; the core's calls go through it.
+  DeferredPages& Deferred() { return *deferred_; }
   QTabWidget* Pages() const;
   // Called once, at the first paint (for start-up measurements).
   void SetFirstPaintHook(std::function<void()> hook) { first_paint_hook_ = std::move(hook); }
@@ -47,9 +52,11 @@ class MainWindow : public QWidget {
   void StartDrag();
 
   std::unique_ptr<QtUi> ui_;
+  std::unique_ptr<DeferredPages> deferred_;
   std::unique_ptr<QtPoster> poster_;
   std::unique_ptr<Application> app_;
   WindowSpec spec_;
+  std::shared_ptr<WidgetBuilder> builder_;
   std::function<void()> first_paint_hook_;
 };
 

@@ -57,29 +57,12 @@ QtUi::~QtUi() { delete notice_; }
 void QtUi::SetDescription(const WindowSpec* spec, std::function<void(ControlId, QWidget*)> build_children) {
   spec_ = spec;
   build_children_ = std::move(build_children);
-  if (spec_) deferred_.Describe(*spec_);
 }
 
 void QtUi::Register(ControlId control, QWidget* widget) { widgets_[std::string(control.name)] = widget; }
 
-void QtUi::DeferPage(ControlId page) { deferred_.Defer(page); }
-
-void QtUi::BuildPage(std::string_view page) {
-  const std::string name(page);
-  auto w = widgets_.find(name);
-  if (w == widgets_.end() || !w->second || !build_children_) return;
-  if (!deferred_.IsDeferred(name)) return;
-  const auto kept = deferred_.TakePage(name);
-  build_children_(ControlId(name), w->second);
-  for (const auto& [control, state] : kept) DeferredPages::Apply(*this, ControlId(control), state);
-}
-
 QWidget* QtUi::Find(ControlId control) const {
   if (control == kMainWindow) return window_;
-  // A page not yet made is made for the control that is asked for.
-  if (const std::string page = deferred_.DeferredPageOf(control); !page.empty()) {
-    const_cast<QtUi*>(this)->BuildPage(page);
-  }
   auto it = widgets_.find(control.name);
   if (it != widgets_.end()) return it->second;  // null while its dialog is closed
   if (spec_ && !spec_->Find(control) && reported_.insert(std::string(control.name)).second) {
@@ -90,10 +73,6 @@ QWidget* QtUi::Find(ControlId control) const {
 }
 
 void QtUi::SetText(ControlId control, const std::string& text) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->text = text;
-    return;
-  }
   QWidget* w = Find(control);
   const QString t = FromBytes(text);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
@@ -116,10 +95,6 @@ void QtUi::SetText(ControlId control, const std::string& text) {
 }
 
 void QtUi::AppendText(ControlId control, const std::string& text) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->text = Text(control) + text;
-    return;
-  }
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     QTextCursor cursor = e->textCursor();
@@ -133,7 +108,6 @@ void QtUi::AppendText(ControlId control, const std::string& text) {
 }
 
 std::string QtUi::Text(ControlId control) const {
-  if (std::optional<std::string> kept = deferred_.Text(control)) return *kept;
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ToBytes(e->toPlainText());
   if (auto* v = qobject_cast<LineView*>(w)) return ToBytes(v->AllText());
@@ -147,39 +121,25 @@ std::string QtUi::Text(ControlId control) const {
 }
 
 void QtUi::SetEnabled(ControlId control, bool enabled) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->enabled = enabled;
-    return;
-  }
   if (QWidget* w = Find(control)) w->setEnabled(enabled);
 }
 
 bool QtUi::IsEnabled(ControlId control) const {
-  if (std::optional<bool> kept = deferred_.IsEnabled(control)) return *kept;
   QWidget* w = Find(control);
   return w && w->isEnabled();
 }
 
 void QtUi::SetVisible(ControlId control, bool visible) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->visible = visible;
-    return;
-  }
   if (QWidget* w = Find(control)) w->setVisible(visible);
 }
 
 bool QtUi::IsVisible(ControlId control) const {
-  if (std::optional<bool> kept = deferred_.IsVisible(control)) return *kept;
   QWidget* w = Find(control);
   // A control counts as shown when it is not hidden itself, whatever page holds it.
   return w && !w->isHidden();
 }
 
 void QtUi::SetChecked(ControlId control, bool checked) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->checked = checked;
-    return;
-  }
   if (auto* b = qobject_cast<QAbstractButton*>(Find(control))) {
     QSignalBlocker block(b);  // the core sets state; it does not click
     b->setChecked(checked);
@@ -187,16 +147,11 @@ void QtUi::SetChecked(ControlId control, bool checked) {
 }
 
 bool QtUi::IsChecked(ControlId control) const {
-  if (std::optional<bool> kept = deferred_.IsChecked(control)) return *kept;
   auto* b = qobject_cast<QAbstractButton*>(Find(control));
   return b && b->isChecked();
 }
 
 void QtUi::SetCurrentIndex(ControlId control, int index) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->index = index;
-    return;
-  }
   QWidget* w = Find(control);
   if (auto* t = qobject_cast<QTabWidget*>(w)) {
     t->setCurrentIndex(index);
@@ -211,7 +166,6 @@ void QtUi::SetCurrentIndex(ControlId control, int index) {
 }
 
 int QtUi::CurrentIndex(ControlId control) const {
-  if (std::optional<int> kept = deferred_.CurrentIndex(control)) return *kept;
   QWidget* w = Find(control);
   if (auto* t = qobject_cast<QTabWidget*>(w)) return t->currentIndex();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
@@ -226,28 +180,16 @@ int QtUi::CurrentIndex(ControlId control) const {
 }
 
 void QtUi::SetWidth(ControlId control, int width) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->width = width;
-    return;
-  }
   if (QWidget* w = Find(control)) w->resize(width, w->height());
 }
 
 void QtUi::SetPlaceholder(ControlId control, const std::string& text) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->placeholder = text;
-    return;
-  }
   QWidget* w = Find(control);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlaceholderText(FromBytes(text));
   if (auto* e = qobject_cast<QLineEdit*>(w)) e->setPlaceholderText(FromBytes(text));
 }
 
 void QtUi::SetFillColor(ControlId control, Rgb colour) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->fill = colour;
-    return;
-  }
   QWidget* w = Find(control);
   if (!w) return;
   const QColor c(colour.r, colour.g, colour.b);
@@ -256,10 +198,6 @@ void QtUi::SetFillColor(ControlId control, Rgb colour) {
 }
 
 void QtUi::SetItems(ControlId control, const std::vector<std::string>& items) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->SetItems(items);
-    return;
-  }
   QWidget* w = Find(control);
   if (auto* l = qobject_cast<QListWidget*>(w)) {
     l->clear();
@@ -277,7 +215,6 @@ void QtUi::SetItems(ControlId control, const std::vector<std::string>& items) {
 }
 
 std::vector<std::string> QtUi::Items(ControlId control) const {
-  if (std::optional<std::vector<std::string>> kept = deferred_.Items(control)) return *kept;
   std::vector<std::string> out;
   QWidget* w = Find(control);
   if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -296,26 +233,14 @@ std::vector<std::string> QtUi::Items(ControlId control) const {
 }
 
 void QtUi::SetSeries(ControlId chart, const ChartSeries& series) {
-  if (PendingControl* p = deferred_.PendingFor(chart)) {
-    p->series = series;
-    return;
-  }
   if (auto* c = qobject_cast<ChartWidget*>(Find(chart))) c->SetSeries(series);
 }
 
 void QtUi::SetLineSource(ControlId control, const LineSource* source) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->source = source;
-    return;
-  }
   if (auto* v = qobject_cast<LineView*>(Find(control))) v->SetSource(source);
 }
 
 void QtUi::LinesChanged(ControlId control, bool follow_end) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->lines_changed = p->lines_changed.value_or(false) || follow_end;
-    return;
-  }
   if (auto* v = qobject_cast<LineView*>(Find(control))) v->LinesChanged(follow_end);
 }
 

@@ -8,10 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "base/deferred_pages.h"
 #include "base/ui.h"
 #include "base/window_spec.h"
 
@@ -55,19 +52,10 @@ class QtUi final : public Ui {
   std::string ChooseFile(const std::string& title, const std::string& filter) override;
   void EndProcess(int code) override;
 
-  // The description the widgets were built from, and the builder of a
-  // dialog's or a page's widgets.
+  // The description the widgets were built from, and the builder of a dialog's widgets.
   void SetDescription(const WindowSpec* spec, std::function<void(ControlId, QWidget*)> build_children);
   void Register(ControlId control, QWidget* widget);
-  // A control asked for by name is made first if its page is not yet.
   QWidget* Find(ControlId control) const;
-
-  // A page of the page control whose controls are made when it is first
-  // shown (or a control of it is asked for). Until then what the core sets
-  // on them is kept and given to them once they are made.
-  void DeferPage(ControlId page);
-  // The controls of a deferred page made now; nothing when they are.
-  void BuildPage(std::string_view page);
   NoticeWindow* Notice() const { return notice_; }
   // Tests replace the end of the process.
   void SetEndProcessHook(std::function<void(int)> hook) { end_process_hook_ = std::move(hook); }
@@ -75,7 +63,6 @@ class QtUi final : public Ui {
  private:
   QWidget* window_;
   const WindowSpec* spec_ = nullptr;
-  DeferredPages deferred_;
   std::function<void(ControlId, QWidget*)> build_children_;
   std::map<std::string, QPointer<QWidget>, std::less<>> widgets_;
   mutable std::set<std::string, std::less<>> reported_;

@@ -144,8 +144,9 @@ void ApplyRole(StyleRole role, QWidget* w) {
   if (role == StyleRole::kSideStrip) w->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-WidgetBuilder::WidgetBuilder(const WindowSpec& spec, QtUi& ui, std::function<void()> start_drag)
-    : spec_(spec), ui_(ui), start_drag_(std::move(start_drag)) {}
+WidgetBuilder::WidgetBuilder(const WindowSpec& spec, QtUi& ui, std::function<void()> start_drag,
+                             DeferredPages* deferred)
+    : spec_(spec), ui_(ui), start_drag_(std::move(start_drag)), deferred_(deferred) {}
 
 void WidgetBuilder::BuildChildren(ControlId parent_id, QWidget* parent) {
   for (const ControlSpec& c : spec_.controls) {
@@ -161,19 +162,8 @@ void WidgetBuilder::BuildChildren(ControlId parent_id, QWidget* parent) {
     Style(c, w);
     Connect(c, w);
     if (!c.enabled) w->setEnabled(false);
-    if (!c.visible) {
-      w->hide();
-    } else if (parent->isVisible() && c.kind != ControlKind::kPage) {
-      w->show();  // a page made when first shown: its parent shows already
-    }
-    if (c.kind == ControlKind::kPage) {
-      // Only the page on show at start is made before the first paint.
-      auto* pages = qobject_cast<QTabWidget*>(parent);
-      if (pages && pages->count() > 1) {
-        ui_.DeferPage(c.id);
-        continue;
-      }
-    }
+    if (!c.visible) w->hide();
+    if (c.kind == ControlKind::kPage && deferred_ && deferred_->IsDeferred(c.id.name)) continue;
     if (c.kind == ControlKind::kPageControl || c.kind == ControlKind::kPage || c.kind == ControlKind::kGroup) {
       BuildChildren(c.id, w);
     }
@@ -187,10 +177,6 @@ QWidget* WidgetBuilder::Make(const ControlSpec& c, QWidget* parent) {
       auto* pages = new QTabWidget(parent);
       pages->tabBar()->hide();
       pages->setDocumentMode(true);
-      QtUi& ui = ui_;
-      QObject::connect(pages, &QTabWidget::currentChanged, pages, [&ui, pages](int index) {
-        if (QWidget* page = pages->widget(index)) ui.BuildPage(ToBytes(page->objectName()));
-      });
       return pages;
     }
     case ControlKind::kPage: {

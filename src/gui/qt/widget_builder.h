@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "base/deferred_pages.h"
 #include "base/style.h"
 #include "base/window_spec.h"
 
@@ -14,12 +15,12 @@ class QtUi;
 class WidgetBuilder {
  public:
   // `start_drag` moves the borderless window; called for presses on drag surfaces.
-  WidgetBuilder(const WindowSpec& spec, QtUi& ui, std::function<void()> start_drag);
+  WidgetBuilder(const WindowSpec& spec, QtUi& ui, std::function<void()> start_drag, DeferredPages* deferred = nullptr);
 
   // Builds every descendant of `parent_id` under `parent`, in the order of the
   // description. Dialogs (windows below the main window) are left out: they
-  // are built when shown; so are the controls of every page but the first of
-  // the page control (QtUi::DeferPage).
+  // are built when shown; with `deferred`, so are the controls of the pages
+  // it defers.
   void BuildChildren(ControlId parent_id, QWidget* parent);
 
  private:
@@ -30,6 +31,7 @@ class WidgetBuilder {
   const WindowSpec& spec_;
   QtUi& ui_;
   std::function<void()> start_drag_;
+  DeferredPages* deferred_;
 };
 
 // Colours, fonts and alignment of a role, shared with the dialogs.

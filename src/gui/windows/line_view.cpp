@@ -190,21 +190,6 @@ std::string CopiedText(const View& v) {
   return out;
 }
 
-void CopyToClipboard(HWND hwnd, const std::string& text) {
-  if (text.empty() || !::OpenClipboard(hwnd)) return;
-  ::EmptyClipboard();
-  if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    if (void* at = ::GlobalLock(memory)) {
-      std::memcpy(at, text.c_str(), text.size() + 1);
-      ::GlobalUnlock(memory);
-      if (!::SetClipboardData(CF_TEXT, memory)) ::GlobalFree(memory);
-    } else {
-      ::GlobalFree(memory);
-    }
-  }
-  ::CloseClipboard();
-}
-
 // What WM_GETTEXT gives: the selection, else every line of a short text (a
 // console), else the lines on screen.
 std::string ViewText(HWND hwnd, const View& v) {
@@ -371,7 +356,10 @@ LRESULT CALLBACK LineViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
           OnScroll(hwnd, *v, SB_HORZ, SB_LINERIGHT);
           break;
         case 'C':
-          if (::GetKeyState(VK_CONTROL) < 0) CopyToClipboard(hwnd, CopiedText(*v));
+          if (::GetKeyState(VK_CONTROL) < 0) {
+            const std::string text = CopiedText(*v);
+            if (!text.empty()) SetClipboardText(hwnd, text);
+          }
           break;
         default:
           break;

@@ -40,8 +40,15 @@ MainWindow::MainWindow(const std::string& run_dir) {
   }
   poster_.SetWindow(hwnd_);
   ui_ = std::make_unique<WinUi>(controls_);
-  app_ = std::make_unique<Application>(RunDir(run_dir), *ui_, poster_, SystemClock());
+  // The core's calls go through the deferred pages: a page is made before
+  // it is shown, when a control only a made page can answer for is asked,
+  // or soon after the first paint (BuildNextPage).
+  deferred_ = std::make_unique<DeferredPages>(*ui_, [this](ControlId page) {
+    if (Control* c = controls_.Find(page)) BuildChildren(spec_, controls_, page, c->hwnd);
+  });
+  app_ = std::make_unique<Application>(RunDir(run_dir), *deferred_, poster_, SystemClock());
   spec_ = DescribeWindow(app_.get());
+  deferred_->Describe(spec_);
   BuildFromDescription();
   ui_->Attach(&spec_, hwnd_);
   BindTimers();
@@ -82,15 +89,15 @@ void MainWindow::BuildFromDescription() {
   ::SetWindowPos(hwnd_, nullptr, window->rect.x, window->rect.y, Scaled(window->rect.w), Scaled(window->rect.h),
                  SWP_NOZORDER | SWP_NOACTIVATE);
   // Only the page on show at start is made before the first paint.
-  BuildChildren(spec_, controls_, window->id, hwnd_, &ui_->Deferred());
+  BuildChildren(spec_, controls_, window->id, hwnd_, deferred_.get());
 }
 
 void MainWindow::BuildNextPage() {
   // The rest, one page a message, once the window has shown: the window
   // answers between them, and every control exists soon after the start.
-  const std::string page = ui_->Deferred().FirstDeferred();
+  const std::string page = deferred_->FirstDeferred();
   if (page.empty()) return;
-  ui_->BuildPage(page);
+  deferred_->MakePage(page);
   poster_.Post([this] { BuildNextPage(); });
 }
 

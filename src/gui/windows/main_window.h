@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "base/deferred_pages.h"
 #include "base/window_spec.h"
 #include "gui/windows/win_ui.h"
 
@@ -37,6 +38,7 @@ class MainWindow {
   WinPoster poster_;
   HWND hwnd_ = nullptr;
   std::unique_ptr<WinUi> ui_;
+  std::unique_ptr<DeferredPages> deferred_;
   std::unique_ptr<Application> app_;
   WindowSpec spec_;
   const Control* self_ = nullptr;  // this window's entry, once described

@@ -172,18 +172,6 @@ WinUi::~WinUi() = default;
 void WinUi::Attach(const WindowSpec* spec, HWND main_window) {
   spec_ = spec;
   main_ = main_window;
-  if (spec_) deferred_.Describe(*spec_);
-}
-
-bool WinUi::BuildPage(std::string_view page) {
-  if (!spec_ || !deferred_.IsDeferred(page)) return false;
-  const std::string name(page);
-  Control* c = controls_.Find(ControlId(name));
-  const auto kept = deferred_.TakePage(name);
-  if (!c) return false;
-  BuildChildren(*spec_, controls_, ControlId(name), c->hwnd);
-  for (const auto& [control, state] : kept) DeferredPages::Apply(*this, ControlId(control), state);
-  return true;
 }
 
 void WinUi::ReportOnce(ControlId control, std::string_view problem) const {
@@ -195,10 +183,6 @@ Control* WinUi::Find(ControlId control) const {
   if (!spec_) {
     ReportOnce(control, "addressed before the window was built");
     return nullptr;
-  }
-  // A page not yet made is made for the control that is asked for.
-  if (const std::string page = deferred_.DeferredPageOf(control); !page.empty()) {
-    const_cast<WinUi*>(this)->BuildPage(page);
   }
   if (Control* c = controls_.Find(control)) return c;
   if (!spec_->Find(control)) ReportOnce(control, "is not in the window description");
@@ -215,10 +199,6 @@ const ControlSpec* WinUi::Described(ControlId control, ControlKind kind) const {
 }
 
 void WinUi::SetText(ControlId control, const std::string& text) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->text = text;
-    return;
-  }
   Control* c = Find(control);
   if (!c) return;
   ++c->core_writes;
@@ -251,10 +231,6 @@ void WinUi::SetText(ControlId control, const std::string& text) {
 }
 
 void WinUi::AppendText(ControlId control, const std::string& text) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->text = Text(control) + text;
-    return;
-  }
   Control* c = Find(control);
   if (!c) return;
   if (c->kind != ControlKind::kTextBox) {
@@ -271,31 +247,21 @@ void WinUi::AppendText(ControlId control, const std::string& text) {
 }
 
 std::string WinUi::Text(ControlId control) const {
-  if (std::optional<std::string> kept = deferred_.Text(control)) return *kept;
   // A text box's "\r\n" stays: one line break as the core writes it.
   Control* c = Find(control);
   return c ? WindowText(c->hwnd) : std::string();
 }
 
 void WinUi::SetEnabled(ControlId control, bool enabled) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->enabled = enabled;
-    return;
-  }
   if (Control* c = Find(control)) ::EnableWindow(c->hwnd, enabled);
 }
 
 bool WinUi::IsEnabled(ControlId control) const {
-  if (std::optional<bool> kept = deferred_.IsEnabled(control)) return *kept;
   Control* c = Find(control);
   return c && ::IsWindowEnabled(c->hwnd);
 }
 
 void WinUi::SetVisible(ControlId control, bool visible) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->visible = visible;
-    return;
-  }
   Control* c = Find(control);
   if (!c) return;
   const bool top_level = c->kind == ControlKind::kWindow;
@@ -303,32 +269,22 @@ void WinUi::SetVisible(ControlId control, bool visible) {
 }
 
 bool WinUi::IsVisible(ControlId control) const {
-  if (std::optional<bool> kept = deferred_.IsVisible(control)) return *kept;
   // Shown when not hidden itself, whatever page holds it.
   Control* c = Find(control);
   return c && (::GetWindowLongA(c->hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void WinUi::SetChecked(ControlId control, bool checked) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->checked = checked;
-    return;
-  }
   // BM_SETCHECK notifies nobody: the core sets state, it does not click.
   if (Control* c = Find(control)) ::SendMessageA(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool WinUi::IsChecked(ControlId control) const {
-  if (std::optional<bool> kept = deferred_.IsChecked(control)) return *kept;
   Control* c = Find(control);
   return c && ::SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void WinUi::SetCurrentIndex(ControlId control, int index) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->index = index;
-    return;
-  }
   Control* c = Find(control);
   if (!c) return;
   if (c->kind != ControlKind::kPageControl) {
@@ -336,9 +292,6 @@ void WinUi::SetCurrentIndex(ControlId control, int index) {
     return;
   }
   if (index < 0 || index >= static_cast<int>(c->pages.size())) return;
-  if (const Control* page = controls_.FindHwnd(c->pages[static_cast<std::size_t>(index)]); page && page->spec) {
-    BuildPage(page->spec->id.name);
-  }
   c->current_page = index;
   for (std::size_t i = 0; i < c->pages.size(); ++i) {
     ::ShowWindow(c->pages[i], static_cast<int>(i) == index ? SW_SHOWNA : SW_HIDE);
@@ -346,17 +299,12 @@ void WinUi::SetCurrentIndex(ControlId control, int index) {
 }
 
 int WinUi::CurrentIndex(ControlId control) const {
-  if (std::optional<int> kept = deferred_.CurrentIndex(control)) return *kept;
   Control* c = Find(control);
   if (!c) return -1;
   return c->kind == ControlKind::kPageControl ? c->current_page : SelectedRow(*c);
 }
 
 void WinUi::SetWidth(ControlId control, int width) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->width = width;
-    return;
-  }
   Control* c = Find(control);
   if (!c) return;
   // A width as described, at 96 DPI; kept for a later change of DPI.
@@ -367,10 +315,6 @@ void WinUi::SetWidth(ControlId control, int width) {
 }
 
 void WinUi::SetPlaceholder(ControlId control, const std::string& text) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->placeholder = text;
-    return;
-  }
   Control* c = Find(control);
   if (!c) return;
   c->placeholder = text;
@@ -378,32 +322,19 @@ void WinUi::SetPlaceholder(ControlId control, const std::string& text) {
 }
 
 void WinUi::SetFillColor(ControlId control, Rgb colour) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->fill = colour;
-    return;
-  }
   if (Control* c = Find(control)) controls_.SetFill(*c, ToColorRef(colour));
 }
 
 void WinUi::SetItems(ControlId control, const std::vector<std::string>& items) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->SetItems(items);
-    return;
-  }
   if (Control* c = Find(control)) FillItems(*c, items);
 }
 
 std::vector<std::string> WinUi::Items(ControlId control) const {
-  if (std::optional<std::vector<std::string>> kept = deferred_.Items(control)) return *kept;
   Control* c = Find(control);
   return c ? ReadItems(*c) : std::vector<std::string>{};
 }
 
 void WinUi::SetSeries(ControlId chart, const ChartSeries& series) {
-  if (PendingControl* p = deferred_.PendingFor(chart)) {
-    p->series = series;
-    return;
-  }
   Control* c = Find(chart);
   if (!c || c->kind != ControlKind::kChart || c->chart == series) return;
   c->chart = series;
@@ -411,18 +342,10 @@ void WinUi::SetSeries(ControlId chart, const ChartSeries& series) {
 }
 
 void WinUi::SetLineSource(ControlId control, const LineSource* source) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->source = source;
-    return;
-  }
   if (Control* c = Find(control); c && c->kind == ControlKind::kLineView) SetLineViewSource(c->hwnd, source);
 }
 
 void WinUi::LinesChanged(ControlId control, bool follow_end) {
-  if (PendingControl* p = deferred_.PendingFor(control)) {
-    p->lines_changed = p->lines_changed.value_or(false) || follow_end;
-    return;
-  }
   if (Control* c = Find(control); c && c->kind == ControlKind::kLineView) LineViewChanged(c->hwnd, follow_end);
 }
 
@@ -459,9 +382,10 @@ void WinUi::SelectLineText(ControlId control, std::size_t line, std::size_t byte
   ::SendMessageA(h, EM_SCROLLCARET, 0, 0);
 }
 
-void WinUi::CopyToClipboard(const std::string& text) {
-  // CF_TEXT: the code page's bytes; Windows offers them as Unicode too.
-  if (!::OpenClipboard(main_)) return;
+void WinUi::CopyToClipboard(const std::string& text) { SetClipboardText(main_, text); }
+
+void SetClipboardText(HWND owner, const std::string& text) {
+  if (!::OpenClipboard(owner)) return;
   ::EmptyClipboard();
   if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
     if (void* at = ::GlobalLock(memory)) {

@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/deferred_pages.h"
 #include "base/poster.h"
 #include "base/ui.h"
 #include "base/window_spec.h"
@@ -101,12 +100,6 @@ class WinUi final : public Ui {
   // The description the controls were made from and the main window; until
   // then every control is unknown.
   void Attach(const WindowSpec* spec, HWND main_window);
-  // The pages whose controls are made when first needed, and what the core
-  // set on those controls meanwhile (the builder defers them).
-  DeferredPages& Deferred() { return deferred_; }
-  // Makes a deferred page's controls and gives them what was kept; nothing
-  // when they are made already. True when it made them.
-  bool BuildPage(std::string_view page);
 
   void SetText(ControlId control, const std::string& text) override;
   void AppendText(ControlId control, const std::string& text) override;
@@ -150,7 +143,6 @@ class WinUi final : public Ui {
 
   Controls& controls_;
   const WindowSpec* spec_ = nullptr;
-  DeferredPages deferred_;
   HWND main_ = nullptr;
   std::unique_ptr<NoticeWindow> notice_;
   mutable std::set<std::string, std::less<>> reported_;
@@ -166,5 +158,8 @@ std::string ToEditLineBreaks(std::string_view text);
 std::string ToDialogFilter(std::string_view filter);
 // The text of any window, as bytes.
 std::string WindowText(HWND hwnd);
+// `text` on the clipboard as CF_TEXT, the code page's bytes (Windows offers
+// them as Unicode too); `owner` opens the clipboard.
+void SetClipboardText(HWND owner, const std::string& text);
 
 }  // namespace vestrant::win

@@ -93,12 +93,6 @@ void RunModalLoop(HWND dialog) {
   }
 }
 
-// A page after the first of its page control: not on show at start.
-bool IsLaterPage(const Controls& controls, HWND page) {
-  const Control* pages = controls.FindHwnd(::GetParent(page));
-  return pages && pages->kind == ControlKind::kPageControl && !pages->pages.empty() && pages->pages.front() != page;
-}
-
 }  // namespace
 
 std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, ControlId root, HWND root_window,
@@ -125,11 +119,11 @@ std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, 
     }
     made.push_back(controls.FindHwnd(hwnd));
     if (s.id.name.empty()) continue;
+    // A deferred page takes no place: its controls are made when it is first needed.
+    const bool later = s.kind == ControlKind::kPage && deferred && deferred->IsDeferred(s.id.name);
     if (s.kind == ControlKind::kGroup) {
       places.push_back({s.id, parent_window, at.x, at.y});
-    } else if (s.kind == ControlKind::kPage && deferred && IsLaterPage(controls, hwnd)) {
-      deferred->Defer(s.id);  // its controls are made when it is first needed
-    } else if (s.kind == ControlKind::kPageControl || s.kind == ControlKind::kPage) {
+    } else if ((s.kind == ControlKind::kPageControl || s.kind == ControlKind::kPage) && !later) {
       places.push_back({s.id, hwnd, 0, 0});
     }
   }

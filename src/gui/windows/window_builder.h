@@ -14,8 +14,8 @@ namespace vestrant::win {
 // a group box are children of the box's own parent, placed over the box at
 // the box's place plus their own: a box made their parent would clip them and
 // would take their notifications. Menus and dialogs are made when they open.
-// With `deferred`, the controls of every page but the first of the page
-// control are left for later (DeferredPages; made by WinUi::BuildPage).
+// With `deferred`, the controls of the pages it defers are left for later
+// (DeferredPages::MakePage makes them).
 // Returns the controls made.
 std::vector<Control*> BuildChildren(const WindowSpec& spec, Controls& controls, ControlId root, HWND root_window,
                                     DeferredPages* deferred = nullptr);
